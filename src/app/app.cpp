@@ -1,0 +1,266 @@
+#include "app/app.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "app/version.hpp"
+#include "common/clock.hpp"
+#include "common/format.hpp"
+#include "common/text.hpp"
+
+namespace kel {
+
+std::string shiftForHour(int h) {
+    if (h >= 14 && h <= 21) return "Siang";
+    if (h >= 6 && h <= 13) return "Pagi";
+    return "Malam";
+}
+
+App::App() {
+    auto [loaded, loadErr] = LoadConfig();
+    cfg = loaded;
+    if (loadErr) {
+        err = loadErr;
+        std::printf("[FATAL] config: %s\n", loadErr->msg.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    auto s = OpenStore(cfg);
+    if (!s) {
+        err = s.error();
+        std::printf("[FATAL] database: %s\n", s.error().msg.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    store = *s;
+}
+
+App::~App() { shutdown(); }
+
+void App::onStartup(std::function<void(App&)> task) { startupTasks_.push_back(std::move(task)); }
+
+void App::startup(WindowContext* ctx) {
+    ctx_ = ctx;
+    perbaruiJudul();
+    for (auto& t : startupTasks_) t(*this);
+}
+
+void App::shutdown() {
+    std::unique_lock lk(mu);
+    if (store) store->Close();
+    for (auto& s : retired) s->Close();
+    retired.clear();
+}
+
+Result<StorePtr> App::db() {
+    std::shared_lock lk(mu);
+    if (store) return store;
+    if (err) return fail(*err);
+    return fail("sql: connection is already closed");
+}
+
+Config App::cfgSnapshot() {
+    std::shared_lock lk(mu);
+    return cfg;
+}
+
+size_t App::retiredCount() {
+    std::shared_lock lk(mu);
+    return retired.size();
+}
+
+std::optional<Error> App::lastError() {
+    std::shared_lock lk(mu);
+    return err;
+}
+
+bool App::ReconnectDatabase() {
+    auto [next, loadErr] = LoadConfig();
+    if (loadErr) {
+        std::unique_lock lk(mu);
+        err = loadErr;
+        return false;
+    }
+    StorePtr current;
+    bool same = false;
+    {
+        std::shared_lock lk(mu);
+        current = store;
+        same = cfg.DB == next.DB;
+    }
+    if (current && same && current->Ping()) return true;
+
+    auto opened = OpenStore(next);
+    std::unique_lock lk(mu);
+    if (opened) {
+        if (store) retired.push_back(store);
+        store = *opened;
+        cfg = next;
+        err.reset();
+        return true;
+    }
+    if (!store) {
+        cfg = next;
+        err = opened.error();
+    }
+    return false;
+}
+
+SessionInfo App::GetSession() {
+    SessionInfo s;
+    s.Kasir = defaultKasirName();
+    s.Versi = versi();
+    auto st = db();
+    if (!st) return s;
+    Store& store = **st;
+    if (auto v = store.Setting("nama_toko"); !v.empty()) s.NamaToko = v;
+    if (auto v = store.Setting("kasir"); !v.empty()) s.Kasir = v;
+    s.LogoToko = store.Setting("logo_toko");
+    s.PPNRate = store.SettingFloat("ppn_rate", 0.11);
+    s.Shift = shiftForHour(localTm(clock::now()).tm_hour);
+    return s;
+}
+
+std::string App::GetVersi() { return versi(); }
+
+void App::perbaruiJudul() {
+    if (!ctx_) return;
+    std::string nama;
+    if (auto st = db()) nama = (*st)->Setting("nama_toko");
+    if (nama.empty()) nama = "KELANTRA";
+    ctx_->setTitle("Kelantra v" + versi() + " \u2014 " + nama);
+}
+
+std::string App::GetSetting(const std::string& key) {
+    auto st = db();
+    if (!st) return {};
+    return (*st)->Setting(key);
+}
+
+Result<void> App::SetSetting(const std::string& key, const std::string& value) {
+    KTRY_SET(auto st, db());
+    KTRY(st->SetSetting(key, value));
+    if (key == "nama_toko") perbaruiJudul();
+    return {};
+}
+
+Result<void> App::SetPPNRate(double rate) { return SetSetting("ppn_rate", shortestDecimal(rate)); }
+
+Result<std::string> App::PilihLogo() {
+    if (!ctx_) return fail("tidak ada file dipilih");
+    KTRY_SET(std::string path, ctx_->openFileDialog("Pilih Logo Toko", {{"Gambar (PNG, JPG)", "*.png;*.jpg;*.jpeg"}}));
+    if (path.empty()) return fail("tidak ada file dipilih");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(fmt::format("gagal membaca file: open {}: {}", path, std::strerror(errno)));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return fail(fmt::format("gagal membaca file: read {}: {}", path, std::strerror(errno)));
+    return storeLogo(path, ss.str());
+}
+
+Result<std::string> App::UnggahLogo(const std::string& fileName, const std::string& base64Data) {
+    auto bytes = base64Decode(base64Data);
+    if (!bytes) return fail("gagal membaca file: isi file bukan Base64 yang sah");
+    return storeLogo(fileName, *bytes);
+}
+
+Result<std::string> App::storeLogo(const std::string& fileName, const std::string& bytes) {
+    if (bytes.size() > 524288) return fail("file kebesaran (maks 512 KB)");
+    std::string ext;
+    if (auto dot = fileName.rfind('.');
+        dot != std::string::npos && fileName.find_first_of("/\\", dot) == std::string::npos)
+        ext = lowerASCII(fileName.substr(dot));
+    const std::string media = (ext == ".jpg" || ext == ".jpeg") ? "image/jpeg" : "image/png";
+    std::string url = "data:" + media + ";base64," + base64Encode(bytes);
+    KTRY_SET(auto st, db());
+    KTRY(st->SetSetting("logo_toko", url));
+    return url;
+}
+
+Result<void> App::HapusLogo() {
+    KTRY_SET(auto st, db());
+    return st->SetSetting("logo_toko", "");
+}
+
+json App::GetConfig() {
+    Config c = cfgSnapshot();
+    json j = json::object();
+    j["db"] = c.DB.Redacted();
+    j["shopName"] = c.ShopName;
+    j["printer"] = c.Printer;
+    j["path"] = configPath();
+    return j;
+}
+
+DBInfo App::GetDBInfo() {
+    if (auto st = db()) return (*st)->Info();
+    Config c = cfgSnapshot();
+    DBInfo info;
+    info.Host = c.DB.Host;
+    info.Port = c.DB.Port;
+    info.User = c.DB.User;
+    info.Password = maskPassword(c.DB.Password);
+    info.Database = c.DB.Database;
+    info.ServerVer = "tidak terhubung";
+    info.MaxOpenConn = 0;
+    return info;
+}
+
+Config App::applyDBValues(const std::string& host, int port, const std::string& user, const std::string& password,
+                          const std::string& database, bool clearPassword) {
+    Config c = cfgSnapshot();
+    c.DB.Host = host;
+    c.DB.Port = port;
+    c.DB.User = user;
+    c.DB.Database = safeIdent(database);
+    if (clearPassword) {
+        c.DB.Password.clear();
+    } else if (!password.empty()) {
+        c.DB.Password = password;
+    }
+    return c;
+}
+
+Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
+                                   const std::string& password, const std::string& database, const std::string& charset) {
+    DBConfig c;
+    c.Host = host;
+    c.Port = port;
+    c.User = user;
+    c.Password = password;
+    c.Database = safeIdent(database);
+    c.Charset = charset.empty() ? "utf8mb4" : charset;
+    auto params = c.connParams(true);
+    params.connectTimeoutSec = 8;
+    auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
+    struct Closer {
+        db::PoolPtr p;
+        ~Closer() { p->close(); }
+    } closer{pool};
+    KTRY(pool->ping());
+    KTRY_SET(auto row, pool->queryRow("SELECT VERSION()"));
+    return row ? row->str(0) : std::string();
+}
+
+Result<std::string> App::TestDBConfig(const std::string& host, int port, const std::string& user,
+                                      const std::string& password, const std::string& database, bool clearPassword) {
+    Config c = applyDBValues(host, port, user, password, database, clearPassword);
+    return TestConnection(c.DB.Host, c.DB.Port, c.DB.User, c.DB.Password, c.DB.Database, c.DB.Charset);
+}
+
+Result<void> App::SaveDBConfig(const std::string& host, int port, const std::string& user, const std::string& password,
+                               const std::string& database, bool clearPassword) {
+    Config c = applyDBValues(host, port, user, password, database, clearPassword);
+    KTRY(SaveConfig(c));
+    if (ReconnectDatabase()) return {};
+    auto e = lastError();
+    if (e) return fail("config disimpan, tapi database baru tidak bisa dibuka: " + e->msg);
+    return fail("config disimpan, tapi database baru tidak bisa dibuka; coba cek server dan klik Coba Lagi");
+}
+
+}  // namespace kel

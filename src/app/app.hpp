@@ -1,0 +1,101 @@
+#pragma once
+// The application object: owns the current store and the configuration, answers the page's
+// session, settings and connection operations. Operations of other areas are free functions that
+// take the App (see each area's header) and are listed in the operation table (operations.cpp).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "app/config.hpp"
+#include "common/record.hpp"
+#include "common/result.hpp"
+#include "store/store.hpp"
+
+namespace kel {
+
+struct SessionInfo {
+    std::string NamaToko = "KELANTRA";
+    std::string Kasir;
+    std::string Shift = "Pagi";
+    double PPNRate = 0.11;
+    std::string LogoToko;
+    std::string Versi;
+    KEL_FIELDS(SessionInfo, F("namaToko", &SessionInfo::NamaToko), F("kasir", &SessionInfo::Kasir),
+               F("shift", &SessionInfo::Shift), F("ppnRate", &SessionInfo::PPNRate),
+               F("logoToko", &SessionInfo::LogoToko), F("versi", &SessionInfo::Versi))
+};
+
+// What the program needs of the window it runs in (the desktop shell; absent in browser mode).
+class WindowContext {
+public:
+    virtual ~WindowContext() = default;
+    virtual void setTitle(const std::string& title) = 0;
+    // The chosen path, "" when cancelled, or an error. Filters: display name and patterns joined by ";".
+    virtual Result<std::string> openFileDialog(const std::string& title,
+                                               const std::vector<std::pair<std::string, std::string>>& filters) = 0;
+};
+
+// "Malam", "Pagi" or "Siang" for a local hour 0-23.
+std::string shiftForHour(int hour);
+
+class App {
+public:
+    // Loads the configuration and opens the store; never fails (errors are kept in `err`).
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Hooks of the window (desktop) or the serving program (browser mode). `ctx` may be null.
+    void startup(WindowContext* ctx);
+    void shutdown();
+    // Background work that starts with the program (synchronisation); run by startup.
+    void onStartup(std::function<void(App&)> task);
+
+    Result<StorePtr> db();
+    Config cfgSnapshot();
+
+    bool ReconnectDatabase();
+    SessionInfo GetSession();
+    std::string GetVersi();
+    std::string GetSetting(const std::string& key);
+    Result<void> SetSetting(const std::string& key, const std::string& value);
+    Result<void> SetPPNRate(double rate);
+    Result<std::string> PilihLogo();
+    // Browser mode's logo picker: the page sends the file's name and bytes (Base64).
+    Result<std::string> UnggahLogo(const std::string& fileName, const std::string& base64Data);
+    Result<void> HapusLogo();
+
+    json GetConfig();
+    DBInfo GetDBInfo();
+    Result<std::string> TestDBConfig(const std::string& host, int port, const std::string& user,
+                                     const std::string& password, const std::string& database, bool clearPassword);
+    Result<void> SaveDBConfig(const std::string& host, int port, const std::string& user, const std::string& password,
+                              const std::string& database, bool clearPassword);
+
+    // Tests: how many stores a reconnect has retired, and the error in force.
+    size_t retiredCount();
+    std::optional<Error> lastError();
+
+private:
+    void perbaruiJudul();
+    Result<std::string> storeLogo(const std::string& fileName, const std::string& bytes);
+    Config applyDBValues(const std::string& host, int port, const std::string& user, const std::string& password,
+                         const std::string& database, bool clearPassword);
+
+    WindowContext* ctx_ = nullptr;
+    std::shared_mutex mu;
+    StorePtr store;
+    std::vector<StorePtr> retired;
+    Config cfg;
+    std::optional<Error> err;
+    std::vector<std::function<void(App&)>> startupTasks_;
+};
+
+Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
+                                   const std::string& password, const std::string& database, const std::string& charset);
+
+}  // namespace kel

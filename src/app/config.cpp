@@ -1,0 +1,220 @@
+#include "app/config.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "common/text.hpp"
+#include "platform/platform.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kel {
+
+std::string maskPassword(const std::string& pw) { return pw.empty() ? "(kosong)" : "••••••"; }
+
+std::string DBConfig::DSN(bool withDatabase) const {
+    return fmt::format(
+        "{}:{}@tcp({}:{})/{}?charset={}&parseTime=true&timeout=10s&readTimeout=30s&writeTimeout=30s&loc=Local", User,
+        Password, Host, Port, withDatabase ? Database : std::string(), Charset);
+}
+
+db::ConnParams DBConfig::connParams(bool withDatabase) const {
+    db::ConnParams p;
+    p.host = Host;
+    p.port = Port;
+    p.user = User;
+    p.password = Password;
+    p.database = withDatabase ? Database : std::string();
+    p.charset = Charset.empty() ? "utf8mb4" : Charset;
+    return p;
+}
+
+json DBConfig::Redacted() const {
+    json j = json::object();
+    j["host"] = Host;
+    j["port"] = Port;
+    j["user"] = User;
+    j["password"] = maskPassword(Password);
+    j["database"] = Database;
+    j["charset"] = Charset;
+    return j;
+}
+
+// ---------------------------------------------------------------- folders
+
+std::string appDir() {
+    if (auto v = platform::getenvCI("kelantra_app_DIR"); v && !v->empty()) return *v;
+    std::string d = platform::executableDir();
+    return d.empty() ? "." : d;
+}
+
+bool installedSystemWide() {
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(appDir()) / "installed.marker", ec);
+}
+
+bool bisaTulis(const std::string& dir) {
+    std::string p = (fs::path(dir) / (".kasir-write-test-" + platform::randomHex(8))).string();
+    int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(p.c_str());
+    return true;
+}
+
+std::string dataDir() {
+    if (auto v = platform::getenvCI("KASIR_DATA_DIR"); v && !v->empty()) return *v;
+    if (installedSystemWide()) return (fs::path(platform::machineWideBase()) / "Kelantra" / "settings").string();
+    const std::string app = appDir();
+    if (bisaTulis(app)) return app;
+    for (const std::string& base : {platform::getenvCI("ProgramData").value_or(""), platform::perUserBase()}) {
+        if (base.empty()) continue;
+        fs::path dir = fs::path(base) / "Kelantra" / "settings";
+        std::error_code ec;
+        if (fs::is_regular_file(dir / "config.json", ec)) return dir.string();
+        fs::create_directories(dir, ec);
+        if (!ec) {
+            ::chmod(dir.c_str(), 0755);
+            if (bisaTulis(dir.string())) return dir.string();
+        }
+    }
+    return app;
+}
+
+std::string configPath() { return (fs::path(dataDir()) / "config.json").string(); }
+
+// ---------------------------------------------------------------- load / save
+
+namespace {
+
+// Key names in config.json are matched without regard to letter case.
+const json* findCI(const json& obj, const std::string& key) {
+    if (!obj.is_object()) return nullptr;
+    if (auto it = obj.find(key); it != obj.end()) return &*it;
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (lowerASCII(it.key()) == lowerASCII(key)) return &it.value();
+    return nullptr;
+}
+
+template <class T>
+void take(const json& obj, const std::string& key, T& out) {
+    if (const json* v = findCI(obj, key)) decodeValue(*v, out, key);
+}
+
+Config decodeConfig(const json& j) {
+    Config c;
+    if (!j.is_object() && !j.is_null()) throw DecodeError(std::string("config harus berupa objek, bukan ") + jsonTypeName(j));
+    if (const json* d = findCI(j, "db")) {
+        if (!d->is_object() && !d->is_null()) throw DecodeError("nilai \"db\" harus objek");
+        if (d->is_object()) {
+            take(*d, "host", c.DB.Host);
+            take(*d, "port", c.DB.Port);
+            take(*d, "user", c.DB.User);
+            take(*d, "password", c.DB.Password);
+            take(*d, "database", c.DB.Database);
+            take(*d, "charset", c.DB.Charset);
+        }
+    }
+    take(j, "shopName", c.ShopName);
+    take(j, "printer", c.Printer);
+    return c;
+}
+
+}  // namespace
+
+json encodeConfig(const Config& cfg) {
+    json db = json::object();
+    db["host"] = cfg.DB.Host;
+    db["port"] = cfg.DB.Port;
+    db["user"] = cfg.DB.User;
+    db["password"] = cfg.DB.Password;
+    db["database"] = cfg.DB.Database;
+    if (!cfg.DB.Charset.empty()) db["charset"] = cfg.DB.Charset;
+    json j = json::object();
+    j["db"] = db;
+    if (!cfg.ShopName.empty()) j["shopName"] = cfg.ShopName;
+    if (!cfg.Printer.empty()) j["printer"] = cfg.Printer;
+    return j;
+}
+
+std::pair<Config, std::optional<Error>> LoadConfig() {
+    Config cfg;
+    const std::string path = configPath();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        std::error_code ec;
+        const bool exists = fs::exists(path, ec);
+        if (!exists && err == ENOENT) {
+            auto dd = platform::getenvCI("KASIR_DATA_DIR");
+            if (installedSystemWide() && (!dd || dd->empty()))
+                return {cfg, Error(fmt::format("config installer tidak ditemukan di {} - data penjualan tidak dibuka "
+                                               "untuk mencegah tersambung ke database yang salah",
+                                               path))};
+        } else {
+            return {cfg, Error(fmt::format("open {}: {}", path, platform::errnoText(err)))};
+        }
+    } else {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        try {
+            cfg = decodeConfig(json::parse(ss.str()));
+        } catch (const std::exception& e) {
+            return {Config{}, Error(std::string("config.json tidak valid: ") + e.what())};
+        }
+    }
+    auto env = [](const char* name) { return platform::getenvCI(name); };
+    if (auto v = env("KASIR_DB_HOST"); v && !v->empty()) cfg.DB.Host = *v;
+    if (auto v = env("KASIR_DB_PORT"); v && !v->empty()) {
+        if (auto n = parseIntStrict(*v)) cfg.DB.Port = static_cast<int>(*n);
+    }
+    if (auto v = env("KASIR_DB_USER"); v && !v->empty()) cfg.DB.User = *v;
+    if (auto v = env("KASIR_DB_PASSWORD")) cfg.DB.Password = *v;
+    if (auto v = env("KASIR_DB_NAME"); v && !v->empty()) cfg.DB.Database = *v;
+    if (auto v = env("KASIR_DB_CHARSET"); v && !v->empty()) cfg.DB.Charset = *v;
+    if (cfg.DB.Port < 1) cfg.DB.Port = 3306;
+    if (cfg.DB.Charset.empty()) cfg.DB.Charset = "utf8mb4";
+    return {cfg, std::nullopt};
+}
+
+Result<void> SaveConfig(const Config& cfg) {
+    const std::string target = configPath();
+    const std::string dir = fs::path(target).parent_path().string();
+    const std::string text = encodeConfig(cfg).dump(2);
+    const std::string tmp = (fs::path(dir) / (".config-" + platform::randomHex(8) + ".tmp")).string();
+    struct Cleanup {
+        std::string p;
+        ~Cleanup() { ::unlink(p.c_str()); }
+    } cleanup{tmp};
+    int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(fmt::format("tidak bisa menulis folder pengaturan {}: {}", dir, platform::errnoText(errno)));
+    auto closeFail = [&](int err) {
+        ::close(fd);
+        return fail(fmt::format("write {}: {}", tmp, platform::errnoText(err)));
+    };
+    if (::fchmod(fd, 0600) != 0) return closeFail(errno);
+    size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return closeFail(errno);
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return closeFail(errno);
+    if (::close(fd) != 0) return fail(fmt::format("close {}: {}", tmp, platform::errnoText(errno)));
+    if (::rename(tmp.c_str(), target.c_str()) != 0)
+        return fail(fmt::format("gagal mengganti config.json: rename {} {}: {}", tmp, target, platform::errnoText(errno)));
+    return {};
+}
+
+}  // namespace kel

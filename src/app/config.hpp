@@ -1,0 +1,61 @@
+#pragma once
+// config.json, the data folders and the connection parameters derived from them.
+#include <map>
+#include <string>
+
+#include "common/record.hpp"
+#include "common/result.hpp"
+#include "store/db.hpp"
+
+namespace kel {
+
+struct DBConfig {
+    std::string Host = "127.0.0.1";
+    int Port = 3306;
+    std::string User = "root";
+    std::string Password;
+    std::string Database = "kelantra_db";
+    std::string Charset = "utf8mb4";
+
+    bool operator==(const DBConfig&) const = default;
+    // Connection string in the documented form; it holds the password: never log it.
+    std::string DSN(bool withDatabase) const;
+    db::ConnParams connParams(bool withDatabase) const;
+    json Redacted() const;
+};
+
+struct Config {
+    DBConfig DB;
+    std::string ShopName = "KELANTRA";
+    std::string Printer = "EPSON TM-T82";
+};
+
+struct DBInfo {
+    std::string Host;
+    int Port = 0;
+    std::string User;
+    std::string Password;
+    std::string Database;
+    std::string ServerVer;
+    int MaxOpenConn = 0;
+    KEL_FIELDS(DBInfo, F("host", &DBInfo::Host), F("port", &DBInfo::Port), F("user", &DBInfo::User),
+               F("password", &DBInfo::Password), F("database", &DBInfo::Database),
+               F("serverVer", &DBInfo::ServerVer), F("maxOpenConn", &DBInfo::MaxOpenConn))
+};
+
+// "••••••" when a password is set, "(kosong)" when empty.
+std::string maskPassword(const std::string& pw);
+
+std::string appDir();
+std::string dataDir();
+bool installedSystemWide();
+bool bisaTulis(const std::string& dir);
+std::string configPath();
+
+// Returns the configuration and the loading error (if any); the configuration holds at least the
+// defaults even when there is an error.
+std::pair<Config, std::optional<Error>> LoadConfig();
+Result<void> SaveConfig(const Config& cfg);
+json encodeConfig(const Config& cfg);
+
+}  // namespace kel

@@ -1,0 +1,78 @@
+// Process entry: the provisioning command, browser mode (--serve) or the desktop window.
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/provision.hpp"
+#include "common/text.hpp"
+#include "shell/desktop.hpp"
+#include "shell/http_server.hpp"
+
+namespace {
+
+int serve(kel::App& app, int port) {
+    kel::HttpBridge bridge(app, kel::ServeOptions{port, ""});
+    auto bound = bridge.bind();
+    if (!bound) {
+        std::fprintf(stderr, "Error: %s\n", bound.error().msg.c_str());
+        return 1;
+    }
+    // SIGINT/SIGTERM end the server cleanly; a dedicated thread waits for them.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        bridge.stop();
+    });
+    waiter.detach();
+    std::printf("[SERVER] http://127.0.0.1:%d/?token=%s\n", *bound, bridge.token().c_str());
+    std::fflush(stdout);
+    app.startup(nullptr);
+    bridge.listen();
+    app.shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--provision-local-db") return kel::provisionCommand(args);
+
+    bool serveMode = false;
+    int port = 7788;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--serve") {
+            serveMode = true;
+        } else if (args[i] == "--port" && i + 1 < args.size()) {
+            auto p = kel::parseIntStrict(args[++i]);
+            if (!p || *p < 0 || *p > 65535) {
+                std::fprintf(stderr, "port tidak valid: %s\n", args[i].c_str());
+                return 2;
+            }
+            port = static_cast<int>(*p);
+        }
+    }
+    if (serveMode) {
+        // Block the stop signals before any thread starts so only the waiter receives them.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
+    kel::App app;
+    if (serveMode) return serve(app, port);
+    if (auto r = kel::runDesktop(app); !r) {
+        std::fprintf(stderr, "Error: %s\n", r.error().msg.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The operation table: every public operation of the program, by name, as a function from a JSON
+// array of positional arguments to a JSON result or an error text. Both front doors (the desktop
+// bridge and the HTTP bridge) call it; adding an operation is adding one row.
+//
+//   d.op("GetSetting", [](App& a, std::string key) { return a.GetSetting(key); });
+//
+// Arguments are decoded by the lambda's parameter types (texts, numbers, booleans, records,
+// lists); a missing argument or null takes the type's default, a value of another type is refused.
+// The result may be a plain value, a Result<T> (the error becomes the answer's error text),
+// Result<void> (null) or a std::pair (a two-element array).
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "app/app.hpp"
+#include "common/record.hpp"
+
+namespace kel {
+
+struct OpOutcome {
+    int status = 200;  // 200 ok or operation error; 400 bad arguments; 404 unknown operation
+    json body;         // {"result": ...} or {"error": "..."}
+};
+
+template <class T> struct is_result : std::false_type {};
+template <class T> struct is_result<std::expected<T, Error>> : std::true_type {};
+template <class T> struct is_pair : std::false_type {};
+template <class A, class B> struct is_pair<std::pair<A, B>> : std::true_type {};
+
+template <class T>
+json resultJSON(const T& v) {
+    if constexpr (is_pair<T>::value) {
+        return json::array({resultJSON(v.first), resultJSON(v.second)});
+    } else {
+        return toJSON(v);
+    }
+}
+
+class Dispatcher {
+public:
+    // Thrown by argument decoding; answered with status 400.
+    struct BadArgs {
+        std::string msg;
+    };
+    using Handler = std::function<Result<json>(App&, const json&)>;
+
+    void add(const std::string& name, Handler h) { ops_[name] = std::move(h); }
+    bool has(const std::string& name) const { return ops_.count(name) > 0; }
+    std::vector<std::string> names() const;
+    OpOutcome call(App& app, const std::string& name, const json& args) const;
+
+    template <class F>
+    void op(const std::string& name, F fn) {
+        addTyped(name, std::function(fn));
+    }
+
+private:
+    template <class R, class... A>
+    void addTyped(const std::string& name, std::function<R(App&, A...)> fn) {
+        ops_[name] = [fn](App& app, const json& args) -> Result<json> {
+            auto tuple = decodeArgs<std::decay_t<A>...>(args, std::index_sequence_for<A...>{});
+            auto invoke = [&](auto&&... xs) { return fn(app, std::forward<decltype(xs)>(xs)...); };
+            if constexpr (std::is_void_v<R>) {
+                std::apply(invoke, std::move(tuple));
+                return json(nullptr);
+            } else if constexpr (is_result<R>::value) {
+                R r = std::apply(invoke, std::move(tuple));
+                if (!r) return fail(r.error());
+                if constexpr (std::is_void_v<typename R::value_type>) {
+                    return json(nullptr);
+                } else {
+                    return resultJSON(*r);
+                }
+            } else {
+                return resultJSON(std::apply(invoke, std::move(tuple)));
+            }
+        };
+    }
+
+    template <class... A, size_t... I>
+    static std::tuple<A...> decodeArgs(const json& args, std::index_sequence<I...>) {
+        return std::tuple<A...>{decodeArg<A>(args, I)...};
+    }
+
+    template <class T>
+    static T decodeArg(const json& args, size_t i) {
+        T v{};
+        if (i >= args.size()) return v;
+        try {
+            decodeValue(args[i], v, "argumen " + std::to_string(i + 1));
+        } catch (const std::exception& e) {
+            throw BadArgs{e.what()};
+        }
+        return v;
+    }
+
+    std::map<std::string, Handler> ops_;
+};
+
+// The table with every operation of the program.
+const Dispatcher& operations();
+
+// Each area adds its rows here (defined in its own file).
+void registerCoreOps(Dispatcher& d);
+
+}  // namespace kel

@@ -1,0 +1,15 @@
+// The full operation table: one register call per area.
+#include "app/operations.hpp"
+
+namespace kel {
+
+const Dispatcher& operations() {
+    static const Dispatcher table = [] {
+        Dispatcher d;
+        registerCoreOps(d);
+        return d;
+    }();
+    return table;
+}
+
+}  // namespace kel

@@ -1,0 +1,86 @@
+#include "common/clock.hpp"
+
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace kel {
+
+namespace {
+std::mutex clockMu;
+std::function<TimePoint()> clockFn;
+}  // namespace
+
+namespace clock {
+TimePoint now() {
+    std::lock_guard lk(clockMu);
+    return clockFn ? clockFn() : std::chrono::system_clock::now();
+}
+void setForTest(std::function<TimePoint()> fn) {
+    std::lock_guard lk(clockMu);
+    clockFn = std::move(fn);
+}
+}  // namespace clock
+
+std::tm localTm(TimePoint tp) {
+    std::time_t t = std::chrono::system_clock::to_time_t(tp);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+std::string fmtDate(TimePoint tp) {
+    auto tm = localTm(tp);
+    return fmt::format("{:04d}-{:02d}-{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+std::string fmtDateTime(TimePoint tp) {
+    auto tm = localTm(tp);
+    return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string fmtDateCompact(TimePoint tp) {
+    auto tm = localTm(tp);
+    return fmt::format("{:04d}{:02d}{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+std::string today() { return fmtDate(clock::now()); }
+
+TimePoint fromLocal(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+std::string rfc3339Local(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    std::tm back{};
+    localtime_r(&t, &back);
+    long off = back.tm_gmtoff;
+    std::string zone;
+    if (off == 0) {
+        zone = "Z";
+    } else {
+        char sign = off < 0 ? '-' : '+';
+        off = off < 0 ? -off : off;
+        zone = fmt::format("{}{:02d}:{:02d}", sign, off / 3600, (off % 3600) / 60);
+    }
+    return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}{}", y, mo, d, h, mi, s, zone);
+}
+
+}  // namespace kel

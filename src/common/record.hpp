@@ -1,0 +1,174 @@
+#pragma once
+// JSON mapping of plain record structs. A record declares its keys once, in order:
+//
+//   struct Product {
+//       std::string Kode; double HargaJual = 0;
+//       KEL_FIELDS(Product, F("kode", &Product::Kode), F("hargaJual", &Product::HargaJual))
+//   };
+//
+// and that one declaration serves both directions. Decoding keeps defaults for missing keys and
+// for null, and refuses a value of the wrong type with a clear error. A vector member is written
+// as [] when empty; declare it with FN(...) instead to write null for an empty list.
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.hpp"
+
+namespace kel {
+
+using json = nlohmann::ordered_json;
+
+template <class C, class M>
+struct Field {
+    const char* key;
+    M C::*ptr;
+    bool nullWhenEmpty;
+};
+
+template <class C, class M>
+constexpr Field<C, M> F(const char* key, M C::*ptr) { return {key, ptr, false}; }
+template <class C, class M>
+constexpr Field<C, M> FN(const char* key, M C::*ptr) { return {key, ptr, true}; }
+
+#define KEL_FIELDS(Type, ...) \
+    static auto kelFields() { return std::make_tuple(__VA_ARGS__); }
+
+template <class T>
+concept Record = requires { T::kelFields(); };
+
+// Raised while decoding; turned into an Error text at the boundary (decodeRecord / dispatcher).
+struct DecodeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class T> struct is_vector : std::false_type {};
+template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+
+const char* jsonTypeName(const json& j);
+
+template <class T>
+void decodeValue(const json& j, T& out, const std::string& where);
+
+template <class T>
+json encodeValue(const T& v, bool nullWhenEmpty = false);
+
+template <Record T>
+void to_json(json& j, const T& rec) {
+    j = json::object();
+    std::apply([&](const auto&... f) { ((j[f.key] = encodeValue(rec.*(f.ptr), f.nullWhenEmpty)), ...); },
+               T::kelFields());
+}
+
+template <Record T>
+void from_json(const json& j, T& rec) {
+    if (j.is_null()) return;
+    if (!j.is_object()) throw DecodeError(std::string("harus berupa objek, bukan ") + jsonTypeName(j));
+    std::apply(
+        [&](const auto&... f) {
+            (([&] {
+                 auto it = j.find(f.key);
+                 if (it != j.end()) decodeValue(*it, rec.*(f.ptr), f.key);
+             }()),
+             ...);
+        },
+        T::kelFields());
+}
+
+template <class T>
+json encodeValue(const T& v, bool nullWhenEmpty) {
+    if constexpr (is_vector<T>::value) {
+        if (v.empty() && nullWhenEmpty) return nullptr;
+        json a = json::array();
+        for (const auto& e : v) a.push_back(encodeValue(e));
+        return a;
+    } else if constexpr (is_optional<T>::value) {
+        if (!v) return nullptr;
+        return encodeValue(*v);
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+        // JSON has no NaN/Inf; send 0 rather than an invalid document.
+        return std::isfinite(v) ? json(v) : json(0);
+    } else {
+        return json(v);
+    }
+}
+
+template <class T>
+void decodeValue(const json& j, T& out, const std::string& where) {
+    if (j.is_null()) return;  // null keeps the current (default) value
+    auto bad = [&](const char* want) {
+        throw DecodeError("nilai \"" + where + "\" harus " + want + ", bukan " + jsonTypeName(j));
+    };
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!j.is_boolean()) bad("boolean");
+        out = j.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            out = j.get<T>();
+        } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
+                   std::fabs(j.get<double>()) < 9.2e18) {
+            out = static_cast<T>(j.get<double>());
+        } else {
+            bad("bilangan bulat");
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!j.is_number()) bad("angka");
+        out = j.get<T>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!j.is_string()) bad("teks");
+        out = j.get<std::string>();
+    } else if constexpr (is_vector<T>::value) {
+        if (!j.is_array()) bad("daftar");
+        T tmp;
+        for (size_t i = 0; i < j.size(); ++i) {
+            typename T::value_type e{};
+            decodeValue(j[i], e, where + "[" + std::to_string(i) + "]");
+            tmp.push_back(std::move(e));
+        }
+        out = std::move(tmp);
+    } else if constexpr (is_optional<T>::value) {
+        typename T::value_type v{};
+        decodeValue(j, v, where);
+        out = std::move(v);
+    } else if constexpr (Record<T>) {
+        if (!j.is_object()) bad("objek");
+        try {
+            from_json(j, out);
+        } catch (const DecodeError& e) {
+            throw DecodeError(where + ": " + e.what());
+        }
+    } else if constexpr (std::is_same_v<T, json>) {
+        out = j;
+    } else {
+        out = j.get<T>();
+    }
+}
+
+// Decode one value (a record, a list, a scalar) from JSON into T; a type mismatch is an error text.
+template <class T>
+Result<T> decodeJSON(const json& j, const std::string& what = "nilai") {
+    T v{};
+    try {
+        decodeValue(j, v, what);
+    } catch (const DecodeError& e) {
+        return fail(e.what());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    return v;
+}
+
+template <class T>
+json toJSON(const T& v) { return encodeValue(v); }
+
+}  // namespace kel

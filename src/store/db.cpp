@@ -1,0 +1,545 @@
+#include "store/db.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <mysql.h>
+#include <errmsg.h>
+
+#include "common/clock.hpp"
+#include "common/format.hpp"
+
+namespace kel::db {
+
+namespace {
+
+std::once_flag libraryInit;
+
+// Server errors look like "Error 1062 (23000): Duplicate entry ..."; client errors are the
+// library's own text.
+Error makeError(unsigned code, const char* sqlstate, const char* msg) {
+    if (code >= 1000 && code < 2000) return Error{fmt::format("Error {} ({}): {}", code, sqlstate, msg), code};
+    if (code >= 3000) return Error{fmt::format("Error {} ({}): {}", code, sqlstate, msg), code};
+    return Error{msg && *msg ? std::string(msg) : fmt::format("kesalahan koneksi {}", code), code};
+}
+
+bool connectionLost(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONN_HOST_ERROR ||
+           code == CR_CONNECTION_ERROR || code == CR_COMMANDS_OUT_OF_SYNC;
+}
+
+std::optional<double> parseNumber(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- values
+
+std::string DateTime::rfc3339() const {
+    return rfc3339Local(y, mo, d, hasTime ? h : 0, hasTime ? mi : 0, hasTime ? s : 0);
+}
+
+std::string DateTime::text() const {
+    if (!hasTime) return fmt::format("{:04d}-{:02d}-{:02d}", y, mo, d);
+    return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", y, mo, d, h, mi, s);
+}
+
+std::string Row::str(size_t i) const {
+    const Cell& c = cells_.at(i);
+    if (auto p = std::get_if<std::string>(&c)) return *p;
+    if (auto p = std::get_if<int64_t>(&c)) return std::to_string(*p);
+    if (auto p = std::get_if<double>(&c)) return shortestDecimal(*p);
+    if (auto p = std::get_if<DateTime>(&c)) return p->rfc3339();
+    return {};
+}
+
+int64_t Row::i64(size_t i) const {
+    const Cell& c = cells_.at(i);
+    if (auto p = std::get_if<int64_t>(&c)) return *p;
+    if (auto p = std::get_if<double>(&c)) return static_cast<int64_t>(*p);
+    if (auto p = std::get_if<std::string>(&c)) return std::strtoll(p->c_str(), nullptr, 10);
+    return 0;
+}
+
+double Row::f64(size_t i) const {
+    const Cell& c = cells_.at(i);
+    if (auto p = std::get_if<double>(&c)) return *p;
+    if (auto p = std::get_if<int64_t>(&c)) return static_cast<double>(*p);
+    if (auto p = std::get_if<std::string>(&c)) return parseNumber(*p).value_or(0);
+    return 0;
+}
+
+std::optional<std::string> Row::optStr(size_t i) const {
+    if (isNull(i)) return std::nullopt;
+    return str(i);
+}
+std::optional<int64_t> Row::optI64(size_t i) const {
+    if (isNull(i)) return std::nullopt;
+    return i64(i);
+}
+std::optional<double> Row::optF64(size_t i) const {
+    if (isNull(i)) return std::nullopt;
+    return f64(i);
+}
+
+// ---------------------------------------------------------------- connection
+
+struct Conn::Impl {
+    MYSQL* mysql = nullptr;
+    std::unordered_map<std::string, MYSQL_STMT*> stmts;
+};
+
+Conn::Conn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), created_(std::chrono::steady_clock::now()) {}
+
+Conn::~Conn() {
+    if (!impl_) return;
+    for (auto& [_, st] : impl_->stmts) mysql_stmt_close(st);
+    if (impl_->mysql) mysql_close(impl_->mysql);
+}
+
+Error Conn::lastError(bool fromStmt, void* stmt) {
+    Error e;
+    if (fromStmt && stmt) {
+        auto* st = static_cast<MYSQL_STMT*>(stmt);
+        e = makeError(mysql_stmt_errno(st), mysql_stmt_sqlstate(st), mysql_stmt_error(st));
+    } else {
+        e = makeError(mysql_errno(impl_->mysql), mysql_sqlstate(impl_->mysql), mysql_error(impl_->mysql));
+    }
+    if (connectionLost(e.code)) broken_ = true;
+    return e;
+}
+
+Result<ExecResult> Conn::execText(std::string_view sql) {
+    if (mysql_real_query(impl_->mysql, sql.data(), sql.size()) != 0) return fail(lastError(false, nullptr));
+    ExecResult r;
+    // Drain any result sets so the connection stays usable.
+    do {
+        MYSQL_RES* res = mysql_store_result(impl_->mysql);
+        if (res) mysql_free_result(res);
+        r.affected = mysql_affected_rows(impl_->mysql);
+        r.lastInsertId = mysql_insert_id(impl_->mysql);
+    } while (mysql_next_result(impl_->mysql) == 0);
+    if (mysql_errno(impl_->mysql) != 0) return fail(lastError(false, nullptr));
+    return r;
+}
+
+Result<void> Conn::ping() {
+    if (mysql_ping(impl_->mysql) != 0) return fail(lastError(false, nullptr));
+    return {};
+}
+
+namespace {
+
+struct BoundParams {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<long long> ints;
+    std::vector<double> dbls;
+    std::vector<unsigned long> lens;
+    explicit BoundParams(const Args& args) : binds(args.size()), ints(args.size()), dbls(args.size()), lens(args.size()) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            MYSQL_BIND& b = binds[i];
+            std::memset(&b, 0, sizeof b);
+            const auto& v = args[i].value();
+            if (std::holds_alternative<std::nullptr_t>(v)) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+            } else if (auto p = std::get_if<int64_t>(&v)) {
+                ints[i] = *p;
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &ints[i];
+            } else if (auto p = std::get_if<double>(&v)) {
+                dbls[i] = *p;
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &dbls[i];
+            } else {
+                const auto& s = std::get<std::string>(v);
+                lens[i] = s.size();
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = const_cast<char*>(s.data());
+                b.buffer_length = s.size();
+                b.length = &lens[i];
+            }
+        }
+    }
+};
+
+enum class Kind { Int, UInt, Double, Decimal, Time, Text };
+
+}  // namespace
+
+// Prepares (or takes from the cache) and executes a statement; on success the statement is left
+// with its results ready to fetch.
+static MYSQL_STMT* prepareCached(MYSQL* mysql, std::unordered_map<std::string, MYSQL_STMT*>& cache,
+                                 std::string_view sql, bool& fromCacheOut) {
+    std::string key(sql);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        fromCacheOut = true;
+        return it->second;
+    }
+    fromCacheOut = false;
+    MYSQL_STMT* st = mysql_stmt_init(mysql);
+    if (!st) return nullptr;
+    if (mysql_stmt_prepare(st, sql.data(), sql.size()) != 0) return st;  // caller reads the error
+    if (cache.size() >= 256) {
+        for (auto& [_, old] : cache) mysql_stmt_close(old);
+        cache.clear();
+    }
+    cache.emplace(std::move(key), st);
+    return st;
+}
+
+Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
+    bool cached = false;
+    MYSQL_STMT* st = prepareCached(impl_->mysql, impl_->stmts, sql, cached);
+    if (!st) return fail(lastError(false, nullptr));
+    if (!cached && impl_->stmts.find(std::string(sql)) == impl_->stmts.end()) {
+        Error e = lastError(true, st);
+        mysql_stmt_close(st);
+        return fail(e);
+    }
+    if (mysql_stmt_param_count(st) != args.size())
+        return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
+    BoundParams bp(args);
+    if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(true, st));
+    if (mysql_stmt_execute(st) != 0) return fail(lastError(true, st));
+    ExecResult r;
+    r.affected = mysql_stmt_affected_rows(st);
+    r.lastInsertId = mysql_stmt_insert_id(st);
+    // A statement that returns rows (rare via exec) must be drained.
+    if (mysql_stmt_field_count(st) > 0) {
+        mysql_stmt_store_result(st);
+        mysql_stmt_free_result(st);
+    }
+    return r;
+}
+
+Result<Rows> Conn::query(std::string_view sql, const Args& args) {
+    bool cached = false;
+    MYSQL_STMT* st = prepareCached(impl_->mysql, impl_->stmts, sql, cached);
+    if (!st) return fail(lastError(false, nullptr));
+    if (!cached && impl_->stmts.find(std::string(sql)) == impl_->stmts.end()) {
+        Error e = lastError(true, st);
+        mysql_stmt_close(st);
+        return fail(e);
+    }
+    if (mysql_stmt_param_count(st) != args.size())
+        return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
+    BoundParams bp(args);
+    if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(true, st));
+    if (mysql_stmt_execute(st) != 0) return fail(lastError(true, st));
+
+    Rows rows;
+    const unsigned nf = mysql_stmt_field_count(st);
+    if (nf == 0) return rows;
+    MYSQL_RES* meta = mysql_stmt_result_metadata(st);
+    if (!meta) return fail(lastError(true, st));
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+
+    std::vector<Kind> kinds(nf);
+    std::vector<MYSQL_BIND> out(nf);
+    std::vector<long long> ints(nf);
+    std::vector<double> dbls(nf);
+    std::vector<MYSQL_TIME> times(nf);
+    std::vector<std::vector<char>> bufs(nf);
+    std::vector<unsigned long> lens(nf);
+    std::vector<my_bool> nulls(nf), errs(nf);
+    for (unsigned i = 0; i < nf; ++i) {
+        MYSQL_BIND& b = out[i];
+        std::memset(&b, 0, sizeof b);
+        b.is_null = &nulls[i];
+        b.length = &lens[i];
+        b.error = &errs[i];
+        switch (fields[i].type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONGLONG:
+            case MYSQL_TYPE_YEAR:
+                kinds[i] = (fields[i].flags & UNSIGNED_FLAG) ? Kind::UInt : Kind::Int;
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &ints[i];
+                b.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) ? 1 : 0;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                kinds[i] = Kind::Double;
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &dbls[i];
+                break;
+            case MYSQL_TYPE_DATE:
+            case MYSQL_TYPE_DATETIME:
+            case MYSQL_TYPE_TIMESTAMP:
+            case MYSQL_TYPE_NEWDATE:
+                kinds[i] = Kind::Time;
+                b.buffer_type = fields[i].type == MYSQL_TYPE_NEWDATE ? MYSQL_TYPE_DATE : fields[i].type;
+                b.buffer = &times[i];
+                break;
+            case MYSQL_TYPE_DECIMAL:
+            case MYSQL_TYPE_NEWDECIMAL:
+                kinds[i] = Kind::Decimal;
+                bufs[i].resize(80);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = bufs[i].data();
+                b.buffer_length = bufs[i].size();
+                break;
+            default:
+                kinds[i] = Kind::Text;
+                bufs[i].resize(256);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = bufs[i].data();
+                b.buffer_length = bufs[i].size();
+                break;
+        }
+    }
+    mysql_free_result(meta);
+    if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(true, st));
+    if (mysql_stmt_store_result(st)) return fail(lastError(true, st));
+    rows.reserve(mysql_stmt_num_rows(st));
+    for (;;) {
+        int rc = mysql_stmt_fetch(st);
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) {
+            Error e = lastError(true, st);
+            mysql_stmt_free_result(st);
+            return fail(e);
+        }
+        std::vector<Cell> cells(nf);
+        for (unsigned i = 0; i < nf; ++i) {
+            if (nulls[i]) continue;
+            switch (kinds[i]) {
+                case Kind::Int: cells[i] = int64_t(ints[i]); break;
+                case Kind::UInt: cells[i] = int64_t(static_cast<unsigned long long>(ints[i])); break;
+                case Kind::Double: cells[i] = dbls[i]; break;
+                case Kind::Time: {
+                    const MYSQL_TIME& t = times[i];
+                    DateTime dt{int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second),
+                                t.time_type != MYSQL_TIMESTAMP_DATE};
+                    cells[i] = dt;
+                    break;
+                }
+                case Kind::Decimal:
+                case Kind::Text: {
+                    std::string s;
+                    if (lens[i] > bufs[i].size()) {
+                        s.resize(lens[i]);
+                        MYSQL_BIND fb;
+                        std::memset(&fb, 0, sizeof fb);
+                        unsigned long got = 0;
+                        fb.buffer_type = MYSQL_TYPE_STRING;
+                        fb.buffer = s.data();
+                        fb.buffer_length = s.size();
+                        fb.length = &got;
+                        if (mysql_stmt_fetch_column(st, &fb, i, 0) != 0) {
+                            Error e = lastError(true, st);
+                            mysql_stmt_free_result(st);
+                            return fail(e);
+                        }
+                    } else {
+                        s.assign(bufs[i].data(), lens[i]);
+                    }
+                    if (kinds[i] == Kind::Decimal) {
+                        cells[i] = parseNumber(s).value_or(0);
+                    } else {
+                        cells[i] = std::move(s);
+                    }
+                    break;
+                }
+            }
+        }
+        rows.emplace_back(std::move(cells));
+    }
+    mysql_stmt_free_result(st);
+    return rows;
+}
+
+Result<std::optional<Row>> Conn::queryRow(std::string_view sql, const Args& args) {
+    auto rows = query(sql, args);
+    if (!rows) return fail(rows.error());
+    if (rows->empty()) return std::optional<Row>{};
+    return std::optional<Row>{std::move(rows->front())};
+}
+
+// ---------------------------------------------------------------- lease and transaction
+
+Lease::Lease(std::shared_ptr<Pool> pool, std::unique_ptr<Conn> conn) : pool_(std::move(pool)), conn_(std::move(conn)) {}
+Lease::Lease(Lease&& o) noexcept : pool_(std::move(o.pool_)), conn_(std::move(o.conn_)), bad_(o.bad_) {}
+Lease& Lease::operator=(Lease&& o) noexcept {
+    if (this != &o) {
+        if (conn_ && pool_) pool_->release(std::move(conn_), bad_);
+        pool_ = std::move(o.pool_);
+        conn_ = std::move(o.conn_);
+        bad_ = o.bad_;
+    }
+    return *this;
+}
+Lease::~Lease() {
+    if (conn_ && pool_) pool_->release(std::move(conn_), bad_ || conn_->broken());
+}
+
+Tx::~Tx() { rollback(); }
+
+Result<void> Tx::commit() {
+    if (done_) return fail("sql: transaction has already been committed or rolled back");
+    done_ = true;
+    auto r = lease_->execText("COMMIT");
+    if (!r) {
+        lease_.markBad();
+        return fail(r.error());
+    }
+    lease_ = Lease();
+    return {};
+}
+
+void Tx::rollback() {
+    if (done_ || !lease_) return;
+    done_ = true;
+    if (!lease_->execText("ROLLBACK")) lease_.markBad();
+    lease_ = Lease();
+}
+
+// ---------------------------------------------------------------- pool
+
+std::shared_ptr<Pool> Pool::create(ConnParams params, PoolLimits limits) {
+    std::call_once(libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
+    return std::shared_ptr<Pool>(new Pool(std::move(params), limits));
+}
+
+Pool::Pool(ConnParams params, PoolLimits limits) : params_(std::move(params)), limits_(limits) {}
+
+Pool::~Pool() { close(); }
+
+int Pool::openCount() {
+    std::lock_guard lk(mu_);
+    return open_;
+}
+
+Result<std::unique_ptr<Conn>> Pool::connect() {
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) return fail("sql: tidak cukup memori untuk koneksi");
+    unsigned ct = params_.connectTimeoutSec, rt = params_.readTimeoutSec, wt = params_.writeTimeoutSec;
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &ct);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &rt);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &wt);
+    unsigned proto = MYSQL_PROTOCOL_TCP;
+    mysql_options(m, MYSQL_OPT_PROTOCOL, &proto);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, params_.charset.empty() ? "utf8mb4" : params_.charset.c_str());
+    const char* dbname = params_.database.empty() ? nullptr : params_.database.c_str();
+    if (!mysql_real_connect(m, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), dbname,
+                            static_cast<unsigned>(params_.port), nullptr, CLIENT_FOUND_ROWS & 0)) {
+        Error e = makeError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m));
+        mysql_close(m);
+        return fail(e);
+    }
+    auto impl = std::make_unique<Conn::Impl>();
+    impl->mysql = m;
+    return std::unique_ptr<Conn>(new Conn(std::move(impl)));
+}
+
+Result<Lease> Pool::acquire() {
+    std::unique_lock lk(mu_);
+    for (;;) {
+        if (closed_) return fail("sql: database is closed");
+        while (!idle_.empty()) {
+            auto c = std::move(idle_.front());
+            idle_.pop_front();
+            if (std::chrono::steady_clock::now() - c->created() > limits_.lifetime) {
+                --open_;
+                lk.unlock();
+                c.reset();
+                lk.lock();
+                continue;
+            }
+            return Lease(shared_from_this(), std::move(c));
+        }
+        if (open_ < limits_.maxOpen) {
+            ++open_;
+            lk.unlock();
+            auto c = connect();
+            if (!c) {
+                lk.lock();
+                --open_;
+                cv_.notify_one();
+                return fail(c.error());
+            }
+            return Lease(shared_from_this(), std::move(*c));
+        }
+        cv_.wait(lk);
+    }
+}
+
+void Pool::release(std::unique_ptr<Conn> conn, bool bad) {
+    std::unique_lock lk(mu_);
+    const bool expired = std::chrono::steady_clock::now() - conn->created() > limits_.lifetime;
+    if (closed_ || bad || expired || static_cast<int>(idle_.size()) >= limits_.maxIdle) {
+        --open_;
+        lk.unlock();
+        conn.reset();
+        lk.lock();
+    } else {
+        idle_.push_back(std::move(conn));
+    }
+    cv_.notify_one();
+}
+
+void Pool::close() {
+    std::deque<std::unique_ptr<Conn>> drop;
+    {
+        std::lock_guard lk(mu_);
+        closed_ = true;
+        drop.swap(idle_);
+        open_ -= static_cast<int>(drop.size());
+    }
+    cv_.notify_all();
+}
+
+// Runs fn on a borrowed connection. A connection that turns out to be dead (the server closed an
+// idle connection) is dropped and the call is made once more on a fresh one.
+template <class F>
+auto Pool::withConn(F&& fn) -> decltype(fn(std::declval<Conn&>())) {
+    for (int attempt = 0;; ++attempt) {
+        auto lease = acquire();
+        if (!lease) return fail(lease.error());
+        auto r = fn(**lease);
+        if (!r && (*lease)->broken() && attempt == 0) continue;
+        return r;
+    }
+}
+
+Result<ExecResult> Pool::exec(std::string_view sql, const Args& args) {
+    return withConn([&](Conn& c) { return c.exec(sql, args); });
+}
+Result<Rows> Pool::query(std::string_view sql, const Args& args) {
+    return withConn([&](Conn& c) { return c.query(sql, args); });
+}
+Result<std::optional<Row>> Pool::queryRow(std::string_view sql, const Args& args) {
+    return withConn([&](Conn& c) { return c.queryRow(sql, args); });
+}
+Result<ExecResult> Pool::execText(std::string_view sql) {
+    return withConn([&](Conn& c) { return c.execText(sql); });
+}
+Result<void> Pool::ping() {
+    return withConn([&](Conn& c) { return c.ping(); });
+}
+
+Result<Tx> Pool::begin() {
+    for (int attempt = 0;; ++attempt) {
+        auto lease = acquire();
+        if (!lease) return fail(lease.error());
+        auto r = (*lease)->execText("START TRANSACTION");
+        if (!r) {
+            if ((*lease)->broken() && attempt == 0) continue;
+            return fail(r.error());
+        }
+        return Tx(std::move(*lease));
+    }
+}
+
+}  // namespace kel::db

@@ -1,0 +1,21 @@
+#include "store/stok.hpp"
+
+namespace kel {
+
+Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
+    KTRY_SET(auto row, tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {c.kode}));
+    if (!row) return false;  // unknown product: the document line stays, stock is untouched
+    const double saldo = row->f64(0) + c.delta;
+    if (c.hargaBeli || c.satuan) {
+        KTRY(tx.exec("UPDATE produk SET stok = ?, harga_beli = ?, satuan = ?, updated_at = ? WHERE kode = ?",
+                     {saldo, c.hargaBeli.value_or(0), c.satuan.value_or("Pcs"), c.waktu, c.kode}));
+    } else {
+        KTRY(tx.exec("UPDATE produk SET stok = ?, updated_at = ? WHERE kode = ?", {saldo, c.waktu, c.kode}));
+    }
+    KTRY(tx.exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) "
+                 "VALUES (?,?,?,?,?,?,?,?)",
+                 {c.waktu, c.tanggal, c.kode, c.delta, saldo, c.refType, c.refId, c.catatan}));
+    return true;
+}
+
+}  // namespace kel

@@ -1,0 +1,27 @@
+#pragma once
+// The stock-change rule every stock-moving document follows inside its own transaction: lock the
+// product row, move the balance, write one ledger row. It never commits.
+#include <string>
+
+#include "common/result.hpp"
+#include "store/db.hpp"
+
+namespace kel {
+
+struct StockChange {
+    std::string kode;
+    double delta = 0;
+    std::string waktu;    // YYYY-MM-DD HH:MM:SS, the same for every line of one document
+    std::string tanggal;  // YYYY-MM-DD
+    std::string refType;  // PENJUALAN, PEMBELIAN, OPNAME, RETUR_PENJUALAN, RETUR_PEMBELIAN
+    std::string refId;
+    std::string catatan;
+    // Receiving goods also records the line's purchase price and unit on the product.
+    std::optional<double> hargaBeli;
+    std::optional<std::string> satuan;
+};
+
+// Returns false (and changes nothing) when no product has the code; true when stock moved.
+Result<bool> applyStockChange(db::Tx& tx, const StockChange& c);
+
+}  // namespace kel

@@ -1,0 +1,167 @@
+#include "store/store.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "common/clock.hpp"
+#include "common/pin.hpp"
+#include "common/text.hpp"
+
+namespace kel {
+
+namespace dialect {
+bool isMariaDB(const std::string& versionText) { return lowerASCII(versionText).find("mariadb") != std::string::npos; }
+std::string collation(const std::string& versionText, const std::string& charset) {
+    return charset + (isMariaDB(versionText) ? "_unicode_520_ci" : "_0900_ai_ci");
+}
+}  // namespace dialect
+
+Result<void> Store::Close() {
+    pool_->close();
+    return {};
+}
+
+std::string Store::Setting(const std::string& key) {
+    auto r = pool_->queryRow("SELECT v FROM settings WHERE k = ?", {key});
+    if (!r || !*r) return {};
+    return (*r)->str(0);
+}
+
+Result<void> Store::SetSetting(const std::string& key, const std::string& value) {
+    // VALUES(col) is the upsert form both MySQL 8 and MariaDB accept.
+    auto r = pool_->exec("INSERT INTO settings (k, v) VALUES (?,?) ON DUPLICATE KEY UPDATE v = VALUES(v)", {key, value});
+    if (!r) return fail(r.error());
+    return {};
+}
+
+double Store::SettingFloat(const std::string& key, double def) {
+    std::string v = Setting(key);
+    if (v.empty()) return def;
+    return parseLeadingNumber(v).value_or(def);
+}
+
+Result<void> Store::ensureColumn(const std::string& table, const std::string& column, const std::string& stmt) {
+    KTRY_SET(auto row, pool_->queryRow("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                       "AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                                       {table, column}));
+    if (row && row->i64(0) > 0) return {};
+    auto r = pool_->execText(stmt);
+    if (!r) return fail(fmt::format("tambah kolom {}.{} gagal: {}", table, column, r.error().msg));
+    return {};
+}
+
+Result<void> Store::backfillHargaBeli() {
+    auto r = pool_->exec(
+        "UPDATE penjualan_item pi JOIN produk p ON p.kode = pi.kode SET pi.harga_beli = p.harga_beli "
+        "WHERE pi.harga_beli = 0 AND p.harga_beli <> 0");
+    if (!r) return fail(wrap("isi harga_beli penjualan lama gagal", r.error()));
+    if (r->affected > 0) {
+        std::printf("[migrasi] harga_beli diisi pada %llu baris penjualan_item lama\n",
+                    static_cast<unsigned long long>(r->affected));
+        std::fflush(stdout);
+    }
+    return {};
+}
+
+namespace {
+
+struct Upgrade {
+    const char* table;
+    const char* column;
+    const char* stmt;
+};
+
+const Upgrade kUpgrades[] = {
+    {"pelanggan", "level_id", "ALTER TABLE pelanggan ADD COLUMN level_id BIGINT NULL, ADD INDEX idx_pelanggan_level (level_id)"},
+    {"pelanggan", "aktif", "ALTER TABLE pelanggan ADD COLUMN aktif TINYINT NOT NULL DEFAULT 1, ADD INDEX idx_pelanggan_aktif (aktif)"},
+    {"pelanggan", "wilayah_id", "ALTER TABLE pelanggan ADD COLUMN wilayah_id BIGINT NULL, ADD INDEX idx_pelanggan_wilayah (wilayah_id)"},
+    {"penjualan_item", "harga_beli", "ALTER TABLE penjualan_item ADD COLUMN harga_beli DOUBLE NOT NULL DEFAULT 0"},
+    {"pembelian", "cara_bayar", "ALTER TABLE pembelian ADD COLUMN cara_bayar VARCHAR(10) NOT NULL DEFAULT 'TUNAI'"},
+    {"pembelian", "jatuh_tempo", "ALTER TABLE pembelian ADD COLUMN jatuh_tempo DATE NULL, ADD INDEX idx_pembelian_jatempo (jatuh_tempo)"},
+    {"pembelian", "dibayar", "ALTER TABLE pembelian ADD COLUMN dibayar DOUBLE NOT NULL DEFAULT 0"},
+    {"penjualan", "cara_bayar", "ALTER TABLE penjualan ADD COLUMN cara_bayar VARCHAR(10) NOT NULL DEFAULT 'TUNAI'"},
+    {"penjualan", "jatuh_tempo", "ALTER TABLE penjualan ADD COLUMN jatuh_tempo DATE NULL, ADD INDEX idx_penjualan_jatempo (jatuh_tempo)"},
+    {"penjualan", "dibayar", "ALTER TABLE penjualan ADD COLUMN dibayar DOUBLE NOT NULL DEFAULT 0"},
+};
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+Result<void> Store::migrate() {
+    const std::string coll = dialect::collation(info_.ServerVer, "utf8mb4");
+    for (const auto& tmpl : schemaStatements()) {
+        const std::string stmt = replaceAll(tmpl, "{coll}", coll);
+        auto r = pool_->execText(stmt);
+        if (!r) return fail(fmt::format("migrate gagal: {} | {}", r.error().msg, firstLine(stmt)));
+    }
+    for (const auto& u : kUpgrades) KTRY(ensureColumn(u.table, u.column, u.stmt));
+
+    // PINs of older databases: widen the column for a hash, then hash every PIN still in clear.
+    KTRY_SET(auto width, pool_->queryRow("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'users' AND COLUMN_NAME = 'pin'"));
+    if (width && width->i64(0) < 255) {
+        auto r = pool_->execText("ALTER TABLE users MODIFY COLUMN pin VARCHAR(255) NOT NULL DEFAULT ''");
+        if (!r) return fail(fmt::format("tambah kolom users.pin gagal: {}", r.error().msg));
+    }
+    KTRY_SET(auto clear, pool_->query("SELECT id, pin FROM users WHERE pin <> '' AND pin NOT LIKE '$argon2id$%'"));
+    for (const auto& row : clear) {
+        KTRY_SET(auto h, hashPin(row.str(1)));
+        KTRY(pool_->exec("UPDATE users SET pin = ? WHERE id = ?", {h, row.i64(0)}));
+    }
+    return backfillHargaBeli();
+}
+
+Result<StorePtr> OpenStore(const Config& config) {
+    DBConfig c = config.DB;
+    c.Database = safeIdent(c.Database);
+
+    auto serverParams = c.connParams(false);
+    serverParams.connectTimeoutSec = 8;  // the server ping waits 8 seconds at most
+    auto server = db::Pool::create(serverParams, db::PoolLimits{2, 2, std::chrono::minutes(30)});
+    struct CloseServer {
+        db::PoolPtr p;
+        ~CloseServer() { p->close(); }
+    } closeServer{server};
+    if (auto r = server->ping(); !r)
+        return fail(fmt::format("tidak bisa konek ke {}:{} sebagai {} - {}", c.Host, c.Port, c.User, r.error().msg));
+
+    std::string serverVersion;
+    if (auto v = server->queryRow("SELECT VERSION()"); v && *v) serverVersion = (*v)->str(0);
+    const std::string charset = c.Charset.empty() ? "utf8mb4" : c.Charset;
+    if (auto r = server->execText(fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET {} COLLATE {}",
+                                              c.Database, charset, dialect::collation(serverVersion, charset)));
+        !r)
+        return fail(fmt::format("gagal membuat database {}: {}", c.Database, r.error().msg));
+
+    auto pool = db::Pool::create(c.connParams(true), db::PoolLimits{});
+    if (auto r = pool->ping(); !r) {
+        pool->close();
+        return fail(fmt::format("tidak bisa membuka database {}: {}", c.Database, r.error().msg));
+    }
+    DBInfo info;
+    info.Host = c.Host;
+    info.Port = c.Port;
+    info.User = c.User;
+    info.Password = maskPassword(c.Password);
+    info.Database = c.Database;
+    if (auto v = pool->queryRow("SELECT VERSION()"); v && *v) info.ServerVer = (*v)->str(0);
+    info.MaxOpenConn = pool->limits().maxOpen;
+
+    auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
+    if (auto r = store->migrate(); !r) {
+        pool->close();
+        return fail(r.error());
+    }
+    if (auto r = store->seed(); !r) {
+        pool->close();
+        return fail(r.error());
+    }
+    return store;
+}
+
+}  // namespace kel

@@ -1,0 +1,62 @@
+#pragma once
+// The store: the one object through which the program reaches the database. Its operations are
+// spread over one file per area (produk, pelanggan, penjualan, ...); each area declares its own
+// functions taking the Store in its own header, so areas stay independent of each other.
+#include <memory>
+#include <string>
+
+#include "app/config.hpp"
+#include "common/result.hpp"
+#include "store/db.hpp"
+
+namespace kel {
+
+class Store {
+public:
+    Store(db::PoolPtr pool, DBConfig cfg, DBInfo info, bool mariadb)
+        : pool_(std::move(pool)), cfg_(std::move(cfg)), info_(std::move(info)), mariadb_(mariadb) {}
+
+    db::Pool& DB() { return *pool_; }
+    const db::PoolPtr& pool() const { return pool_; }
+    DBInfo Info() const { return info_; }
+    const DBConfig& cfg() const { return cfg_; }
+    bool isMariaDB() const { return mariadb_; }
+    Result<void> Close();
+    Result<void> Ping() { return pool_->ping(); }
+
+    // Settings: a missing key (or a failing query) reads as the empty text.
+    std::string Setting(const std::string& key);
+    Result<void> SetSetting(const std::string& key, const std::string& value);
+    double SettingFloat(const std::string& key, double def);
+
+    Result<void> migrate();
+    Result<void> seed();
+    Result<void> ensureColumn(const std::string& table, const std::string& column, const std::string& stmt);
+    Result<void> backfillHargaBeli();
+
+private:
+    db::PoolPtr pool_;
+    DBConfig cfg_;
+    DBInfo info_;
+    bool mariadb_ = false;
+};
+
+using StorePtr = std::shared_ptr<Store>;
+
+Result<StorePtr> OpenStore(const Config& cfg);
+
+// The built-in sample cashier name (a first name), used for the seeded administrator and the
+// session default.
+std::string defaultKasirName();
+
+// Server flavour differences live here and nowhere else.
+namespace dialect {
+bool isMariaDB(const std::string& versionText);
+// The accent- and case-insensitive collation of the charset on this server flavour.
+std::string collation(const std::string& versionText, const std::string& charset);
+}  // namespace dialect
+
+// The 26 table statements, in creation order ({coll} is the table collation).
+const std::vector<std::string>& schemaStatements();
+
+}  // namespace kel
