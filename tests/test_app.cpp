@@ -1,1 +1,259 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "common/text.hpp"
+#include "support/test_db.hpp"
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window that records titles and answers the file dialog with a prepared path.
+class RecordingWindow : public WindowContext {
+public:
+    std::vector<std::string> titles;
+    std::string chosen;
+    void setTitle(const std::string& t) override { titles.push_back(t); }
+    Result<std::string> openFileDialog(const std::string& title,
+                                       const std::vector<std::pair<std::string, std::string>>& filters) override {
+        lastTitle = title;
+        lastFilters = filters;
+        return chosen;
+    }
+    std::string lastTitle;
+    std::vector<std::pair<std::string, std::string>> lastFilters;
+};
+
+// Points the configuration at a data folder holding config.json for the given database.
+struct AppEnv {
+    test::TempDir dir;
+    test::EnvGuard env;
+    Config cfg;
+    explicit AppEnv(const std::string& prefix, bool reachable = true) {
+        for (const char* v : {"KASIR_DB_HOST", "KASIR_DB_PORT", "KASIR_DB_USER", "KASIR_DB_PASSWORD", "KASIR_DB_NAME",
+                              "KASIR_DB_CHARSET", "KASIR_ADMIN_PIN"})
+            env.set(v, std::nullopt);
+        env.set("KASIR_DATA_DIR", dir.str());
+        cfg = test::freshConfig(prefix);
+        if (!reachable) cfg.DB.Port = 1;
+        write(cfg);
+    }
+    void write(const Config& c) { EXPECT_TRUE(SaveConfig(c)); }
+    ~AppEnv() { test::dropDatabase(safeIdent(cfg.DB.Database)); }
+};
+
+TEST(App, ShiftFollowsTheLocalHour) {
+    const std::pair<int, const char*> cases[] = {{0, "Malam"}, {5, "Malam"}, {6, "Pagi"}, {13, "Pagi"},
+                                                 {14, "Siang"}, {21, "Siang"}, {22, "Malam"}, {23, "Malam"}};
+    for (const auto& [h, want] : cases) EXPECT_EQ(shiftForHour(h), want) << h;
+
+    AppEnv e("shift");
+    App app;
+    test::ClockGuard clk(2025, 3, 1, 14, 0, 0);
+    EXPECT_EQ(app.GetSession().Shift, "Siang");
+    clk.set(2025, 3, 1, 5, 59, 59);
+    EXPECT_EQ(app.GetSession().Shift, "Malam");
+}
+
+TEST(App, WithoutDatabaseStartsAndReportsTheError) {
+    AppEnv e("nodb", /*reachable=*/false);
+    test::StdoutCapture out;
+    App app;
+    const std::string printed = out.finish();
+    EXPECT_EQ(printed.rfind("[FATAL] database: tidak bisa konek ke 127.0.0.1:1 sebagai root - ", 0), 0u) << printed;
+
+    test::ClockGuard clk(2025, 3, 1, 23, 0, 0);  // the hour does not matter without a store
+    SessionInfo s = app.GetSession();
+    EXPECT_EQ(toJSON(s).dump(), R"({"namaToko":"KELANTRA","kasir":"Sari","shift":"Pagi","ppnRate":0.11,"logoToko":"","versi":"1.0.0"})");
+
+    DBInfo info = app.GetDBInfo();
+    EXPECT_EQ(info.ServerVer, "tidak terhubung");
+    EXPECT_EQ(info.Password, "(kosong)");
+    EXPECT_EQ(info.MaxOpenConn, 0);
+    EXPECT_EQ(info.Port, 1);
+
+    auto w = app.SetSetting("alamat", "x");
+    ASSERT_FALSE(w);
+    EXPECT_EQ(w.error().msg, app.lastError()->msg);
+    EXPECT_EQ(app.GetSetting("alamat"), "");
+
+    // A failing reconnect keeps the new configuration and error; then the server comes back.
+    EXPECT_FALSE(app.ReconnectDatabase());
+    Config good = e.cfg;
+    good.DB.Port = test::dbPort();
+    good.DB.Password = "";
+    e.write(good);
+    e.cfg = good;
+    EXPECT_TRUE(app.ReconnectDatabase());
+    EXPECT_FALSE(app.lastError().has_value());
+    EXPECT_EQ(app.GetSetting("nama_toko"), "KELANTRA");
+    EXPECT_EQ(app.retiredCount(), 0u);
+}
+
+TEST(App, MaskedPasswordWhenOneIsSet) {
+    AppEnv e("mask", false);
+    Config c = e.cfg;
+    c.DB.Password = "rahasia";
+    e.write(c);
+    App app;
+    EXPECT_EQ(app.GetDBInfo().Password, "••••••");
+    EXPECT_EQ(app.GetConfig()["db"]["password"], "••••••");
+    EXPECT_EQ(app.GetConfig()["path"], (e.dir.path() / "config.json").string());
+}
+
+TEST(App, ReconnectKeepsOrSwapsTheStore) {
+    AppEnv e("reconnect");
+    App app;
+    auto first = app.db();
+    ASSERT_TRUE(first) << first.error().msg;
+
+    // Unchanged configuration, reachable server: same store, nothing retired.
+    EXPECT_TRUE(app.ReconnectDatabase());
+    EXPECT_EQ(*app.db(), *first);
+    EXPECT_EQ(app.retiredCount(), 0u);
+
+    // A configuration that cannot be opened: false, the old store keeps serving.
+    Config bad = e.cfg;
+    bad.DB.Port = 1;
+    e.write(bad);
+    EXPECT_FALSE(app.ReconnectDatabase());
+    EXPECT_EQ(*app.db(), *first);
+    EXPECT_TRUE(app.SetSetting("alamat", "masih jalan"));
+
+    // A working new configuration: swapped, the old store retired (still open for running work).
+    Config other = e.cfg;
+    other.DB.Database += "_b";
+    e.write(other);
+    EXPECT_TRUE(app.ReconnectDatabase());
+    auto second = app.db();
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(app.retiredCount(), 1u);
+    EXPECT_TRUE((*first)->Ping());
+    EXPECT_EQ(app.cfgSnapshot().DB.Database, other.DB.Database);
+    app.shutdown();
+    test::dropDatabase(other.DB.Database);
+}
+
+TEST(App, SaveDBConfigKeepsOrClearsThePassword) {
+    AppEnv e("savecfg");
+    Config withPw = e.cfg;
+    withPw.DB.Password = "lama";
+    e.write(withPw);
+    App app;  // cannot open (root has no password), keeps the error
+    ASSERT_FALSE(app.db());
+
+    const int port = test::dbPort();
+    auto r = app.SaveDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg.rfind("config disimpan, tapi database baru tidak bisa dibuka: ", 0), 0u) << r.error().msg;
+    EXPECT_EQ(LoadConfig().first.DB.Password, "lama");
+
+    auto ok = app.SaveDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database + " x!", true);
+    ASSERT_TRUE(ok) << ok.error().msg;
+    Config saved = LoadConfig().first;
+    EXPECT_EQ(saved.DB.Password, "");
+    EXPECT_EQ(saved.DB.Database, e.cfg.DB.Database + "_x_");
+    EXPECT_EQ(app.GetDBInfo().Database, e.cfg.DB.Database + "_x_");
+
+    auto v = app.TestDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database + "_x_", false);
+    ASSERT_TRUE(v) << v.error().msg;
+    EXPECT_NE(v->find("MariaDB"), std::string::npos);
+    auto missing = app.TestDBConfig("127.0.0.1", port, "root", "", "belum_ada_sama_sekali", false);
+    EXPECT_FALSE(missing);
+    app.shutdown();
+    test::dropDatabase(e.cfg.DB.Database + "_x_");
+}
+
+TEST(App, SettingsTitleAndTaxRate) {
+    AppEnv e("settings");
+    App app;
+    RecordingWindow win;
+    app.startup(&win);
+    ASSERT_EQ(win.titles.size(), 1u);
+    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 KELANTRA");
+
+    ASSERT_TRUE(app.SetSetting("alamat", "Jl. Sudirman 5"));
+    EXPECT_EQ(win.titles.size(), 1u);  // other keys leave the title alone
+    ASSERT_TRUE(app.SetSetting("nama_toko", "TOKO MAJU"));
+    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 TOKO MAJU");
+    ASSERT_TRUE(app.SetSetting("nama_toko", ""));
+    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 KELANTRA");
+
+    const std::pair<double, const char*> rates[] = {{0.11, "0.11"}, {0.1, "0.1"}, {12, "12"}};
+    for (const auto& [rate, text] : rates) {
+        ASSERT_TRUE(app.SetPPNRate(rate));
+        EXPECT_EQ(app.GetSetting("ppn_rate"), text);
+        EXPECT_DOUBLE_EQ(app.GetSession().PPNRate, rate);
+    }
+    ASSERT_TRUE(app.SetSetting("ppn_rate", "abc"));
+    EXPECT_DOUBLE_EQ(app.GetSession().PPNRate, 0.11);
+    EXPECT_EQ(app.GetVersi(), "1.0.0");
+}
+
+TEST(App, LogoChecksSizeAndType) {
+    AppEnv e("logo");
+    App app;
+    RecordingWindow win;
+    app.startup(&win);
+
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* wantPrefix;  // nullptr: refused as too large
+    };
+    const Case cases[] = {
+        {"logo.png", 524288, "data:image/png;base64,"},
+        {"logo.png", 524289, nullptr},
+        {"LOGO.JPEG", 10, "data:image/jpeg;base64,"},
+        {"foto.jpg", 10, "data:image/jpeg;base64,"},
+        {"tanpa_ekstensi", 10, "data:image/png;base64,"},
+        {"folder.jpg/gambar", 10, "data:image/png;base64,"},
+        {"logo.gif", 10, "data:image/png;base64,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
+        const std::string bytes(c.size, '\x7f');
+        auto viaUpload = app.UnggahLogo(c.name, base64Encode(bytes));
+        fs::path file = e.dir.path() / "pick";
+        fs::create_directories(file);
+        file /= fs::path(c.name).filename();
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << bytes;
+        }
+        win.chosen = (std::string(c.name).find('/') != std::string::npos) ? (e.dir.path() / "pick" / "gambar").string()
+                                                                           : file.string();
+        auto viaDialog = app.PilihLogo();
+        for (const auto* r : {&viaUpload, &viaDialog}) {
+            if (!c.wantPrefix) {
+                ASSERT_FALSE(*r);
+                EXPECT_EQ(r->error().msg, "file kebesaran (maks 512 KB)");
+                continue;
+            }
+            ASSERT_TRUE(*r) << r->error().msg;
+            EXPECT_EQ(r->value(), std::string(c.wantPrefix) + base64Encode(bytes));
+            EXPECT_EQ(app.GetSession().LogoToko, r->value());
+        }
+    }
+    EXPECT_EQ(win.lastTitle, "Pilih Logo Toko");
+    ASSERT_EQ(win.lastFilters.size(), 1u);
+    EXPECT_EQ(win.lastFilters[0].first, "Gambar (PNG, JPG)");
+    EXPECT_EQ(win.lastFilters[0].second, "*.png;*.jpg;*.jpeg");
+
+    win.chosen = "";
+    EXPECT_EQ(app.PilihLogo().error().msg, "tidak ada file dipilih");
+    win.chosen = (e.dir.path() / "tidak-ada.png").string();
+    EXPECT_EQ(app.PilihLogo().error().msg.rfind("gagal membaca file: ", 0), 0u);
+    EXPECT_FALSE(app.UnggahLogo("x.png", "***bukan base64***"));
+
+    ASSERT_TRUE(app.HapusLogo());
+    EXPECT_EQ(app.GetSession().LogoToko, "");
+}
+
+}  // namespace
+}  // namespace kel

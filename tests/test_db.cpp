@@ -1,1 +1,157 @@
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include "common/record.hpp"
+#include "support/test_db.hpp"
+
+namespace kel {
+namespace {
+
+class DbLayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { store_ = test::openFreshStore("dblayer"); }
+    static void TearDownTestSuite() {
+        if (!store_) return;
+        const std::string name = store_->Info().Database;
+        store_->Close();
+        store_.reset();
+        test::dropDatabase(name);
+    }
+    db::Pool& pool() { return store_->DB(); }
+    static inline StorePtr store_;
+};
+
+TEST_F(DbLayer, BindsEveryTypeAndReadsItBack) {
+    ASSERT_TRUE(pool().execText("CREATE TABLE t_types (i BIGINT NULL, d DOUBLE NULL, s TEXT NULL, dt DATETIME NULL, "
+                                "dd DATE NULL, j JSON NULL)"));
+    std::optional<int64_t> none;
+    const std::string big(5000, 'x');  // longer than the first read buffer
+    ASSERT_TRUE(pool().exec("INSERT INTO t_types VALUES (?,?,?,?,?,?)",
+                            {int64_t(-9007199254740993LL), 0.1, big, "2025-01-15 08:09:10", "2025-01-15", R"({"a":[1,2]})"}));
+    ASSERT_TRUE(pool().exec("INSERT INTO t_types VALUES (?,?,?,?,?,?)", {none, nullptr, std::optional<std::string>{}, nullptr,
+                                                                         nullptr, nullptr}));
+    auto rows = pool().query("SELECT i, d, s, dt, dd, j, SUM(1) FROM t_types GROUP BY i, d, s, dt, dd, j ORDER BY i IS NULL");
+    ASSERT_TRUE(rows) << rows.error().msg;
+    ASSERT_EQ(rows->size(), 2u);
+    const db::Row& a = (*rows)[0];
+    EXPECT_EQ(a.i64(0), -9007199254740993LL);
+    EXPECT_EQ(a.f64(1), 0.1);
+    EXPECT_EQ(a.str(2), big);
+    EXPECT_EQ(std::get<db::DateTime>(a.cell(3)).text(), "2025-01-15 08:09:10");
+    EXPECT_EQ(std::get<db::DateTime>(a.cell(4)).text(), "2025-01-15");
+    EXPECT_EQ(json::parse(a.str(5)), json::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(a.f64(6), 1);  // SUM of integers is a DECIMAL on the wire
+    const db::Row& b = (*rows)[1];
+    for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(b.isNull(i)) << i;
+    EXPECT_EQ(b.str(3), "");
+    EXPECT_FALSE(b.optI64(0).has_value());
+}
+
+TEST_F(DbLayer, DatesReadAsRfc3339InLocalTime) {
+    test::EnvGuard env;
+    env.set("TZ", "Asia/Jakarta");
+    tzset();
+    auto row = pool().queryRow("SELECT CAST('2025-01-15' AS DATE), CAST('2024-05-01 10:20:30' AS DATETIME)");
+    ASSERT_TRUE(row && *row);
+    EXPECT_EQ((*row)->str(0), "2025-01-15T00:00:00+07:00");
+    EXPECT_EQ((*row)->str(1), "2024-05-01T10:20:30+07:00");
+    env.set("TZ", "UTC");
+    tzset();
+    EXPECT_EQ((*row)->str(1), "2024-05-01T10:20:30Z");
+    env.set("TZ", std::nullopt);
+    tzset();
+}
+
+TEST_F(DbLayer, TransactionRollsBackUnlessCommitted) {
+    ASSERT_TRUE(pool().execText("CREATE TABLE t_tx (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    {
+        auto tx = pool().begin();
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(tx->exec("INSERT INTO t_tx VALUES (1)"));
+    }  // dropped without commit
+    {
+        auto tx = pool().begin();
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(tx->exec("INSERT INTO t_tx VALUES (2)"));
+        ASSERT_TRUE(tx->commit());
+    }
+    auto n = pool().queryRow("SELECT GROUP_CONCAT(id) FROM t_tx");
+    ASSERT_TRUE(n && *n);
+    EXPECT_EQ((*n)->str(0), "2");
+
+    // A failing statement inside keeps the error code for the caller.
+    auto tx = pool().begin();
+    ASSERT_TRUE(tx);
+    auto dup = tx->exec("INSERT INTO t_tx VALUES (2)");
+    ASSERT_FALSE(dup);
+    EXPECT_EQ(dup.error().code, dberr::DupEntry);
+    EXPECT_EQ(dup.error().msg.rfind("Error 1062 (23000): Duplicate entry", 0), 0u) << dup.error().msg;
+}
+
+TEST_F(DbLayer, RetriesADeadlockedTransaction) {
+    ASSERT_TRUE(pool().execText("CREATE TABLE t_dl (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"));
+    ASSERT_TRUE(pool().exec("INSERT INTO t_dl VALUES (1,0),(2,0)"));
+    // Two transactions lock the same rows in opposite order; the server aborts one with a deadlock,
+    // which must be run again so both increments land.
+    std::atomic<int> ready{0};
+    auto work = [&](int first, int second) {
+        return db::inTransaction<int>(pool(), [&](db::Tx& tx) -> Result<int> {
+            KTRY(tx.exec("UPDATE t_dl SET v = v + 1 WHERE id = ?", {first}));
+            ready++;
+            while (ready.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            KTRY(tx.exec("UPDATE t_dl SET v = v + 1 WHERE id = ?", {second}));
+            return 1;
+        });
+    };
+    Result<int> r1, r2;
+    std::thread t1([&] { r1 = work(1, 2); });
+    std::thread t2([&] { r2 = work(2, 1); });
+    t1.join();
+    t2.join();
+    ASSERT_TRUE(r1) << r1.error().msg;
+    ASSERT_TRUE(r2) << r2.error().msg;
+    auto sum = pool().queryRow("SELECT SUM(v) FROM t_dl");
+    ASSERT_TRUE(sum && *sum);
+    EXPECT_EQ((*sum)->i64(0), 4);
+}
+
+TEST_F(DbLayer, PoolNeverOpensMoreThanTwelve) {
+    std::atomic<int> maxSeen{0};
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 24; ++i) {
+        threads.emplace_back([&] {
+            for (int k = 0; k < 5; ++k) {
+                auto r = pool().query("SELECT SLEEP(0.01)");
+                if (!r) failures++;
+                int open = pool().openCount();
+                int cur = maxSeen.load();
+                while (open > cur && !maxSeen.compare_exchange_weak(cur, open)) {
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_LE(maxSeen.load(), 12);
+    EXPECT_GT(maxSeen.load(), 1);
+    EXPECT_LE(pool().openCount(), 4);  // idle connections kept: at most 4
+}
+
+TEST_F(DbLayer, BadStatementDoesNotPoisonTheConnection) {
+    auto bad = pool().query("SELECT nope FROM t_nope");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().msg.find("t_nope"), std::string::npos);
+    auto wrongArgs = pool().query("SELECT ?", {});
+    EXPECT_FALSE(wrongArgs);
+    auto good = pool().queryRow("SELECT ? + 1", {41});
+    ASSERT_TRUE(good && *good);
+    EXPECT_EQ((*good)->i64(0), 42);
+}
+
+}  // namespace
+}  // namespace kel

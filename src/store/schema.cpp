@@ -13,7 +13,7 @@ const std::vector<std::string>& schemaStatements() {
     static const std::vector<std::string> stmts = {
         "CREATE TABLE IF NOT EXISTS settings (\n"
         "  k VARCHAR(64) NOT NULL,\n"
-        "  v TEXT NOT NULL,\n"
+        "  v MEDIUMTEXT NOT NULL,\n"
         "  PRIMARY KEY (k)\n" + tail,
 
         "CREATE TABLE IF NOT EXISTS kategori (\n"

@@ -101,6 +101,15 @@ Result<void> Store::migrate() {
     }
     for (const auto& u : kUpgrades) KTRY(ensureColumn(u.table, u.column, u.stmt));
 
+    // A logo of up to 512 KB travels as a data URL of about 700 KB: more than TEXT holds, so older
+    // databases get the wider value column.
+    KTRY_SET(auto vtype, pool_->queryRow("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                         "AND TABLE_NAME = 'settings' AND COLUMN_NAME = 'v'"));
+    if (vtype && lowerASCII(vtype->str(0)) == "text") {
+        auto r = pool_->execText("ALTER TABLE settings MODIFY COLUMN v MEDIUMTEXT NOT NULL");
+        if (!r) return fail(fmt::format("tambah kolom settings.v gagal: {}", r.error().msg));
+    }
+
     // PINs of older databases: widen the column for a hash, then hash every PIN still in clear.
     KTRY_SET(auto width, pool_->queryRow("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'users' AND COLUMN_NAME = 'pin'"));
