@@ -1,3 +1,9 @@
 # One block per area of the core: its static library (kel_add_area) and its entry in
 # KEL_AREA_LIBS, which the program and the operation table link.
 set(KEL_AREA_LIBS "")
+
+# Purchasing and inventory: purchases and payables, stock counts, returns.
+kel_add_area(kel_purchasing
+  SOURCES src/store/pembelian.cpp src/store/opname.cpp src/store/retur.cpp src/app/ops_purchasing.cpp
+  DEPS kel_core)
+list(APPEND KEL_AREA_LIBS kel_purchasing)

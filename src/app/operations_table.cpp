@@ -1,5 +1,6 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
+#include "store/pembelian.hpp"
 
 namespace kel {
 
@@ -7,6 +8,7 @@ const Dispatcher& operations() {
     static const Dispatcher table = [] {
         Dispatcher d;
         registerCoreOps(d);
+        registerPurchasingOps(d);
         return d;
     }();
     return table;

@@ -1,0 +1,139 @@
+#include "store/opname.hpp"
+
+#include "common/clock.hpp"
+#include "store/pembelian.hpp"
+#include "store/stok.hpp"
+
+namespace kel {
+
+namespace {
+
+// Running number of the next count: one more than the greatest in use, read numerically so that
+// numbering goes on past 9999. A failed read counts as an empty table (the insert then collides
+// and the document is tried again).
+int64_t nextOpnameNumber(db::Tx& tx) {
+    auto row = tx.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(id, '-', -1) AS UNSIGNED)), 0) FROM opname");
+    if (!row || !*row) return 1;
+    return (*row)->i64(0) + 1;
+}
+
+}  // namespace
+
+Result<std::vector<OpnameRow>> ListOpname(Store& s) {
+    KTRY_SET(auto rows, s.DB().query(
+                            "SELECT o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan, COUNT(i.id), "
+                            "COALESCE(SUM(i.selisih),0) FROM opname o LEFT JOIN opname_item i ON i.opname_id = o.id "
+                            "GROUP BY o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan "
+                            "ORDER BY o.waktu DESC, o.id DESC LIMIT 200"));
+    std::vector<OpnameRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows)
+        out.push_back(OpnameRow{r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.str(6), r.i64(7),
+                                r.f64(8)});
+    return out;
+}
+
+Result<std::optional<OpnameDetail>> GetOpnameDetail(Store& s, const std::string& id) {
+    auto& db = s.DB();
+    KTRY_SET(auto head,
+             db.queryRow("SELECT id, no, waktu, tanggal, status, lokasi, catatan FROM opname WHERE id = ?", {id}));
+    if (!head) return std::optional<OpnameDetail>{};
+    OpnameDetail d;
+    d.ID = head->str(0);
+    d.No = head->str(1);
+    d.Waktu = head->str(2);
+    d.Tanggal = head->str(3);
+    d.Status = head->str(4);
+    d.Lokasi = head->str(5);
+    d.Catatan = head->str(6);
+    KTRY_SET(auto items, db.query("SELECT id, kode, nama, satuan, stok_sistem, stok_fisik, selisih, selisih_nilai "
+                                  "FROM opname_item WHERE opname_id = ? ORDER BY nama, id",
+                                  {id}));
+    for (const auto& r : items)
+        d.Items.push_back(OpnameItem{r.i64(0), r.str(1), r.str(2), r.str(3), r.f64(4), r.f64(5), r.f64(6), r.f64(7)});
+    return std::optional<OpnameDetail>(std::move(d));
+}
+
+Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std::string& catatan) {
+    const TimePoint now = clock::now();
+    const std::string waktu = fmtDateTime(now);
+    const std::string tanggal = fmtDate(now);
+    return db::inTransaction<std::string>(
+        s.DB(),
+        [&](db::Tx& tx) -> Result<std::string> {
+            const std::string no = documentNumber("OP", now, nextOpnameNumber(tx));
+            KTRY(tx.exec("INSERT INTO opname (id, no, waktu, tanggal, status, lokasi, catatan, created_at) "
+                         "VALUES (?,?,?,?,?,?,?,?)",
+                         {no, no, waktu, tanggal, "BERJALAN", lokasi, catatan, waktu}));
+            // The whole snapshot is read in this transaction, before any line is written, so every
+            // line shows the stock of one moment.
+            KTRY_SET(auto produk, tx.query("SELECT kode, nama, satuan, stok FROM produk WHERE aktif = 1 ORDER BY nama"));
+            for (const auto& p : produk) {
+                KTRY(tx.exec("INSERT INTO opname_item (opname_id, kode, nama, satuan, stok_sistem, stok_fisik, selisih, "
+                             "selisih_nilai, updated_at) VALUES (?,?,?,?,?,?,0,0,?)",
+                             {no, p.str(0), p.str(1), p.str(2), p.f64(3), p.f64(3), waktu}));
+            }
+            return no;
+        },
+        kDocumentAttempts, isDuplicateKey);
+}
+
+Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
+    const std::string waktu = fmtDateTime(clock::now());
+    auto r = db::inTransaction<bool>(
+        s.DB(),
+        [&](db::Tx& tx) -> Result<bool> {
+            // The count row is read in share mode: an approval running at this moment finishes first,
+            // and a line of an approved count keeps the difference that was applied to stock.
+            KTRY_SET(auto st, tx.queryRow("SELECT o.status FROM opname_item i JOIN opname o ON o.id = i.opname_id "
+                                          "WHERE i.id = ? LOCK IN SHARE MODE",
+                                          {itemId}));
+            if (!st || st->str(0) != "BERJALAN") return false;
+            // The value uses the product's purchase price now; a product that has gone away values
+            // the difference at 0 rather than failing the entry.
+            KTRY(tx.exec("UPDATE opname_item SET stok_fisik = ?, selisih = ? - stok_sistem, "
+                         "selisih_nilai = (? - stok_sistem) * "
+                         "COALESCE((SELECT harga_beli FROM produk WHERE kode = opname_item.kode), 0), "
+                         "updated_at = ? WHERE id = ?",
+                         {stokFisik, stokFisik, stokFisik, waktu, itemId}));
+            return true;
+        },
+        kDocumentAttempts);
+    if (!r) return fail(r.error());
+    return {};
+}
+
+Result<void> FinalizeOpname(Store& s, const std::string& id) {
+    auto r = db::inTransaction<bool>(
+        s.DB(),
+        [&](db::Tx& tx) -> Result<bool> {
+            KTRY_SET(auto head, tx.queryRow("SELECT status FROM opname WHERE id = ? FOR UPDATE", {id}));
+            if (!head) return fail("sql: no rows in result set");
+            if (head->str(0) == "SELESAI") return false;  // approved before: nothing to do
+            KTRY(tx.exec("UPDATE opname SET status = 'SELESAI' WHERE id = ?", {id}));
+            const TimePoint now = clock::now();
+            const std::string waktu = fmtDateTime(now);
+            const std::string tanggal = fmtDate(now);
+            // Locking read: the latest committed entries, not an older snapshot.
+            KTRY_SET(auto lines, tx.query("SELECT kode, selisih FROM opname_item WHERE opname_id = ? AND selisih != 0 "
+                                          "ORDER BY id FOR UPDATE",
+                                          {id}));
+            for (const auto& l : lines) {
+                StockChange c;
+                c.kode = l.str(0);
+                c.delta = l.f64(1);
+                c.waktu = waktu;
+                c.tanggal = tanggal;
+                c.refType = "OPNAME";
+                c.refId = id;
+                c.catatan = "Stok opname " + id;
+                KTRY(applyStockChange(tx, c));  // a product that no longer exists is skipped inside
+            }
+            return true;
+        },
+        kDocumentAttempts);
+    if (!r) return fail(r.error());
+    return {};
+}
+
+}  // namespace kel

@@ -1,0 +1,113 @@
+#include "store/retur.hpp"
+
+#include "common/clock.hpp"
+#include "store/pembelian.hpp"
+#include "store/stok.hpp"
+
+namespace kel {
+
+namespace {
+
+// Running number of the next return of a type: one more than the greatest running number among
+// that type's ids, so returns of one type never repeat a number whatever the other type does.
+// A failed read counts as none yet (the insert then collides and the return is tried again).
+int64_t nextReturNumber(db::Tx& tx, const std::string& tipe) {
+    auto row = tx.queryRow(
+        "SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(id, '-', -1) AS UNSIGNED)), 0) FROM retur WHERE tipe = ?", {tipe});
+    if (!row || !*row) return 1;
+    return (*row)->i64(0) + 1;
+}
+
+}  // namespace
+
+Result<std::vector<ReturRow>> ListRetur(Store& s, const std::string& tipe, const std::string& tanggal) {
+    std::string sql =
+        "SELECT r.id, r.no, r.waktu, r.tanggal, r.tipe, COALESCE(r.ref_id,''), COALESCE(r.kasir,''), r.total, "
+        "r.alasan, COUNT(i.id) FROM retur r LEFT JOIN retur_item i ON i.retur_id = r.id WHERE r.tipe = ?";
+    db::Args args{tipe};
+    if (!tanggal.empty()) {
+        sql += " AND r.tanggal = ?";
+        args.emplace_back(tanggal);
+    }
+    sql += " GROUP BY r.id, r.no, r.waktu, r.tanggal, r.tipe, r.ref_id, r.kasir, r.total, r.alasan "
+           "ORDER BY r.waktu DESC, r.id DESC LIMIT 500";
+    KTRY_SET(auto rows, s.DB().query(sql, args));
+    std::vector<ReturRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows)
+        out.push_back(ReturRow{r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.str(6), r.f64(7),
+                               r.str(8), r.i64(9)});
+    return out;
+}
+
+Result<std::optional<ReturDetail>> GetReturDetail(Store& s, const std::string& id) {
+    auto& db = s.DB();
+    KTRY_SET(auto head, db.queryRow("SELECT id, no, waktu, tanggal, tipe, COALESCE(ref_id,''), COALESCE(kasir,''), "
+                                    "total, alasan FROM retur WHERE id = ?",
+                                    {id}));
+    if (!head) return std::optional<ReturDetail>{};
+    ReturDetail d;
+    d.ID = head->str(0);
+    d.No = head->str(1);
+    d.Waktu = head->str(2);
+    d.Tanggal = head->str(3);
+    d.Tipe = head->str(4);
+    d.RefID = head->str(5);
+    d.Kasir = head->str(6);
+    d.Total = head->f64(7);
+    d.Alasan = head->str(8);
+    KTRY_SET(auto items, db.query("SELECT kode, nama, qty, harga, total FROM retur_item WHERE retur_id = ? "
+                                  "ORDER BY nama, id",
+                                  {id}));
+    for (const auto& r : items) d.ItemsList.push_back(ReturItem{r.str(0), r.str(1), r.f64(2), r.f64(3), r.f64(4)});
+    return std::optional<ReturDetail>(std::move(d));
+}
+
+Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::string& refId, const std::string& kasir,
+                                const std::string& alasan, const std::vector<ReturItem>& items) {
+    if (items.empty()) return fail("minimal satu item retur");
+    double total = 0;
+    for (const auto& it : items) total += it.Harga * it.Qty;
+    // Goods sent back to the supplier leave the shop; goods a customer brings back come in.
+    const bool keluar = tipe == "PEMBELIAN";
+    const std::string refType = keluar ? "RETUR_PEMBELIAN" : "RETUR_PENJUALAN";
+
+    const TimePoint now = clock::now();
+    const std::string waktu = fmtDateTime(now);
+    const std::string tanggal = fmtDate(now);
+    return db::inTransaction<std::string>(
+        s.DB(),
+        [&](db::Tx& tx) -> Result<std::string> {
+            const std::string no = documentNumber(tipe, now, nextReturNumber(tx, tipe));
+            KTRY(tx.exec("INSERT INTO retur (id, no, waktu, tanggal, tipe, ref_id, kasir, total, alasan, created_at) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?)",
+                         {no, no, waktu, tanggal, tipe, refId, kasir, total, alasan, waktu}));
+            for (const auto& it : items) {
+                KTRY(tx.exec("INSERT INTO retur_item (retur_id, kode, nama, qty, harga, total) VALUES (?,?,?,?,?,?)",
+                             {no, it.Kode, it.Nama, it.Qty, it.Harga, it.Qty * it.Harga}));
+                StockChange c;
+                c.kode = it.Kode;
+                c.delta = keluar ? -it.Qty : it.Qty;
+                c.waktu = waktu;
+                c.tanggal = tanggal;
+                c.refType = refType;
+                c.refId = no;
+                c.catatan = "Retur " + tipe;
+                KTRY(applyStockChange(tx, c));  // a line without its product keeps its row, moves no stock
+            }
+            return no;
+        },
+        kDocumentAttempts, isDuplicateKey);
+}
+
+Result<std::string> CreateReturPenjualan(Store& s, const std::string& refId, const std::string& kasir,
+                                         const std::string& alasan, const std::vector<ReturItem>& items) {
+    return CreateRetur(s, "PENJUALAN", refId, kasir, alasan, items);
+}
+
+Result<std::string> CreateReturPembelian(Store& s, const std::string& refId, const std::string& kasir,
+                                         const std::string& alasan, const std::vector<ReturItem>& items) {
+    return CreateRetur(s, "PEMBELIAN", refId, kasir, alasan, items);
+}
+
+}  // namespace kel

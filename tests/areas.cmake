@@ -1,0 +1,4 @@
+# One test program per area of the core.
+kel_add_test(test_purchasing
+  SOURCES purchasing_pembelian_test.cpp
+  DEPS kel_purchasing)

@@ -1,0 +1,113 @@
+#pragma once
+// Shared set-up of the purchasing tests: a fresh store per test on the private MariaDB, small
+// readers of stock and ledger, and a till's sale written through the stock-change rule.
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "store/stok.hpp"
+#include "support/test_db.hpp"
+
+namespace kel::test {
+
+struct LedgerRow {
+    std::string kode;
+    double delta = 0;
+    double saldo = 0;
+    std::string refType;
+    std::string refId;
+    std::string catatan;
+};
+
+class PurchasingDB : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = openFreshStore("purch");
+        ASSERT_TRUE(store);
+    }
+    void TearDown() override {
+        if (store) {
+            const std::string name = store->cfg().Database;
+            store->Close();
+            dropDatabase(name);
+        }
+    }
+    void exec(const std::string& stmt, const db::Args& args = {}) {
+        auto r = store->DB().exec(stmt, args);
+        ASSERT_TRUE(r) << stmt << ": " << r.error().msg;
+    }
+    void execText(const std::string& stmt) {
+        auto r = store->DB().execText(stmt);
+        ASSERT_TRUE(r) << stmt << ": " << r.error().msg;
+    }
+    int64_t count(const std::string& stmt, const db::Args& args = {}) {
+        auto r = store->DB().queryRow(stmt, args);
+        EXPECT_TRUE(r && *r) << stmt;
+        return r && *r ? (*r)->i64(0) : -1;
+    }
+    double num(const std::string& stmt, const db::Args& args = {}) {
+        auto r = store->DB().queryRow(stmt, args);
+        EXPECT_TRUE(r && *r) << stmt;
+        return r && *r ? (*r)->f64(0) : -1e300;
+    }
+    std::string text(const std::string& stmt, const db::Args& args = {}) {
+        auto r = store->DB().queryRow(stmt, args);
+        EXPECT_TRUE(r && *r) << stmt;
+        return r && *r ? (*r)->str(0) : "<none>";
+    }
+    double stok(const std::string& kode) { return num("SELECT stok FROM produk WHERE kode = ?", {kode}); }
+    // Ledger rows of one document, in the order written.
+    std::vector<LedgerRow> ledger(const std::string& refId) {
+        auto rows = store->DB().query(
+            "SELECT kode, delta, saldo, ref_type, ref_id, catatan FROM mutasi_stok WHERE ref_id = ? ORDER BY id",
+            {refId});
+        EXPECT_TRUE(rows) << rows.error().msg;
+        std::vector<LedgerRow> out;
+        if (rows)
+            for (const auto& r : *rows)
+                out.push_back({r.str(0), r.f64(1), r.f64(2), r.str(3), r.str(4), r.str(5)});
+        return out;
+    }
+    // Makes every insert of a ledger row for `kode` fail, to see a document roll back whole.
+    void failLedgerFor(const std::string& kode) {
+        execText(fmt::format("CREATE TRIGGER gagal_mutasi BEFORE INSERT ON mutasi_stok FOR EACH ROW "
+                             "BEGIN IF NEW.kode = '{}' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                             "'mutasi ditolak uji'; END IF; END",
+                             kode));
+    }
+    // A product of our own, with a known stock, purchase price and unit.
+    void product(const std::string& kode, const std::string& nama, double stokAwal, double hargaBeli = 1000,
+                 bool aktif = true, const std::string& satuan = "Pcs") {
+        exec("INSERT INTO produk (kode, barcode, nama, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
+             "created_at, updated_at) VALUES (?,'',?,?,?,?,?,0,?,'2025-01-01 08:00:00','2025-01-01 08:00:00')",
+             {kode, nama, satuan, hargaBeli, hargaBeli * 1.2, stokAwal, aktif});
+    }
+    StorePtr store;
+};
+
+// A till selling through the shared stock-change rule, as checkout does: one transaction, the
+// products locked in the order of the lines, one ledger row per line.
+inline Result<std::string> tillSale(Store& s, const std::string& id,
+                                    const std::vector<std::pair<std::string, double>>& lines) {
+    return db::inTransaction<std::string>(
+        s.DB(),
+        [&](db::Tx& tx) -> Result<std::string> {
+            for (const auto& [kode, qty] : lines) {
+                StockChange c;
+                c.kode = kode;
+                c.delta = -qty;
+                c.waktu = "2025-01-15 10:00:00";
+                c.tanggal = "2025-01-15";
+                c.refType = "PENJUALAN";
+                c.refId = id;
+                c.catatan = "Penjualan " + id;
+                KTRY(applyStockChange(tx, c));
+            }
+            return id;
+        },
+        20);
+}
+
+}  // namespace kel::test
