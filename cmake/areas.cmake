@@ -7,3 +7,9 @@ kel_add_area(kel_purchasing
   SOURCES src/store/pembelian.cpp src/store/opname.cpp src/store/retur.cpp src/app/ops_purchasing.cpp
   DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_purchasing)
+
+# Reporting: dashboard, report queries, regional analysis, report documents, PDF/XLSX files.
+kel_add_area(kel_report
+  SOURCES src/store/dashboard.cpp src/store/wilayah_analisa.cpp src/report/laporan.cpp src/app/ops_report.cpp
+  DEPS kel_core ${HPDF_LIB} PkgConfig::XLSXWRITER)
+list(APPEND KEL_AREA_LIBS kel_report)

@@ -1,5 +1,6 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
+#include "report/laporan.hpp"
 #include "store/pembelian.hpp"
 
 namespace kel {
@@ -8,6 +9,7 @@ const Dispatcher& operations() {
     static const Dispatcher table = [] {
         Dispatcher d;
         registerCoreOps(d);
+        registerReportOps(d);
         registerPurchasingOps(d);
         return d;
     }();

@@ -1,0 +1,212 @@
+#include "report/laporan.hpp"
+
+namespace kel {
+
+namespace {
+
+// A period filter: the opening text (a WHERE with the fixed condition, or nothing) followed by the
+// bounds that are given, with their values collected for binding.
+struct Filter {
+    std::string sql;
+    db::Args args;
+};
+
+Filter periodFilter(const std::string& base, const std::string& col, const std::string& dari,
+                    const std::string& sampai) {
+    Filter f;
+    f.sql = base;
+    auto add = [&](const std::string& cond, const std::string& v) {
+        f.sql += f.sql.empty() ? " WHERE " : " AND ";
+        f.sql += cond;
+        f.args.emplace_back(v);
+    };
+    if (!dari.empty()) add(col + " >= ?", dari);
+    if (!sampai.empty()) add(col + " <= ?", sampai);
+    return f;
+}
+
+}  // namespace
+
+Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
+    LaporanPenjualan lp;
+    lp.Dari = dari;
+    lp.Sampai = sampai;
+    const Filter f = periodFilter(" WHERE status = 'SELESAI'", "tanggal", dari, sampai);
+
+    // The totals are best effort: the lists below still tell the story when they fail.
+    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql, f.args); r && *r) {
+        lp.TotalTrx = (*r)->i64(0);
+        lp.TotalOmzet = (*r)->f64(1);
+    }
+    KTRY_SET(auto harian, pool.query("SELECT tanggal, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
+                                         " GROUP BY tanggal ORDER BY tanggal",
+                                     f.args));
+    for (const auto& r : harian) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto metode, pool.query("SELECT metode, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
+                                         " GROUP BY metode ORDER BY metode",
+                                     f.args));
+    for (const auto& r : metode) lp.PerMetode.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto kasir, pool.query("SELECT kasir, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
+                                        " GROUP BY kasir ORDER BY kasir",
+                                    f.args));
+    for (const auto& r : kasir) lp.PerKasir.push_back({r.str(0), r.i64(1), r.f64(2)});
+    return lp;
+}
+
+Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::string& dari, const std::string& sampai,
+                                                         int limit) {
+    auto& pool = s.DB();
+    if (limit < 1) limit = 10;
+    Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
+    f.args.emplace_back(limit);
+    KTRY_SET(auto rows, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, SUM(pi.total) AS omzet "
+                                   "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
+                                       f.sql + " GROUP BY pi.kode ORDER BY omzet DESC LIMIT ?",
+                                   f.args));
+    std::vector<ProdukTerlarisRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) {
+        ProdukTerlarisRow t{r.str(0), r.str(1), r.f64(2), r.f64(3), 0};
+        // Today's purchase price; a product that is gone (or a failed read) costs 0.
+        double hargaBeli = 0;
+        if (auto h = pool.queryRow("SELECT COALESCE(pr.harga_beli,0) FROM produk pr WHERE pr.kode = ?", {t.Kode}); h && *h)
+            hargaBeli = (*h)->f64(0);
+        t.Margin = t.Omzet - hargaBeli * t.Qty;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
+    LabaRugi lr;
+    lr.Dari = dari;
+    lr.Sampai = sampai;
+    const Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
+    if (auto r = pool.queryRow("SELECT COALESCE(SUM(p.total),0) FROM penjualan p" + f.sql, f.args); r && *r)
+        lr.Omzet = (*r)->f64(0);
+    KTRY_SET(auto hpp, pool.queryRow("SELECT COALESCE(SUM(pi.harga_beli * pi.qty),0) FROM penjualan_item pi "
+                                     "JOIN penjualan p ON p.id = pi.penjualan_id" +
+                                         f.sql,
+                                     f.args));
+    if (hpp) lr.HPP = hpp->f64(0);
+    lr.LabaKotor = lr.Omzet - lr.HPP;
+    lr.MarginPct = lr.Omzet > 0 ? (lr.Omzet - lr.HPP) / lr.Omzet * 100 : 0;
+    return lr;
+}
+
+Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
+    auto& pool = s.DB();
+    std::string sql =
+        "SELECT p.kode, p.nama, COALESCE(k.nama,''), p.satuan, p.stok, p.stok_min, p.harga_beli, p.harga_jual "
+        "FROM produk p LEFT JOIN kategori k ON k.id = p.kategori_id WHERE p.aktif = 1";
+    db::Args args;
+    if (!kategori.empty()) {
+        sql += " AND COALESCE(k.nama, '') = ?";
+        args.emplace_back(kategori);
+    }
+    sql += " ORDER BY p.nama";
+    KTRY_SET(auto rows, pool.query(sql, args));
+    LaporanStok ls;
+    for (const auto& r : rows) {
+        StokRow sr{r.str(0), r.str(1), r.str(2), r.str(3), r.f64(4), r.f64(5), r.f64(6), r.f64(7), 0, ""};
+        sr.NilaiStok = sr.HargaBeli * sr.Stok;
+        if (sr.Stok <= 0) {
+            sr.Status = "kosong";
+            ++ls.StokKosong;
+        } else if (sr.StokMin > 0 && sr.Stok <= sr.StokMin) {
+            sr.Status = "menipis";
+            ++ls.StokMenipis;
+        } else {
+            sr.Status = "normal";
+            ++ls.StokNormal;
+        }
+        ++ls.TotalProduk;
+        ls.TotalStok += sr.Stok;
+        ls.NilaiPersediaan += sr.NilaiStok;
+        ls.Baris.push_back(std::move(sr));
+    }
+    return ls;
+}
+
+Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
+    LaporanPembelian lp;
+    lp.Dari = dari;
+    lp.Sampai = sampai;
+    // Every status counts: no fixed condition, only the period.
+    const Filter f = periodFilter("", "p.tanggal", dari, sampai);
+
+    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(p.subtotal),0), COALESCE(SUM(p.diskon),0), "
+                               "COALESCE(SUM(p.ppn),0), COALESCE(SUM(p.total),0) FROM pembelian p" +
+                                   f.sql,
+                               f.args);
+        r && *r) {
+        lp.TotalTrx = (*r)->i64(0);
+        lp.TotalSubtotal = (*r)->f64(1);
+        lp.TotalDiskon = (*r)->f64(2);
+        lp.TotalPPN = (*r)->f64(3);
+        lp.TotalTotal = (*r)->f64(4);
+    }
+    KTRY_SET(auto st, pool.query("SELECT p.status, COUNT(*), COALESCE(SUM(p.total),0) FROM pembelian p" + f.sql +
+                                     " GROUP BY p.status",
+                                 f.args));
+    for (const auto& r : st) lp.PerStatus.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto sup, pool.query("SELECT COALESCE(sup.kode,''), COALESCE(p.supplier_nama,''), COUNT(*), "
+                                  "COALESCE(SUM(p.total),0) FROM pembelian p LEFT JOIN supplier sup ON sup.id = p.supplier_id" +
+                                      f.sql +
+                                      " GROUP BY COALESCE(sup.kode,''), COALESCE(p.supplier_nama,'') ORDER BY SUM(p.total) DESC",
+                                  f.args));
+    for (const auto& r : sup) lp.PerSupplier.push_back({r.str(0), r.str(1), r.i64(2), r.f64(3)});
+    KTRY_SET(auto har, pool.query("SELECT p.tanggal, COUNT(*), COALESCE(SUM(p.total),0) FROM pembelian p" + f.sql +
+                                      " GROUP BY p.tanggal ORDER BY p.tanggal",
+                                  f.args));
+    for (const auto& r : har) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto rows,
+             pool.query("SELECT p.id, p.no, p.tanggal, COALESCE(sup.kode,''), COALESCE(p.supplier_nama,''), p.status, "
+                        "p.subtotal, p.diskon, p.ppn, p.total, "
+                        "(SELECT COUNT(*) FROM pembelian_item pi WHERE pi.pembelian_id = p.id) "
+                        "FROM pembelian p LEFT JOIN supplier sup ON sup.id = p.supplier_id" +
+                            f.sql + " ORDER BY p.tanggal DESC, p.no",
+                        f.args));
+    for (const auto& r : rows)
+        lp.Baris.push_back({r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.f64(6), r.f64(7), r.f64(8),
+                            r.f64(9), r.i64(10)});
+    return lp;
+}
+
+Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
+    LaporanMutasiStok lm;
+    lm.Dari = dari;
+    lm.Sampai = sampai;
+    // The opening balance is the balance after the last movement before the lower boundary; the
+    // closing balance the one after the last movement on or before the upper boundary.
+    const std::string bawah = dari.empty() ? "0000-00-00" : dari;
+    const std::string atas = sampai.empty() ? "9999-12-31" : sampai;
+    Filter f = periodFilter(" WHERE 1=1", "m.tanggal", dari, sampai);
+    db::Args args{bawah, atas};
+    args.insert(args.end(), f.args.begin(), f.args.end());
+    KTRY_SET(auto rows,
+             pool.query("SELECT m.kode, COALESCE(MAX(pr.nama), m.kode), COALESCE(MAX(pr.satuan),''), "
+                        "COALESCE(SUM(CASE WHEN m.delta > 0 THEN m.delta ELSE 0 END),0), "
+                        "COALESCE(SUM(CASE WHEN m.delta < 0 THEN -m.delta ELSE 0 END),0), "
+                        "(SELECT saldo FROM mutasi_stok WHERE kode = m.kode AND tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1), "
+                        "(SELECT saldo FROM mutasi_stok WHERE kode = m.kode AND tanggal <= ? ORDER BY waktu DESC, id DESC LIMIT 1) "
+                        "FROM mutasi_stok m LEFT JOIN produk pr ON pr.kode = m.kode" +
+                            f.sql + " GROUP BY m.kode ORDER BY m.kode",
+                        args));
+    for (const auto& r : rows) {
+        MutasiStokRow m{r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0};
+        m.StokAkhir = r.isNull(6) ? 0 : r.f64(6);
+        m.StokAwal = r.isNull(5) ? m.StokAkhir - (m.Masuk - m.Keluar) : r.f64(5);
+        lm.TotalMasuk += m.Masuk;
+        lm.TotalKeluar += m.Keluar;
+        lm.Baris.push_back(std::move(m));
+    }
+    lm.TotalProduk = static_cast<int64_t>(lm.Baris.size());
+    return lm;
+}
+
+}  // namespace kel

@@ -1,0 +1,140 @@
+#include "store/wilayah_analisa.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kel {
+
+Result<PetaWilayah> muatPetaWilayah(Store& s) {
+    KTRY_SET(auto rows, s.DB().query("SELECT id, kode, nama, level, COALESCE(parent_id,0) FROM wilayah"));
+    PetaWilayah peta;
+    for (const auto& r : rows) {
+        WilayahNode w{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3)), r.i64(4)};
+        peta[w.ID] = std::move(w);
+    }
+    return peta;
+}
+
+WilayahStat statDari(const PetaWilayah* peta, const BucketWilayah& b, const WilayahNode& w) {
+    WilayahStat st;
+    st.WilayahID = w.ID;
+    st.Kode = w.Kode;
+    st.Nama = w.Nama;
+    st.Level = w.Level;
+    if (peta && w.ParentID != 0) {
+        if (auto it = peta->find(w.ParentID); it != peta->end()) st.Induk = it->second.Nama;
+    }
+    st.Trx = b.Trx;
+    st.Omzet = b.Omzet;
+    st.HPP = b.HPP;
+    st.Margin = b.Omzet - b.HPP;
+    st.MarginPct = b.Omzet > 0 ? st.Margin / b.Omzet * 100 : 0;
+    st.RataTransaksi = b.Trx >= 1 ? b.Omzet / static_cast<double>(b.Trx) : 0;
+    st.JumlahPelanggan = b.Pelanggan;
+    return st;
+}
+
+Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
+    AnalisaWilayah a;
+    a.Dari = dari;
+    a.Sampai = sampai;
+    a.Level = (level >= 1 && level <= 3) ? level : 2;
+    a.LevelNama = "Wilayah Tingkat " + std::to_string(a.Level);
+
+    std::string filter = " WHERE p.status = 'SELESAI'";
+    db::Args args;
+    if (!dari.empty()) {
+        filter += " AND p.tanggal >= ?";
+        args.emplace_back(dari);
+    }
+    if (!sampai.empty()) {
+        filter += " AND p.tanggal <= ?";
+        args.emplace_back(sampai);
+    }
+
+    KTRY_SET(const PetaWilayah peta, muatPetaWilayah(s));
+
+    struct PerPelanggan {
+        int64_t trx = 0;
+        double omzet = 0, hpp = 0;
+    };
+    std::unordered_map<int64_t, PerPelanggan> pelanggan;
+    KTRY_SET(auto jual, pool.query("SELECT p.pelanggan_id, COUNT(*), COALESCE(SUM(p.total),0) FROM penjualan p" + filter +
+                                       " GROUP BY p.pelanggan_id",
+                                   args));
+    for (const auto& r : jual) {
+        if (r.isNull(0)) continue;  // sales without a customer take no part
+        pelanggan[r.i64(0)] = {r.i64(1), r.f64(2), 0};
+    }
+    KTRY_SET(auto biaya, pool.query("SELECT p.pelanggan_id, COALESCE(SUM(pi.harga_beli * pi.qty),0) FROM penjualan_item pi "
+                                    "JOIN penjualan p ON p.id = pi.penjualan_id" +
+                                        filter + " GROUP BY p.pelanggan_id",
+                                    args));
+    std::unordered_map<int64_t, double> hppPelanggan;
+    for (const auto& r : biaya) {
+        if (r.isNull(0)) continue;
+        hppPelanggan[r.i64(0)] = r.f64(1);
+    }
+    KTRY_SET(auto tempat, pool.query("SELECT id, COALESCE(wilayah_id,0) FROM pelanggan"));
+    std::unordered_map<int64_t, int64_t> wilayahPelanggan;
+    for (const auto& r : tempat) wilayahPelanggan[r.i64(0)] = r.i64(1);
+
+    std::map<int64_t, BucketWilayah> buckets;
+    std::optional<BucketWilayah> tanpa;
+    for (const auto& [id, pp] : pelanggan) {
+        double hpp = 0;
+        if (auto it = hppPelanggan.find(id); it != hppPelanggan.end()) hpp = it->second;
+        int64_t r = 0;
+        if (auto it = wilayahPelanggan.find(id); it != wilayahPelanggan.end()) r = it->second;
+        BucketWilayah* b = nullptr;
+        if (r == 0) {
+            if (!tanpa) tanpa.emplace();
+            b = &*tanpa;
+        } else {
+            // Walk up towards the analysed level. A region at or above that level (a smaller level
+            // number) stops the walk, so its customers stay in it instead of climbing past the
+            // analysed level to the top of the tree.
+            int64_t cur = r;
+            for (int step = 0; step < 3; ++step) {
+                auto it = peta.find(cur);
+                if (it == peta.end()) break;
+                const auto& w = it->second;
+                if (w.Level <= a.Level || w.ParentID == 0 || w.ParentID == w.ID) break;
+                cur = w.ParentID;
+            }
+            b = &buckets[cur];
+        }
+        b->Trx += pp.trx;
+        b->Omzet += pp.omzet;
+        b->HPP += hpp;
+        b->Pelanggan += 1;
+    }
+
+    for (const auto& [id, b] : buckets) {
+        auto it = peta.find(id);
+        if (it == peta.end()) continue;  // a customer pointing at a region that no longer exists
+        a.Baris.push_back(statDari(&peta, b, it->second));
+    }
+    if (tanpa) a.TanpaWilayah = statDari(nullptr, *tanpa, WilayahNode{0, "", "Tidak Ditentukan", a.Level, 0});
+
+    for (const auto& w : a.Baris) {
+        a.TotalTrx += w.Trx;
+        a.TotalOmzet += w.Omzet;
+        a.TotalHPP += w.HPP;
+    }
+    if (a.TanpaWilayah) {
+        a.TotalTrx += a.TanpaWilayah->Trx;
+        a.TotalOmzet += a.TanpaWilayah->Omzet;
+        a.TotalHPP += a.TanpaWilayah->HPP;
+    }
+    a.TotalMargin = a.TotalOmzet - a.TotalHPP;
+    a.MarginPct = a.TotalOmzet > 0 ? a.TotalMargin / a.TotalOmzet * 100 : 0;
+    std::sort(a.Baris.begin(), a.Baris.end(), [](const WilayahStat& x, const WilayahStat& y) {
+        if (x.Omzet != y.Omzet) return x.Omzet > y.Omzet;
+        return x.Nama < y.Nama;
+    });
+    return a;
+}
+
+}  // namespace kel
