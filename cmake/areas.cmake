@@ -13,3 +13,7 @@ kel_add_area(kel_report
   SOURCES src/store/dashboard.cpp src/store/wilayah_analisa.cpp src/report/laporan.cpp src/app/ops_report.cpp
   DEPS kel_core ${HPDF_LIB} PkgConfig::XLSXWRITER)
 list(APPEND KEL_AREA_LIBS kel_report)
+
+# Master data: products, categories, customers, suppliers, users, regions, levels, promotions.
+kel_add_area(kel_master SOURCES src/store/produk.cpp src/app/ops_master.cpp DEPS kel_core)
+list(APPEND KEL_AREA_LIBS kel_master)

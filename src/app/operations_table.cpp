@@ -1,5 +1,6 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
+#include "store/produk.hpp"
 #include "report/laporan.hpp"
 #include "store/pembelian.hpp"
 
@@ -9,6 +10,7 @@ const Dispatcher& operations() {
     static const Dispatcher table = [] {
         Dispatcher d;
         registerCoreOps(d);
+        registerMasterOps(d);
         registerReportOps(d);
         registerPurchasingOps(d);
         return d;

@@ -1,0 +1,237 @@
+#include "store/produk.hpp"
+
+#include <cmath>
+#include <locale>
+
+#include "common/clock.hpp"
+#include "common/text.hpp"
+
+namespace kel {
+
+namespace {
+
+constexpr const char* kProductCols = "SELECT kode, nama, harga_jual, satuan, barcode, stok FROM produk ";
+constexpr const char* kRowCols =
+    "SELECT p.kode, p.barcode, p.nama, COALESCE(k.nama,''), p.satuan, p.harga_beli, p.harga_jual, p.stok, "
+    "p.stok_min, p.aktif FROM produk p LEFT JOIN kategori k ON k.id = p.kategori_id ";
+
+Product productFrom(const db::Row& r) {
+    Product p;
+    p.Kode = r.str(0);
+    p.Nama = r.str(1);
+    p.Harga = r.f64(2);
+    p.Satuan = r.str(3);
+    p.Barcode = r.str(4);
+    // Receipts, counts and returns may leave a fraction; the cashier sees whole units.
+    p.Stok = static_cast<int64_t>(std::trunc(r.f64(5)));
+    return p;
+}
+
+ProductRow productRowFrom(const db::Row& r) {
+    ProductRow p;
+    p.Kode = r.str(0);
+    p.Barcode = r.str(1);
+    p.Nama = r.str(2);
+    p.Kategori = r.str(3);
+    p.Satuan = r.str(4);
+    p.HargaBeli = r.f64(5);
+    p.HargaJual = r.f64(6);
+    p.Stok = r.f64(7);
+    p.StokMin = r.f64(8);
+    p.Aktif = static_cast<int>(r.i64(9));
+    return p;
+}
+
+Result<std::vector<Product>> productList(Store& s, const std::string& sql, const db::Args& args) {
+    KTRY_SET(auto rows, s.DB().query(sql, args));
+    std::vector<Product> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(productFrom(r));
+    return out;
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i, or -1 (and one byte)
+// for an invalid sequence.
+long decodeUTF8(const std::string& s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return -1;
+    }
+    long cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c >> 6) != 2) {
+            ++i;
+            return -1;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+void encodeUTF8(long cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+const std::ctype<wchar_t>* unicodeCtype() {
+    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
+        try {
+            static const std::locale loc("C.UTF-8");
+            return &std::use_facet<std::ctype<wchar_t>>(loc);
+        } catch (const std::exception&) {
+            return nullptr;  // no UTF-8 locale: ASCII letters only
+        }
+    }();
+    return facet;
+}
+
+}  // namespace
+
+std::string upperText(const std::string& s) {
+    const auto* ct = unicodeCtype();
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        long cp = decodeUTF8(s, i);
+        if (cp < 0) {
+            out += s[start];
+            continue;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
+        } else {
+            encodeUTF8(ct ? static_cast<long>(ct->toupper(static_cast<wchar_t>(cp))) : cp, out);
+        }
+    }
+    return out;
+}
+
+std::string kodeKategori(const std::string& trimmedName) {
+    std::string k = trimmedName;
+    for (char& c : k)
+        if (c == ' ') c = '_';
+    return upperText(k);
+}
+
+Result<std::vector<Product>> Products(Store& s) {
+    return productList(s, std::string(kProductCols) + "WHERE aktif = 1 ORDER BY nama", {});
+}
+
+Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) {
+    const std::string t = trim(query);
+    const std::string q = lowerASCII(t);
+    if (q.empty()) return Products(s);
+    // The text goes into the pattern as typed: a "%" or "_" of the user is a wildcard.
+    const std::string p = "%" + q + "%";
+    return productList(s,
+                       std::string(kProductCols) +
+                           "WHERE aktif = 1 AND (LOWER(kode) LIKE ? OR LOWER(nama) LIKE ? OR barcode = ?) "
+                           "ORDER BY nama LIMIT 200",
+                       {p, p, t});
+}
+
+Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
+    const std::string t = trim(text);
+    // An empty text would match every product without a barcode (barcode = ''): nothing was
+    // scanned, so nothing is found.
+    if (t.empty()) return std::optional<Product>{};
+    KTRY_SET(auto row, s.DB().queryRow(std::string(kProductCols) + "WHERE aktif = 1 AND (kode = ? OR barcode = ?) LIMIT 1",
+                                       {t, t}));
+    if (!row) return std::optional<Product>{};
+    return std::optional<Product>{productFrom(*row)};
+}
+
+Result<std::optional<ProductRow>> GetProductRow(Store& s, const std::string& kode) {
+    KTRY_SET(auto row, s.DB().queryRow(std::string(kRowCols) + "WHERE p.kode = ?", {trim(kode)}));
+    if (!row) return std::optional<ProductRow>{};
+    return std::optional<ProductRow>{productRowFrom(*row)};
+}
+
+Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& query, int limit) {
+    const std::string q = lowerASCII(trim(query));
+    std::string sql = kRowCols;
+    db::Args args;
+    if (!q.empty()) {
+        const std::string p = "%" + q + "%";
+        sql += "WHERE LOWER(p.nama) LIKE ? OR LOWER(p.kode) LIKE ? OR p.barcode LIKE ? ";
+        args = {p, p, p};
+    }
+    sql += "ORDER BY p.nama LIMIT ?";
+    args.emplace_back(limit < 1 ? 200 : limit);
+    KTRY_SET(auto rows, s.DB().query(sql, args));
+    std::vector<ProductRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(productRowFrom(r));
+    return out;
+}
+
+Result<void> SaveProduct(Store& s, const ProductRow& p) {
+    auto& db = s.DB();
+    const std::string now = fmtDateTime(clock::now());
+    std::optional<int64_t> kategoriID;
+    const std::string kat = trim(p.Kategori);
+    if (!kat.empty()) {
+        // IGNORE keeps an existing category with that code as it is, and cuts a code longer
+        // than the column instead of refusing it.
+        KTRY(db.exec("INSERT IGNORE INTO kategori (kode, nama, created_at) VALUES (?,?,?)", {kodeKategori(kat), kat, now}));
+        // The product follows the category by name; a failed lookup saves it without one.
+        auto found = db.queryRow("SELECT id FROM kategori WHERE nama = ? LIMIT 1", {kat});
+        if (found && *found) kategoriID = (*found)->i64(0);
+    }
+    KTRY(db.exec(
+        "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
+        "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE barcode = VALUES(barcode), "
+        "nama = VALUES(nama), kategori_id = VALUES(kategori_id), satuan = VALUES(satuan), "
+        "harga_beli = VALUES(harga_beli), harga_jual = VALUES(harga_jual), stok = VALUES(stok), "
+        "stok_min = VALUES(stok_min), aktif = VALUES(aktif), updated_at = VALUES(updated_at)",
+        {p.Kode, p.Barcode, p.Nama, kategoriID, p.Satuan, p.HargaBeli, p.HargaJual, p.Stok, p.StokMin,
+         p.Aktif == 1 ? 1 : 0, now, now}));
+    return {};
+}
+
+Result<void> DeleteProduct(Store& s, const std::string& kode) {
+    KTRY(s.DB().exec("UPDATE produk SET aktif = 0, updated_at = ? WHERE kode = ?", {fmtDateTime(clock::now()), kode}));
+    return {};
+}
+
+Result<std::vector<KategoriRow>> ListKategori(Store& s) {
+    KTRY_SET(auto rows, s.DB().query("SELECT k.kode, k.nama, COUNT(p.kode) AS jml FROM kategori k "
+                                     "LEFT JOIN produk p ON p.kategori_id = k.id GROUP BY k.id, k.kode, k.nama "
+                                     "ORDER BY k.nama"));
+    std::vector<KategoriRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(KategoriRow{r.str(0), r.str(1), r.i64(2)});
+    return out;
+}
+
+Result<void> SaveKategori(Store& s, const KategoriRow& k) {
+    KTRY(s.DB().exec("INSERT INTO kategori (kode, nama, created_at) VALUES (?,?,?) "
+                     "ON DUPLICATE KEY UPDATE nama = VALUES(nama)",
+                     {k.Kode, k.Nama, fmtDateTime(clock::now())}));
+    return {};
+}
+
+Result<void> DeleteKategori(Store& s, const std::string& kode) {
+    KTRY(s.DB().exec("DELETE FROM kategori WHERE kode = ?", {kode}));
+    return {};
+}
+
+}  // namespace kel
