@@ -1,6 +1,7 @@
 // Reporting operations: each takes the current store and answers the store function's result
 // unchanged (the store's error when there is none).
 #include "app/operations.hpp"
+#include "report/dokumen.hpp"
 #include "report/laporan.hpp"
 #include "store/dashboard.hpp"
 #include "store/wilayah_analisa.hpp"
@@ -41,6 +42,10 @@ void registerReportOps(Dispatcher& d) {
         KTRY_SET(auto s, a.db());
         return GetAnalisaWilayah(*s, level, dari, sampai);
     });
+    d.op("PreviewLaporan",
+         [](App& a, std::string jenis, std::string dari, std::string sampai, int level) -> Result<PreviewLaporan> {
+             return PreviewLaporanDok(a, jenis, dari, sampai, level);
+         });
 }
 
 }  // namespace kel
