@@ -1,0 +1,106 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { app, insideShell } from "./bridge";
+import { OfflineScreen } from "./components/OfflineScreen";
+import { PageHeader } from "./components/PageHeader";
+import { Sidebar } from "./components/Sidebar";
+import { FrameContext, PLACEHOLDER_SESSION, offlineFrom, sessionFrom, windowTitle, type FrameApi, type OfflineInfo, type Session } from "./frame";
+import { f10Target, hashFor, viewFromHash } from "./nav";
+import { screenFor } from "./screens";
+
+// GetDBInfo decides whether the offline screen shows; a rejected call counts as connected.
+async function checkDatabase(): Promise<OfflineInfo | null> {
+  try {
+    return offlineFrom(await app().GetDBInfo());
+  } catch {
+    return null;
+  }
+}
+
+export function App() {
+  const [view, setView] = useState(() => viewFromHash(window.location.hash));
+  const [session, setSession] = useState<Session>(PLACEHOLDER_SESSION);
+  const [offline, setOffline] = useState<OfflineInfo | null>(null);
+  const [collapsed, setCollapsed] = useState(false);
+  const viewRef = useRef(view);
+  viewRef.current = view;
+  const shell = insideShell();
+
+  const navigate = useCallback((key: string) => {
+    setView(key);
+    const h = hashFor(window.location.hash, key);
+    if (h !== null) window.location.hash = h;
+  }, []);
+
+  const retryDatabase = useCallback(async () => {
+    try {
+      await app().ReconnectDatabase();
+    } catch {
+      // A failed reconnect still leads to the check below.
+    }
+    setOffline(shell ? await checkDatabase() : null);
+  }, [shell]);
+
+  // Start-up: the session once, then the database check (only with a back end).
+  useEffect(() => {
+    app()
+      .GetSession()
+      .then((raw: unknown) => {
+        const s = sessionFrom(raw);
+        setSession(s);
+        document.title = windowTitle(s);
+      })
+      .catch(() => {});
+    if (shell) checkDatabase().then(setOffline);
+  }, [shell]);
+
+  // Back/forward and typed addresses.
+  useEffect(() => {
+    const onHash = () => setView(viewFromHash(window.location.hash));
+    window.addEventListener("hashchange", onHash);
+    return () => window.removeEventListener("hashchange", onHash);
+  }, []);
+
+  // F10 is the one key the frame handles itself, on every screen.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "F10") return;
+      e.preventDefault();
+      navigate(f10Target(viewRef.current));
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [navigate]);
+
+  const frame: FrameApi = useMemo(() => ({ session, view, navigate, retryDatabase }), [session, view, navigate, retryDatabase]);
+
+  let content;
+  if (shell && offline && view !== "koneksi") {
+    content = <OfflineScreen info={offline} onRetry={retryDatabase} onSettings={() => navigate("koneksi")} />;
+  } else if (view === "kasir") {
+    content = (
+      <div class="view" key={view} data-view={view}>
+        {screenFor(view)}
+      </div>
+    );
+  } else {
+    content = (
+      <>
+        <PageHeader view={view} session={session} />
+        <div class="view" key={view} data-view={view}>
+          {screenFor(view)}
+        </div>
+      </>
+    );
+  }
+
+  return (
+    <FrameContext.Provider value={frame}>
+      <div class="frame">
+        <Sidebar view={view} session={session} collapsed={collapsed} onToggle={() => setCollapsed((c) => !c)} navigate={navigate} />
+        <main class="content">{content}</main>
+      </div>
+      <div class="overlay-texture" aria-hidden="true" />
+      <div class="overlay-grain" aria-hidden="true" />
+    </FrameContext.Provider>
+  );
+}

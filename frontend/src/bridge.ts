@@ -1,0 +1,124 @@
+// The one accessor through which every screen reaches the application object.
+//
+// Inside the desktop window the shell registers the script message handler "kelantra": a message is
+// the JSON text {"op": name, "args": [...]} and the reply is the JSON text {"result": ...} or
+// {"error": "..."}. When the page is served by `kelantra --serve` the same operations answer at
+// POST /api/<name> (the session cookie carries the token). A page opened from a plain file has no
+// back end: every call rejects with a message saying so.
+
+export type OpResult = unknown;
+export type Api = Record<string, (...args: unknown[]) => Promise<any>>;
+export type Transport = (op: string, args: unknown[]) => Promise<OpResult>;
+export type Mode = "desktop" | "http" | "none";
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown> | void;
+}
+
+interface HostWindow {
+  webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+  location?: { protocol?: string };
+}
+
+// Turns a rejection or a thrown value into the text shown to the user, unchanged.
+export function errorText(e: unknown): string {
+  if (e instanceof Error) return e.message;
+  if (e && typeof e === "object" && "message" in e && typeof (e as any).message === "string") return (e as any).message;
+  return String(e);
+}
+
+// Decodes one answer of the back end: the result, or an Error carrying the back end's own text.
+export function decodeAnswer(body: unknown, fallback: string): OpResult {
+  if (body && typeof body === "object" && !Array.isArray(body)) {
+    const o = body as Record<string, unknown>;
+    if (typeof o.error === "string") throw new Error(o.error);
+    if ("result" in o) return o.result === undefined ? null : o.result;
+  }
+  throw new Error(fallback);
+}
+
+export function detectMode(w: HostWindow): Mode {
+  if (w.webkit?.messageHandlers?.kelantra) return "desktop";
+  const p = w.location?.protocol;
+  if (p === "http:" || p === "https:") return "http";
+  return "none";
+}
+
+export function desktopTransport(handler: MessageHandler): Transport {
+  return async (op, args) => {
+    const reply = await handler.postMessage(JSON.stringify({ op, args }));
+    let body: unknown;
+    try {
+      body = typeof reply === "string" ? JSON.parse(reply) : reply;
+    } catch {
+      throw new Error("jawaban aplikasi tidak bisa dibaca");
+    }
+    return decodeAnswer(body, "jawaban aplikasi tidak bisa dibaca");
+  };
+}
+
+export function httpTransport(fetchFn: typeof fetch, base = ""): Transport {
+  return async (op, args) => {
+    const res = await fetchFn(`${base}/api/${encodeURIComponent(op)}`, {
+      method: "POST",
+      credentials: "same-origin",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(args),
+    });
+    let body: unknown;
+    try {
+      body = await res.json();
+    } catch {
+      throw new Error(`server menjawab HTTP ${res.status}`);
+    }
+    return decodeAnswer(body, `server menjawab HTTP ${res.status}`);
+  };
+}
+
+export const noBackend: Transport = async (op) => {
+  throw new Error(`aplikasi tidak tersedia: ${op} tidak bisa dipanggil di luar Kelantra`);
+};
+
+// Wraps a transport as an object whose every property is an operation: app().GetSession().
+export function apiOver(transport: Transport): Api {
+  const cache = new Map<string, (...args: unknown[]) => Promise<any>>();
+  return new Proxy({} as Api, {
+    get(_t, name) {
+      if (typeof name !== "string" || name === "then") return undefined;
+      let fn = cache.get(name);
+      if (!fn) {
+        fn = (...args: unknown[]) => {
+          // Trailing undefined arguments are dropped; undefined inside the list travels as null.
+          while (args.length && args[args.length - 1] === undefined) args.pop();
+          return transport(name, args.map((a) => (a === undefined ? null : a)));
+        };
+        cache.set(name, fn);
+      }
+      return fn;
+    },
+  });
+}
+
+export function makeApi(w: HostWindow, fetchFn?: typeof fetch): { api: Api; mode: Mode } {
+  const mode = detectMode(w);
+  if (mode === "desktop") return { api: apiOver(desktopTransport(w.webkit!.messageHandlers!.kelantra!)), mode };
+  if (mode === "http" && fetchFn) return { api: apiOver(httpTransport(fetchFn)), mode };
+  return { api: apiOver(noBackend), mode: "none" };
+}
+
+let current: { api: Api; mode: Mode } | null = null;
+
+function bound(): { api: Api; mode: Mode } {
+  if (!current) current = makeApi(window as unknown as HostWindow, window.fetch?.bind(window));
+  return current;
+}
+
+// The application object.
+export function app(): Api {
+  return bound().api;
+}
+
+// Whether a back end (the desktop window or the serving program) answers the page.
+export function insideShell(): boolean {
+  return bound().mode !== "none";
+}

@@ -1,0 +1,56 @@
+import { useEffect, useRef } from "preact/hooks";
+import { KeyCap } from "./KeyCap";
+import { Modal } from "./Modal";
+
+export interface ConfirmProps {
+  title: string;
+  message: string;
+  confirmLabel?: string;
+  danger?: boolean;
+  onConfirm: () => void;
+  onClose: () => void;
+}
+
+// Yes/no question in a narrow modal: Enter confirms; Escape, the backdrop and "Kembali" close it.
+export function Confirm({ title, message, confirmLabel = "Ya", danger = false, onConfirm, onClose }: ConfirmProps) {
+  const confirm = useRef(onConfirm);
+  confirm.current = onConfirm;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Enter") return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      confirm.current();
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+  return (
+    <Modal
+      title={title}
+      size="narrow"
+      onClose={onClose}
+      footer={
+        <>
+          <button class="btn" onClick={onClose}>
+            Kembali
+          </button>
+          <button class={`btn ${danger ? "danger" : "primary"}`} onClick={onConfirm}>
+            {confirmLabel}
+          </button>
+        </>
+      }
+    >
+      <div class={`confirm-title ${danger ? "danger" : ""}`}>{title.toUpperCase()}</div>
+      <div>{message}</div>
+      <div class="hints">
+        <span>
+          <KeyCap k="Enter" tone={danger ? "red" : "amber"} /> {confirmLabel}
+        </span>
+        <span>
+          <KeyCap k="Esc" /> Tidak
+        </span>
+      </div>
+    </Modal>
+  );
+}

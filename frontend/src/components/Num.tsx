@@ -1,0 +1,10 @@
+import { fmtNum, fmtRp } from "../format";
+
+// Numbers and money in the number font with tabular figures.
+export function Num({ value, decimals = 0, class: cls = "" }: { value: unknown; decimals?: number; class?: string }) {
+  return <span class={`num ${cls}`}>{fmtNum(value, decimals)}</span>;
+}
+
+export function Money({ value, class: cls = "" }: { value: unknown; class?: string }) {
+  return <span class={`num ${cls}`}>{fmtRp(value)}</span>;
+}
