@@ -15,5 +15,5 @@ kel_add_area(kel_report
 list(APPEND KEL_AREA_LIBS kel_report)
 
 # Master data: products, categories, customers, suppliers, users, regions, levels, promotions.
-kel_add_area(kel_master SOURCES src/store/produk.cpp src/app/ops_master.cpp DEPS kel_core)
+kel_add_area(kel_master SOURCES src/store/produk.cpp src/store/pricing.cpp src/app/ops_master.cpp DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_master)

@@ -1,9 +1,25 @@
 // Operation-table rows of the master data. Each takes the current store and hands back the
 // store's answer unchanged; the few checks the page relies on are made here, before the store.
 #include "app/operations.hpp"
+#include "store/pricing.hpp"
 #include "store/produk.hpp"
 
 namespace kel {
+
+namespace {
+
+// The listings the cashier screen loads never fail: without a store, or on a failed query, they
+// answer an empty list (or the zero record), and the screen works on without them.
+template <class T>
+T orEmpty(App& a, const std::function<Result<T>(Store&)>& fn) {
+    auto s = a.db();
+    if (!s) return T{};
+    auto r = fn(**s);
+    if (!r) return T{};
+    return std::move(*r);
+}
+
+}  // namespace
 
 void registerMasterOps(Dispatcher& d) {
     // Products and categories.
@@ -42,6 +58,59 @@ void registerMasterOps(Dispatcher& d) {
     d.op("DeleteKategori", [](App& a, std::string kode) -> Result<void> {
         KTRY_SET(auto s, a.db());
         return DeleteKategori(*s, kode);
+    });
+
+    // Price levels, product prices per level, customer levels.
+    d.op("ListLevelHarga", [](App& a) { return orEmpty<std::vector<LevelHarga>>(a, [](Store& s) { return ListLevelHarga(s); }); });
+    d.op("SaveLevelHarga", [](App& a, LevelHarga l) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SaveLevelHarga(*s, l);
+    });
+    d.op("DeleteLevelHarga", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteLevelHarga(*s, kode);
+    });
+    d.op("ListHargaLevel", [](App& a, std::string produk) {
+        return orEmpty<std::vector<HargaLevel>>(a, [&](Store& s) { return ListHargaLevel(s, produk); });
+    });
+    d.op("SetHargaLevel", [](App& a, std::string produk, std::string level, double harga) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SetHargaLevel(*s, produk, level, harga);
+    });
+    d.op("DeleteHargaLevel", [](App& a, std::string produk, std::string level) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteHargaLevel(*s, produk, level);
+    });
+    d.op("ResolvePrice", [](App& a, std::string produk, std::string level) -> Result<double> {
+        KTRY_SET(auto s, a.db());
+        return ResolvePrice(*s, produk, level);
+    });
+    d.op("ListLevelPelanggan", [](App& a) {
+        return orEmpty<std::vector<LevelPelanggan>>(a, [](Store& s) { return ListLevelPelanggan(s); });
+    });
+    d.op("SaveLevelPelanggan", [](App& a, LevelPelanggan l) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SaveLevelPelanggan(*s, l);
+    });
+    d.op("DeleteLevelPelanggan", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteLevelPelanggan(*s, kode);
+    });
+
+    // Promotions and the point rule.
+    d.op("ListPromosi", [](App& a) { return orEmpty<std::vector<Promosi>>(a, [](Store& s) { return ListPromosi(s); }); });
+    d.op("SavePromosi", [](App& a, Promosi p) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SavePromosi(*s, p);
+    });
+    d.op("DeletePromosi", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeletePromosi(*s, kode);
+    });
+    d.op("GetAturanPoin", [](App& a) { return orEmpty<AturanPoin>(a, [](Store& s) { return GetAturanPoin(s); }); });
+    d.op("SetAturanPoin", [](App& a, double rupiahPerPoin, double poinPerRupiah) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SetAturanPoin(*s, rupiahPerPoin, poinPerRupiah);
     });
 }
 
