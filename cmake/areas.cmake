@@ -17,3 +17,9 @@ list(APPEND KEL_AREA_LIBS kel_report)
 # Master data: products, categories, customers, suppliers, users, regions, levels, promotions.
 kel_add_area(kel_master SOURCES src/store/produk.cpp src/store/pricing.cpp src/app/ops_master.cpp DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_master)
+
+# Sales: stock ledger listing, checkout, held carts, sales history, receivables, sync outbox.
+kel_add_area(kel_sales
+  SOURCES src/store/mutasi.cpp src/store/penjualan.cpp src/sync/outbox.cpp src/app/ops_sales.cpp
+  DEPS kel_core)
+list(APPEND KEL_AREA_LIBS kel_sales)

@@ -1,5 +1,6 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
+#include "store/penjualan.hpp"
 #include "store/produk.hpp"
 #include "report/laporan.hpp"
 #include "store/pembelian.hpp"
@@ -10,6 +11,7 @@ const Dispatcher& operations() {
     static const Dispatcher table = [] {
         Dispatcher d;
         registerCoreOps(d);
+        registerSalesOps(d);
         registerMasterOps(d);
         registerReportOps(d);
         registerPurchasingOps(d);

@@ -1,0 +1,395 @@
+#include "store/penjualan.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "common/clock.hpp"
+#include "common/format.hpp"
+#include "common/text.hpp"
+#include "store/stok.hpp"
+#include "sync/outbox.hpp"
+
+namespace kel {
+
+void to_json(json& j, const Transaction& t) {
+    kel::to_json<Transaction>(j, t);
+    if (!t.PelangganID) j.erase("pelangganId");
+}
+
+std::string formatSaleNo(const std::string& yyyymmdd, int64_t seq) { return fmt::format("TRX-{}-{:04d}", yyyymmdd, seq); }
+std::string formatHoldNo(int64_t seq) { return fmt::format("HOLD-{:03d}", seq); }
+
+namespace {
+
+// A sale, a held cart or an instalment is run again this many times when it loses a deadlock, waits
+// too long for a lock, or finds its number taken by another till at the same moment. Each clash
+// means another till completed, so a few rounds are enough even with several tills at once.
+constexpr int kAttempts = 12;
+
+// Greatest running number in use, compared as numbers: past 9999 the text order would put
+// TRX-...-9999 above TRX-...-10000 and hand out a number twice.
+template <class Q>
+Result<int64_t> lastSaleSeq(Q& q) {
+    KTRY_SET(auto row, q.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan"));
+    return row ? row->i64(0) : 0;
+}
+
+template <class Q>
+Result<int64_t> lastHoldSeq(Q& q) {
+    KTRY_SET(auto row, q.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 6) AS UNSIGNED)), 0) FROM hold"));
+    return row ? row->i64(0) : 0;
+}
+
+bool isDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return !s.empty();
+}
+
+// A real calendar date written exactly as YYYY-MM-DD.
+bool validDate(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    const std::string_view v(s);
+    if (!isDigits(v.substr(0, 4)) || !isDigits(v.substr(5, 2)) || !isDigits(v.substr(8, 2))) return false;
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
+    if (m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Checkout
+
+Result<void> PayAndPrint(Store& s, Transaction& t) {
+    auto& pool = s.DB();
+    const TimePoint now = clock::now();
+    const std::string hari = fmtDateCompact(now);
+    auto setNumber = [&](int64_t lastSeq) { t.ID = t.No = formatSaleNo(hari, lastSeq + 1); };
+
+    // 1-2. Number and time. A failed read counts as "no sale yet": the insert then finds any clash.
+    {
+        auto seq = lastSaleSeq(pool);
+        setNumber(seq ? *seq : 0);
+    }
+    t.Waktu = fmtDateTime(now);
+    t.Tanggal = fmtDate(now);
+
+    // 3-5. Payment terms.
+    std::string cara = upperASCII(trim(t.CaraBayar));
+    if (cara.empty()) cara = "TUNAI";
+    if (cara != "TUNAI" && cara != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");
+    const bool terdaftar = t.PelangganID && *t.PelangganID > 0;
+    double dibayar = 0;
+    if (cara == "TUNAI") {
+        if (t.Bayar < t.TotalAkhir)
+            return fail(fmt::format("uang kurang: bayar {}, total {}", fmtRupiah(t.Bayar), fmtRupiah(t.TotalAkhir)));
+        t.Kembali = t.Bayar - t.TotalAkhir;
+        dibayar = t.TotalAkhir;
+    } else {
+        if (!terdaftar) return fail("penjualan kredit wajib pilih pelanggan terdaftar");
+        if (!validDate(t.JatuhTempo)) return fail("penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)");
+        if (t.Bayar < 0 || t.Bayar > t.TotalAkhir) return fail("DP harus antara 0 dan total belanja");
+        t.Kembali = 0;
+        dibayar = t.Bayar;
+    }
+    t.CaraBayar = cara;
+
+    // 7. A registered customer without a name on the cart gets the stored name.
+    if (terdaftar && trim(t.PelangganNama).empty()) {
+        if (auto row = pool.queryRow("SELECT nama FROM pelanggan WHERE id = ?", {*t.PelangganID}); row && *row)
+            t.PelangganNama = (*row)->str(0);
+    }
+    const std::optional<int64_t> pelangganId = terdaftar ? t.PelangganID : std::nullopt;
+    const std::optional<std::string> jatuhTempo =
+        t.JatuhTempo.empty() ? std::nullopt : std::optional<std::string>(t.JatuhTempo);
+
+    int attempt = 0;
+    bool numberTaken = false;
+    auto run = [&](db::Tx& tx) -> Result<void> {
+        numberTaken = false;
+        // A run after a clash draws the number again: the till that won has committed by now.
+        if (attempt++ > 0) {
+            KTRY_SET(int64_t seq, lastSaleSeq(tx));
+            setNumber(seq);
+        }
+
+        // 8. The sale.
+        auto ins = tx.exec(
+            "INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, pelanggan_id, pelanggan_nama, metode, "
+            "subtotal, diskon, ppn, total, bayar, kembali, status, cara_bayar, jatuh_tempo, dibayar) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'SELESAI',?,?,?)",
+            {t.ID, t.No, t.Waktu, t.Tanggal, t.Kasir, t.Shift, pelangganId, t.PelangganNama, t.Metode, t.Subtotal,
+             t.Diskon, t.PPN, t.TotalAkhir, t.Bayar, t.Kembali, t.CaraBayar, jatuhTempo, dibayar});
+        if (!ins) {
+            numberTaken = isDupEntry(ins);
+            return fail(ins.error());
+        }
+
+        // 9. Down payment of a credit sale.
+        if (t.CaraBayar == "KREDIT" && t.Bayar > 0) {
+            KTRY(tx.exec("INSERT INTO pembayaran_piutang (penjualan_id, waktu, tanggal, jumlah, metode, catatan, "
+                         "created_at) VALUES (?,?,?,?,?,?,?)",
+                         {t.ID, t.Waktu, t.Tanggal, t.Bayar, t.Metode, "DP penjualan " + t.No, t.Waktu}));
+        }
+
+        // 10. Lines in cart order: purchase price at this moment, the line, the stock change.
+        std::vector<double> hargaBeli;
+        hargaBeli.reserve(t.Items.size());
+        for (const auto& it : t.Items) {
+            KTRY_SET(auto hb, tx.queryRow("SELECT COALESCE(harga_beli,0) FROM produk WHERE kode = ?", {it.Kode}));
+            const double beli = hb ? hb->f64(0) : 0.0;
+            hargaBeli.push_back(beli);
+            KTRY(tx.exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, "
+                         "harga_beli) VALUES (?,?,?,?,?,?,?,?,?)",
+                         {t.ID, it.Kode, it.Nama, it.Satuan, it.Harga, static_cast<double>(it.Qty), it.Disc, it.Total,
+                          beli}));
+            KTRY(applyStockChange(tx, StockChange{.kode = it.Kode,
+                                                  .delta = -static_cast<double>(it.Qty),
+                                                  .waktu = t.Waktu,
+                                                  .tanggal = t.Tanggal,
+                                                  .refType = "PENJUALAN",
+                                                  .refId = t.ID,
+                                                  .catatan = "Penjualan " + t.No}));
+        }
+
+        // 11. Points of a registered customer; the balance never goes below 0.
+        if (pelangganId) {
+            if (t.PoinMasuk > 0) {
+                KTRY(tx.exec("UPDATE pelanggan SET poin = poin + ? WHERE id = ?", {t.PoinMasuk, *pelangganId}));
+                KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
+                             "VALUES (?,1,?,?,?)",
+                             {*pelangganId, t.PoinMasuk, t.ID, t.Waktu}));
+            }
+            if (t.PoinKeluar > 0) {
+                KTRY(tx.exec("UPDATE pelanggan SET poin = GREATEST(poin - ?, 0) WHERE id = ?",
+                             {t.PoinKeluar, *pelangganId}));
+                KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
+                             "VALUES (?,0,?,?,?)",
+                             {*pelangganId, t.PoinKeluar, t.ID, t.Waktu}));
+            }
+        }
+
+        // The sale's outbox row commits with the sale, so no committed sale is ever missing from it.
+        KTRY(antrekanSinkronTx(tx, buildSyncTrx(t, hargaBeli)));
+        return {};
+    };
+    return db::inTransaction<void>(pool, run, kAttempts, [&](const Error&) { return numberTaken; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Held carts
+
+Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
+    std::string no;
+    bool numberTaken = false;
+    auto run = [&](db::Tx& tx) -> Result<void> {
+        numberTaken = false;
+        KTRY_SET(int64_t seq, lastHoldSeq(tx));
+        no = formatHoldNo(seq + 1);
+        const TimePoint now = clock::now();
+        Transaction p = in;
+        p.ID = no;
+        p.Waktu = fmtDateTime(now);
+        p.Tanggal = fmtDate(now);
+        std::string payload;
+        try {
+            payload = toJSON(p).dump();
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        auto ins = tx.exec("INSERT INTO hold (id, waktu, kasir, shift, payload) VALUES (?,?,?,?,?)",
+                           {no, p.Waktu, p.Kasir, p.Shift, payload});
+        if (!ins) {
+            numberTaken = isDupEntry(ins);
+            return fail(ins.error());
+        }
+        return {};
+    };
+    KTRY(db::inTransaction<void>(s.DB(), run, kAttempts, [&](const Error&) { return numberTaken; }));
+    return no;
+}
+
+Result<std::vector<Transaction>> HeldTransactions(Store& s) {
+    KTRY_SET(auto rows, s.DB().query("SELECT id, payload FROM hold ORDER BY waktu ASC, id ASC"));
+    std::vector<Transaction> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) {
+        json j;
+        try {
+            j = json::parse(r.str(1));
+        } catch (const std::exception&) {
+            continue;  // an unreadable cart is left out, not an error
+        }
+        auto t = decodeJSON<Transaction>(j);
+        if (!t) continue;
+        t->ID = r.str(0);
+        out.push_back(std::move(*t));
+    }
+    return out;
+}
+
+Result<std::optional<Transaction>> ResumeTransaction(Store& s, const std::string& id) {
+    auto run = [&](db::Tx& tx) -> Result<std::optional<Transaction>> {
+        KTRY_SET(auto row, tx.queryRow("SELECT payload FROM hold WHERE id = ? FOR UPDATE", {id}));
+        if (!row) return std::nullopt;  // already taken by another till
+        // The cart is read before it is removed, so a payload that cannot be read stays parked
+        // instead of being deleted and lost.
+        Transaction t;
+        try {
+            auto dec = decodeJSON<Transaction>(json::parse(row->str(0)));
+            if (!dec) return fail(dec.error());
+            t = std::move(*dec);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        KTRY(tx.exec("DELETE FROM hold WHERE id = ?", {id}));
+        t.ID = id;
+        return t;
+    };
+    return db::inTransaction<std::optional<Transaction>>(s.DB(), run, kAttempts);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sales history and receivables
+
+namespace {
+
+// The common column list of the sales lists, over the chosen sales `p` (a derived table holding
+// at most the rows that will be shown, so the lines are counted only for those).
+constexpr const char* kSalesSelect =
+    "SELECT p.id, p.no, p.waktu, p.kasir, p.shift, p.metode, p.total, p.bayar, p.kembali, p.status, "
+    "COALESCE(p.pelanggan_nama,''), COALESCE(p.cara_bayar,'TUNAI'), "
+    "COALESCE(DATE_FORMAT(p.jatuh_tempo,'%Y-%m-%d'),''), COALESCE(p.dibayar,0), "
+    "COUNT(i.id), COALESCE(SUM(i.qty), 0) FROM ";
+constexpr const char* kSalesGroup =
+    " p LEFT JOIN penjualan_item i ON i.penjualan_id = p.id "
+    "GROUP BY p.id, p.no, p.waktu, p.kasir, p.shift, p.metode, p.total, p.bayar, p.kembali, p.status, "
+    "p.pelanggan_nama, p.cara_bayar, p.jatuh_tempo, p.dibayar "
+    "ORDER BY p.waktu DESC, p.id DESC";
+
+}  // namespace
+
+static Result<std::vector<SaleRow>> scanSales(const db::Rows& rows) {
+    std::vector<SaleRow> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) {
+        SaleRow x;
+        x.ID = r.str(0);
+        x.No = r.str(1);
+        x.Waktu = r.str(2);
+        x.Kasir = r.str(3);
+        x.Shift = r.str(4);
+        x.Metode = r.str(5);
+        x.Total = r.f64(6);
+        x.Bayar = r.f64(7);
+        x.Kembali = r.f64(8);
+        x.Status = r.str(9);
+        x.PelangganNama = r.str(10);
+        x.CaraBayar = r.str(11);
+        x.JatuhTempo = r.str(12);
+        x.Dibayar = r.f64(13);
+        x.ItemCount = r.i64(14);
+        x.Qty = std::llround(r.f64(15));
+        x.Sisa = std::max(0.0, x.Total - x.Dibayar);
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal) {
+    std::string sql = kSalesSelect;
+    db::Args args;
+    if (tanggal.empty()) {
+        sql += "(SELECT * FROM penjualan ORDER BY waktu DESC, id DESC LIMIT 500)";
+    } else {
+        sql += "(SELECT * FROM penjualan WHERE tanggal = ? ORDER BY waktu DESC, id DESC LIMIT 500)";
+        args.emplace_back(tanggal);
+    }
+    sql += kSalesGroup;
+    KTRY_SET(auto rows, s.DB().query(sql, args));
+    return scanSales(rows);
+}
+
+Result<std::vector<SaleRow>> RecentSales(Store& s, int count) {
+    std::string sql = kSalesSelect;
+    sql += "(SELECT * FROM penjualan ORDER BY waktu DESC, id DESC LIMIT ?)";
+    sql += kSalesGroup;
+    KTRY_SET(auto rows, s.DB().query(sql, {count <= 0 ? 8 : count}));
+    return scanSales(rows);
+}
+
+Result<std::optional<SaleDetail>> GetSaleDetail(Store& s, const std::string& id) {
+    auto& pool = s.DB();
+    KTRY_SET(auto h, pool.queryRow("SELECT id, no, waktu, tanggal, kasir, shift, metode, total, bayar, kembali, status, "
+                                   "subtotal, diskon, ppn, COALESCE(pelanggan_nama,'Umum'), "
+                                   "COALESCE(cara_bayar,'TUNAI'), COALESCE(DATE_FORMAT(jatuh_tempo,'%Y-%m-%d'),''), "
+                                   "COALESCE(dibayar,0) FROM penjualan WHERE id = ?",
+                                   {id}));
+    if (!h) return std::nullopt;
+    SaleDetail d;
+    d.ID = h->str(0);
+    d.No = h->str(1);
+    d.Waktu = h->str(2);
+    d.Tanggal = h->str(3);
+    d.Kasir = h->str(4);
+    d.Shift = h->str(5);
+    d.Metode = h->str(6);
+    d.Total = h->f64(7);
+    d.Bayar = h->f64(8);
+    d.Kembali = h->f64(9);
+    d.Status = h->str(10);
+    d.Subtotal = h->f64(11);
+    d.Diskon = h->f64(12);
+    d.PPN = h->f64(13);
+    d.Pelanggan = h->str(14);
+    d.CaraBayar = h->str(15);
+    d.JatuhTempo = h->str(16);
+    d.Dibayar = h->f64(17);
+    d.Sisa = std::max(0.0, d.Total - d.Dibayar);
+
+    KTRY_SET(auto items, pool.query("SELECT kode, nama, satuan, harga, qty, disc, total FROM penjualan_item "
+                                    "WHERE penjualan_id = ? ORDER BY nama, id",
+                                    {id}));
+    for (const auto& r : items)
+        d.Items.push_back(SaleItem{r.str(0), r.str(1), r.str(2), r.f64(3), r.f64(4), r.f64(5), r.f64(6)});
+
+    KTRY_SET(auto pays, pool.query("SELECT id, waktu, tanggal, jumlah, COALESCE(metode,'TUNAI'), COALESCE(catatan,'') "
+                                   "FROM pembayaran_piutang WHERE penjualan_id = ? ORDER BY waktu, id",
+                                   {id}));
+    for (const auto& r : pays)
+        d.Riwayat.push_back(PembayaranPiutang{r.i64(0), r.str(1), r.str(2), r.f64(3), r.str(4), r.str(5)});
+    return d;
+}
+
+Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, const std::string& metode,
+                            const std::string& catatan) {
+    if (!(jumlah > 0)) return fail("nominal pembayaran harus lebih dari 0");
+    std::string m = upperASCII(trim(metode));
+    if (m.empty()) m = "TUNAI";
+    auto run = [&](db::Tx& tx) -> Result<double> {
+        KTRY_SET(auto row, tx.queryRow("SELECT cara_bayar, total, dibayar FROM penjualan WHERE id = ? FOR UPDATE", {id}));
+        if (!row) return fail("penjualan tidak ditemukan");
+        if (row->str(0) != "KREDIT") return fail("hanya penjualan kredit yang bisa dicicil");
+        const double total = row->f64(1), lama = row->f64(2);
+        const double sisa = total - lama;
+        if (sisa <= 0) return fail("piutang sudah lunas");
+        if (jumlah > sisa) return fail(fmt::format("nominal melebihi sisa piutang {}", fmtRupiah(sisa)));
+        const TimePoint now = clock::now();
+        const std::string waktu = fmtDateTime(now);
+        KTRY(tx.exec("INSERT INTO pembayaran_piutang (penjualan_id, waktu, tanggal, jumlah, metode, catatan, created_at) "
+                     "VALUES (?,?,?,?,?,?,?)",
+                     {id, waktu, fmtDate(now), jumlah, m, catatan, waktu}));
+        const double baru = lama + jumlah;
+        KTRY(tx.exec("UPDATE penjualan SET dibayar = ? WHERE id = ?", {baru, id}));
+        return std::max(0.0, total - baru);
+    };
+    return db::inTransaction<double>(s.DB(), run, kAttempts);
+}
+
+}  // namespace kel

@@ -1,0 +1,182 @@
+#pragma once
+// Sales: checkout of a priced cart into a numbered sale (with its lines, purchase prices, down
+// payment, stock changes, points and sync-outbox row, all in one transaction), held carts shared by
+// every till, the sales history and instalments on credit sales.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/record.hpp"
+#include "common/result.hpp"
+#include "store/store.hpp"
+
+namespace kel {
+
+class Dispatcher;
+
+struct CartItem {
+    std::string Kode;
+    std::string Nama;
+    double Harga = 0;
+    int64_t Qty = 0;
+    std::string Satuan;
+    double Disc = 0;
+    double Total = 0;
+    KEL_FIELDS(CartItem, F("kode", &CartItem::Kode), F("nama", &CartItem::Nama), F("harga", &CartItem::Harga),
+               F("qty", &CartItem::Qty), F("satuan", &CartItem::Satuan), F("disc", &CartItem::Disc),
+               F("total", &CartItem::Total))
+};
+
+// A cart from the page, a held cart, or a completed sale. Every amount is taken as the page
+// computed it; checkout only numbers, stamps and settles it.
+struct Transaction {
+    std::string ID;
+    std::string No;
+    std::string Waktu;    // YYYY-MM-DD HH:MM:SS
+    std::string Tanggal;  // YYYY-MM-DD
+    std::string Kasir;
+    std::string Shift;
+    std::string PelangganNama;
+    std::optional<int64_t> PelangganID;  // absent or not positive: walk-in customer
+    double PelangganDisk = 0;
+    double PoinMasuk = 0;
+    double PoinKeluar = 0;
+    std::vector<CartItem> Items;
+    double Subtotal = 0;
+    double Diskon = 0;
+    double PPN = 0;
+    double TotalAkhir = 0;
+    std::string Metode;
+    double Bayar = 0;  // cash: amount tendered; credit: down payment
+    double Kembali = 0;
+    std::string CaraBayar;   // TUNAI or KREDIT
+    std::string JatuhTempo;  // YYYY-MM-DD for a credit sale
+    KEL_FIELDS(Transaction, F("id", &Transaction::ID), F("no", &Transaction::No), F("waktu", &Transaction::Waktu),
+               F("tanggal", &Transaction::Tanggal), F("kasir", &Transaction::Kasir), F("shift", &Transaction::Shift),
+               F("pelangganNama", &Transaction::PelangganNama), F("pelangganId", &Transaction::PelangganID),
+               F("pelangganDiskon", &Transaction::PelangganDisk), F("poinMasuk", &Transaction::PoinMasuk),
+               F("poinKeluar", &Transaction::PoinKeluar), F("items", &Transaction::Items),
+               F("subtotal", &Transaction::Subtotal), F("diskon", &Transaction::Diskon), F("ppn", &Transaction::PPN),
+               F("totalAkhir", &Transaction::TotalAkhir), F("metode", &Transaction::Metode),
+               F("bayar", &Transaction::Bayar), F("kembali", &Transaction::Kembali),
+               F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo))
+};
+// pelangganId is left out of the JSON (not null) when there is no registered customer.
+void to_json(json& j, const Transaction& t);
+
+struct SaleRow {
+    std::string ID;
+    std::string No;
+    std::string Waktu;  // RFC 3339, local offset
+    std::string Kasir;
+    std::string Shift;
+    std::string Metode;
+    double Total = 0;
+    double Bayar = 0;
+    double Kembali = 0;
+    std::string Status;
+    int64_t ItemCount = 0;
+    int64_t Qty = 0;
+    std::string PelangganNama;
+    std::string CaraBayar;
+    std::string JatuhTempo;  // YYYY-MM-DD or empty
+    double Dibayar = 0;
+    double Sisa = 0;  // outstanding, never below 0
+    KEL_FIELDS(SaleRow, F("id", &SaleRow::ID), F("no", &SaleRow::No), F("waktu", &SaleRow::Waktu),
+               F("kasir", &SaleRow::Kasir), F("shift", &SaleRow::Shift), F("metode", &SaleRow::Metode),
+               F("total", &SaleRow::Total), F("bayar", &SaleRow::Bayar), F("kembali", &SaleRow::Kembali),
+               F("status", &SaleRow::Status), F("itemCount", &SaleRow::ItemCount), F("qty", &SaleRow::Qty),
+               F("pelangganNama", &SaleRow::PelangganNama), F("caraBayar", &SaleRow::CaraBayar),
+               F("jatuhTempo", &SaleRow::JatuhTempo), F("dibayar", &SaleRow::Dibayar), F("sisa", &SaleRow::Sisa))
+};
+
+struct SaleItem {
+    std::string Kode;
+    std::string Nama;
+    std::string Satuan;
+    double Harga = 0;
+    double Qty = 0;
+    double Disc = 0;
+    double Total = 0;
+    KEL_FIELDS(SaleItem, F("kode", &SaleItem::Kode), F("nama", &SaleItem::Nama), F("satuan", &SaleItem::Satuan),
+               F("harga", &SaleItem::Harga), F("qty", &SaleItem::Qty), F("disc", &SaleItem::Disc),
+               F("total", &SaleItem::Total))
+};
+
+struct PembayaranPiutang {
+    int64_t ID = 0;
+    std::string Waktu;    // RFC 3339
+    std::string Tanggal;  // RFC 3339 of the date at midnight
+    double Jumlah = 0;
+    std::string Metode;
+    std::string Catatan;
+    KEL_FIELDS(PembayaranPiutang, F("id", &PembayaranPiutang::ID), F("waktu", &PembayaranPiutang::Waktu),
+               F("tanggal", &PembayaranPiutang::Tanggal), F("jumlah", &PembayaranPiutang::Jumlah),
+               F("metode", &PembayaranPiutang::Metode), F("catatan", &PembayaranPiutang::Catatan))
+};
+
+struct SaleDetail {
+    std::string ID;
+    std::string No;
+    std::string Waktu;
+    std::string Tanggal;
+    std::string Kasir;
+    std::string Shift;
+    std::string Metode;
+    double Total = 0;
+    double Bayar = 0;
+    double Kembali = 0;
+    std::string Status;
+    double Subtotal = 0;
+    double Diskon = 0;
+    double PPN = 0;
+    std::string Pelanggan;
+    std::vector<SaleItem> Items;  // by name; null in JSON when the sale has no lines
+    std::string CaraBayar;
+    std::string JatuhTempo;
+    double Dibayar = 0;
+    double Sisa = 0;
+    std::vector<PembayaranPiutang> Riwayat;  // by time; [] when there are none
+    KEL_FIELDS(SaleDetail, F("id", &SaleDetail::ID), F("no", &SaleDetail::No), F("waktu", &SaleDetail::Waktu),
+               F("tanggal", &SaleDetail::Tanggal), F("kasir", &SaleDetail::Kasir), F("shift", &SaleDetail::Shift),
+               F("metode", &SaleDetail::Metode), F("total", &SaleDetail::Total), F("bayar", &SaleDetail::Bayar),
+               F("kembali", &SaleDetail::Kembali), F("status", &SaleDetail::Status),
+               F("subtotal", &SaleDetail::Subtotal), F("diskon", &SaleDetail::Diskon), F("ppn", &SaleDetail::PPN),
+               F("pelangganNama", &SaleDetail::Pelanggan), FN("items", &SaleDetail::Items),
+               F("caraBayar", &SaleDetail::CaraBayar), F("jatuhTempo", &SaleDetail::JatuhTempo),
+               F("dibayar", &SaleDetail::Dibayar), F("sisa", &SaleDetail::Sisa), F("riwayat", &SaleDetail::Riwayat))
+};
+
+// Checkout. On success `t` is the completed sale (ID, No, Waktu, Tanggal, Kembali, CaraBayar set,
+// PelangganNama possibly filled in). On failure `t` is as far as it got (its number is set) and
+// nothing is stored. The sale, its lines, the down payment, every stock change and ledger row, the
+// points and the sale's sync-outbox row are one transaction; a deadlock, a lock-wait time-out or a
+// number taken by another till at the same moment runs the whole sale again.
+Result<void> PayAndPrint(Store& s, Transaction& t);
+
+// Held carts. Hold numbers are HOLD-NNN (at least three digits): the greatest number in use + 1,
+// so a number freed at the top is handed out again.
+Result<std::string> HoldTransaction(Store& s, const Transaction& t);
+Result<std::vector<Transaction>> HeldTransactions(Store& s);
+// The cart, or nothing when that number is no longer parked (another till took it).
+Result<std::optional<Transaction>> ResumeTransaction(Store& s, const std::string& id);
+
+// Sales history: a date's sales (all dates when empty, at most 500) and the newest `count`
+// (8 when 0 or below), newest first.
+Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal);
+Result<std::vector<SaleRow>> RecentSales(Store& s, int count);
+Result<std::optional<SaleDetail>> GetSaleDetail(Store& s, const std::string& id);
+// An instalment on a credit sale; answers what is still outstanding afterwards.
+Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, const std::string& metode,
+                            const std::string& catatan);
+
+// Next running numbers: "TRX-" + date + "-" + (greatest sequence + 1, at least four digits) and
+// "HOLD-" + (greatest sequence + 1, at least three digits). Sequences compare as numbers.
+std::string formatSaleNo(const std::string& yyyymmdd, int64_t seq);
+std::string formatHoldNo(int64_t seq);
+
+// The page's operations of this area (checkout, holds, history, receivables, stock ledger, outbox).
+void registerSalesOps(Dispatcher& d);
+
+}  // namespace kel

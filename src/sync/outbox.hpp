@@ -1,0 +1,112 @@
+#pragma once
+// The sync outbox: every completed sale is copied into `sync_outbox` as a self-contained JSON
+// record (syncTrx) in the same transaction that writes the sale, so a committed sale is always
+// queued. The sync client takes the oldest unsent rows (AmbilAntrean), sends them and marks them
+// (TandaiTerkirim / TandaiGagal); StatistikOutbox feeds its status, BersihkanOutbox drops rows sent
+// more than 30 days ago, SnapshotStok is the stock list sent beside the sales.
+//
+// Row states: pending while `terkirim` is NULL (failed when also `percobaan` > 0); sent once
+// `terkirim` is stamped.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/record.hpp"
+#include "common/result.hpp"
+#include "store/db.hpp"
+#include "store/penjualan.hpp"
+#include "store/store.hpp"
+
+namespace kel {
+
+struct syncItem {
+    std::string Kode;
+    std::string Nama;
+    std::string Satuan;
+    double Harga = 0;
+    double Qty = 0;
+    double Disc = 0;
+    double Total = 0;
+    double HargaBeli = 0;  // purchase price captured at checkout
+    KEL_FIELDS(syncItem, F("kode", &syncItem::Kode), F("nama", &syncItem::Nama), F("satuan", &syncItem::Satuan),
+               F("harga", &syncItem::Harga), F("qty", &syncItem::Qty), F("disc", &syncItem::Disc),
+               F("total", &syncItem::Total), F("hargaBeli", &syncItem::HargaBeli))
+};
+
+struct syncTrx {
+    std::string No;
+    std::string Waktu;    // YYYY-MM-DD HH:MM:SS
+    std::string Tanggal;  // YYYY-MM-DD
+    std::string Kasir;
+    std::string Shift;
+    std::string PelangganNama;
+    std::string Metode;
+    std::string CaraBayar;  // TUNAI when the sale had none
+    std::string JatuhTempo;
+    double Subtotal = 0;
+    double Diskon = 0;
+    double PPN = 0;
+    double Total = 0;
+    double Bayar = 0;
+    double Dibayar = 0;  // the sale's Bayar: tendered cash, or a credit sale's down payment
+    std::vector<syncItem> Items;  // always a list, [] when empty
+    KEL_FIELDS(syncTrx, F("no", &syncTrx::No), F("waktu", &syncTrx::Waktu), F("tanggal", &syncTrx::Tanggal),
+               F("kasir", &syncTrx::Kasir), F("shift", &syncTrx::Shift),
+               F("pelangganNama", &syncTrx::PelangganNama), F("metode", &syncTrx::Metode),
+               F("caraBayar", &syncTrx::CaraBayar), F("jatuhTempo", &syncTrx::JatuhTempo),
+               F("subtotal", &syncTrx::Subtotal), F("diskon", &syncTrx::Diskon), F("ppn", &syncTrx::PPN),
+               F("total", &syncTrx::Total), F("bayar", &syncTrx::Bayar), F("dibayar", &syncTrx::Dibayar),
+               F("items", &syncTrx::Items))
+};
+
+struct syncStokItem {
+    std::string Kode;
+    std::string Nama;
+    std::string Satuan;
+    double Stok = 0;
+    double HargaBeli = 0;
+    KEL_FIELDS(syncStokItem, F("kode", &syncStokItem::Kode), F("nama", &syncStokItem::Nama),
+               F("satuan", &syncStokItem::Satuan), F("stok", &syncStokItem::Stok),
+               F("hargaBeli", &syncStokItem::HargaBeli))
+};
+
+// One queued row as the client takes it.
+struct OutboxRow {
+    int64_t ID = 0;
+    std::string TrxID;
+    std::string Payload;  // the syncTrx as JSON
+    int Percobaan = 0;    // failed attempts so far
+};
+
+struct OutboxStats {
+    int64_t Pending = 0;
+    int64_t Terkirim = 0;
+    int64_t Gagal = 0;           // pending with at least one failed attempt
+    std::string TerakhirKirim;   // YYYY-MM-DD HH:MM:SS; "1970-01-01 00:00:00" when nothing was sent
+    std::string ErrorTerakhir;   // greatest failure text among pending rows; "" when none
+};
+
+// The record sent for a sale; hargaBeli[i] is line i's purchase price (0 when missing).
+syncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli);
+
+// Queue a record on the given transaction (checkout uses this inside the sale's own transaction).
+Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx);
+// Queue a record on its own statement.
+Result<void> AntrekanSinkron(Store& s, const syncTrx& trx);
+// Build and queue a sale on its own; any error is dropped.
+void antrekanSinkronTransaksi(Store& s, const std::vector<double>& hargaBeli, const Transaction& t);
+
+// Oldest unsent rows first (failed ones included); a limit of 0 or below means 200.
+Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit);
+// Stamp rows as sent now and clear their failure text. An empty list does nothing.
+Result<void> TandaiTerkirim(Store& s, const std::vector<int64_t>& ids);
+// Count one more failed attempt and keep the failure text (cut to the column's 255 characters).
+Result<void> TandaiGagal(Store& s, const std::vector<int64_t>& ids, const std::string& pesan);
+// Counts and last texts of the queue; on error the caller shows only the server address.
+Result<OutboxStats> StatistikOutbox(Store& s);
+// Deletes rows sent more than 30 calendar days ago; pending rows stay forever.
+Result<void> BersihkanOutbox(Store& s);
+// Active products by code with stock and purchase price; a limit of 0 or below means 2000.
+Result<std::vector<syncStokItem>> SnapshotStok(Store& s, int limit);
+
+}  // namespace kel

@@ -1,0 +1,334 @@
+// Checkout against the real database: numbering, payment terms, the rows one sale writes, stock and
+// ledger, points, and that a failing sale leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "sales_fixture.hpp"
+#include "store/mutasi.hpp"
+#include "store/stok.hpp"
+
+namespace kel::test {
+namespace {
+
+class Checkout : public SalesDB {};
+
+TEST_F(Checkout, CashSaleWritesSaleLinesStockLedgerAndOutboxRow) {
+    ClockGuard clock(2024, 5, 1, 10, 20, 30);
+    const double stokA = stok("001234"), stokB = stok("001235");
+    const double beliA = num("SELECT harga_beli FROM produk WHERE kode = '001234'");
+    Transaction t = cart({line("001234", 2, 10000), line("001235", 3, 5000)}, 50000);
+    ASSERT_EQ(t.TotalAkhir, 35000);
+
+    auto r = PayAndPrint(*store, t);
+    ASSERT_TRUE(r) << r.error().msg;
+    EXPECT_EQ(t.ID, "TRX-20240501-0001");
+    EXPECT_EQ(t.No, t.ID);
+    EXPECT_EQ(t.Waktu, "2024-05-01 10:20:30");
+    EXPECT_EQ(t.Tanggal, "2024-05-01");
+    EXPECT_EQ(t.Kembali, 15000);
+    EXPECT_EQ(t.CaraBayar, "TUNAI");
+
+    auto h = pool().queryRow("SELECT no, status, total, bayar, kembali, dibayar, cara_bayar, jatuh_tempo, pelanggan_id, "
+                             "kasir, DATE_FORMAT(waktu,'%Y-%m-%d %H:%i:%s') FROM penjualan WHERE id = ?",
+                             {t.ID});
+    ASSERT_TRUE(h && *h);
+    const auto& row = **h;
+    EXPECT_EQ(row.str(0), t.No);
+    EXPECT_EQ(row.str(1), "SELESAI");
+    EXPECT_EQ(row.f64(2), 35000);
+    EXPECT_EQ(row.f64(3), 50000);
+    EXPECT_EQ(row.f64(4), 15000);
+    EXPECT_EQ(row.f64(5), 35000) << "a cash sale records the total as paid";
+    EXPECT_EQ(row.str(6), "TUNAI");
+    EXPECT_TRUE(row.isNull(7));
+    EXPECT_TRUE(row.isNull(8));
+    EXPECT_EQ(row.str(9), "Sari");
+    EXPECT_EQ(row.str(10), "2024-05-01 10:20:30");
+
+    auto items = pool().query("SELECT kode, qty, harga_beli, total FROM penjualan_item WHERE penjualan_id = ? ORDER BY id",
+                              {t.ID});
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].str(0), "001234");
+    EXPECT_EQ((*items)[0].f64(1), 2);
+    EXPECT_DOUBLE_EQ((*items)[0].f64(2), beliA);
+    EXPECT_GT(beliA, 0);
+    EXPECT_EQ((*items)[1].f64(3), 15000);
+
+    EXPECT_EQ(stok("001234"), stokA - 2);
+    EXPECT_EQ(stok("001235"), stokB - 3);
+    auto ledger = ListMutasi(*store, "001234", "", "", 0);
+    ASSERT_TRUE(ledger) << ledger.error().msg;
+    ASSERT_EQ(ledger->size(), 1u);
+    const auto& m = (*ledger)[0];
+    EXPECT_EQ(m.Delta, -2);
+    EXPECT_EQ(m.Saldo, stokA - 2);
+    EXPECT_EQ(m.RefType, "PENJUALAN");
+    EXPECT_EQ(m.RefID, t.ID);
+    EXPECT_EQ(m.Catatan, "Penjualan TRX-20240501-0001");
+    EXPECT_EQ(m.Waktu.substr(0, 19), "2024-05-01T10:20:30");
+    EXPECT_EQ(m.Tanggal.substr(0, 19), "2024-05-01T00:00:00");
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_outbox WHERE trx_id = ? AND no = ? AND terkirim IS NULL", {t.ID, t.No}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pembayaran_piutang"), 0);
+}
+
+TEST_F(Checkout, NumberIsNumericGreatestSequencePlusOneAcrossDays) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> existing;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"first sale of the database", {}, "TRX-20240502-0001"},
+        {"runs on from yesterday", {"TRX-20240501-0042"}, "TRX-20240502-0043"},
+        {"past four digits the numbers compare as numbers", {"TRX-20240502-9999", "TRX-20240502-10000"},
+         "TRX-20240502-10001"},
+        {"a sale dated later with a smaller sequence (clock set back) does not win",
+         {"TRX-20240501-0120", "TRX-20240503-0007"}, "TRX-20240502-0121"},
+    };
+    ClockGuard clock(2024, 5, 2, 9, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM sync_outbox");
+        exec("DELETE FROM penjualan");
+        for (const auto& id : c.existing)
+            exec("INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, metode) "
+                 "VALUES (?, ?, '2024-05-01 08:00:00', '2024-05-01', 'Sari', 'Pagi', 'TUNAI')",
+                 {id, id});
+        Transaction t = cart({line("001236", 1)});
+        auto r = PayAndPrint(*store, t);
+        ASSERT_TRUE(r) << r.error().msg;
+        EXPECT_EQ(t.No, c.want);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ?", {std::string(c.want)}), 1);
+    }
+}
+
+TEST_F(Checkout, PaymentTermsAreCheckedInOrderAndFailuresStoreNothing) {
+    ClockGuard clock(2024, 2, 10, 11, 0, 0);
+    const int64_t plg = pelangganId("PL-0001");
+    ASSERT_GT(plg, 0);
+    struct Case {
+        const char* name;
+        std::string cara;
+        double bayar;
+        std::optional<int64_t> pelanggan;
+        std::string jatuhTempo;
+        std::string wantErr;  // empty: the sale goes through
+        std::string wantCara;
+        double wantKembali, wantDibayar;
+        int64_t wantDP;  // down-payment rows
+    };
+    // Every cart totals 15000.
+    const std::vector<Case> cases = {
+        {"cash, exact amount", "TUNAI", 15000, {}, "", "", "TUNAI", 0, 15000, 0},
+        {"cash, change", "TUNAI", 20000, {}, "", "", "TUNAI", 5000, 15000, 0},
+        {"empty terms mean cash", "", 15000, {}, "", "", "TUNAI", 0, 15000, 0},
+        {"cash, one rupiah short", "TUNAI", 14999, {}, "", "uang kurang: bayar Rp 14.999, total Rp 15.000", "", 0, 0, 0},
+        {"unknown terms", "CICIL", 15000, plg, "2024-03-01", "cara bayar harus TUNAI atau KREDIT", "", 0, 0, 0},
+        {"credit in lower case with blanks, no down payment", "  kredit ", 0, plg, "2024-03-01", "", "KREDIT", 0, 0, 0},
+        {"credit, down payment", "KREDIT", 5000, plg, "2024-02-29", "", "KREDIT", 0, 5000, 1},
+        {"credit, down payment equal to the total", "KREDIT", 15000, plg, "2024-03-01", "", "KREDIT", 0, 15000, 1},
+        {"credit without customer, even with a bad date", "KREDIT", 0, {}, "2024-02-30",
+         "penjualan kredit wajib pilih pelanggan terdaftar", "", 0, 0, 0},
+        {"credit with customer id 0", "KREDIT", 0, 0, "2024-03-01", "penjualan kredit wajib pilih pelanggan terdaftar",
+         "", 0, 0, 0},
+        {"credit due on 30 February, before the down-payment check", "KREDIT", -1, plg, "2024-02-30",
+         "penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)", "", 0, 0, 0},
+        {"credit due 29 February of a common year", "KREDIT", 0, plg, "2023-02-29",
+         "penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)", "", 0, 0, 0},
+        {"credit due date without padding", "KREDIT", 0, plg, "2024-3-01",
+         "penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)", "", 0, 0, 0},
+        {"credit without due date", "KREDIT", 0, plg, "", "penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)", "",
+         0, 0, 0},
+        {"credit, negative down payment", "KREDIT", -1, plg, "2024-03-01", "DP harus antara 0 dan total belanja", "", 0,
+         0, 0},
+        {"credit, down payment above the total", "KREDIT", 15001, plg, "2024-03-01",
+         "DP harus antara 0 dan total belanja", "", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = stok("001237");
+        const Traces tracesBefore = traces();
+        Transaction t = cart({line("001237", 1, 15000)});
+        t.CaraBayar = c.cara;
+        t.Bayar = c.bayar;
+        t.PelangganID = c.pelanggan;
+        t.JatuhTempo = c.jatuhTempo;
+        auto r = PayAndPrint(*store, t);
+        EXPECT_TRUE(t.No.starts_with("TRX-20240210-")) << "the number is set even when the sale fails: " << t.No;
+        if (!c.wantErr.empty()) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().msg, c.wantErr);
+            EXPECT_EQ(traces(), tracesBefore);
+            EXPECT_EQ(stok("001237"), before);
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().msg;
+        EXPECT_EQ(t.CaraBayar, c.wantCara);
+        EXPECT_EQ(t.Kembali, c.wantKembali);
+        EXPECT_EQ(num("SELECT dibayar FROM penjualan WHERE id = ?", {t.ID}), c.wantDibayar);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ? AND cara_bayar = ?", {t.ID, c.wantCara}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM pembayaran_piutang WHERE penjualan_id = ? AND jumlah = ? AND "
+                        "catatan = ? AND metode = 'TUNAI'",
+                        {t.ID, c.bayar, "DP penjualan " + t.No}),
+                  c.wantDP);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM pembayaran_piutang WHERE penjualan_id = ?", {t.ID}), c.wantDP);
+        if (c.wantCara == "KREDIT") {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ? AND jatuh_tempo = ?", {t.ID, c.jatuhTempo}), 1);
+        }
+        EXPECT_EQ(stok("001237"), before - 1);
+    }
+}
+
+TEST_F(Checkout, CustomerNameAndPointsNeverBelowZero) {
+    const int64_t plg = pelangganId("PL-0002");
+    const std::string nama = [&] {
+        auto r = pool().queryRow("SELECT nama FROM pelanggan WHERE id = ?", {plg});
+        return r && *r ? (*r)->str(0) : std::string();
+    }();
+    ASSERT_FALSE(nama.empty());
+    struct Case {
+        const char* name;
+        std::optional<int64_t> pelanggan;
+        double start, masuk, keluar, want;
+        std::vector<std::pair<int, double>> rows;  // (masuk, poin) of mutasi_poin, in order
+    };
+    const std::vector<Case> cases = {
+        {"redeeming more than the balance leaves 0 and records the full amount", plg, 30, 0, 50, 0, {{0, 50}}},
+        {"earned before redeemed", plg, 30, 7, 5, 32, {{1, 7}, {0, 5}}},
+        {"earning only", plg, 0, 12, 0, 12, {{1, 12}}},
+        {"walk-in customer: no points anywhere", std::nullopt, 30, 7, 5, 30, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE pelanggan SET poin = ? WHERE id = ?", {c.start, plg});
+        exec("DELETE FROM mutasi_poin");
+        Transaction t = cart({line("001238", 1)});
+        t.PelangganID = c.pelanggan;
+        t.PelangganNama = c.pelanggan ? "  " : "Umum";
+        t.PoinMasuk = c.masuk;
+        t.PoinKeluar = c.keluar;
+        auto r = PayAndPrint(*store, t);
+        ASSERT_TRUE(r) << r.error().msg;
+        EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {plg}), c.want);
+        auto rows = pool().query("SELECT masuk, poin, ref_id, pelanggan_id FROM mutasi_poin ORDER BY id");
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), c.rows.size());
+        for (size_t i = 0; i < rows->size(); ++i) {
+            EXPECT_EQ((*rows)[i].i64(0), c.rows[i].first);
+            EXPECT_EQ((*rows)[i].f64(1), c.rows[i].second);
+            EXPECT_EQ((*rows)[i].str(2), t.ID);
+            EXPECT_EQ((*rows)[i].i64(3), plg);
+        }
+        if (c.pelanggan) {
+            EXPECT_EQ(t.PelangganNama, nama) << "an empty name is taken from the customer";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ? AND pelanggan_id = ? AND pelanggan_nama = ?",
+                            {t.ID, plg, nama}),
+                      1);
+        } else {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ? AND pelanggan_id IS NULL", {t.ID}), 1);
+        }
+    }
+}
+
+TEST_F(Checkout, NegativeStockAndMissingProducts) {
+    exec("UPDATE produk SET stok = 2 WHERE kode = '001239'");
+    const int64_t ledgerBefore = count("SELECT COUNT(*) FROM mutasi_stok");
+    Transaction t = cart({line("001239", 3), line("TIDAK-ADA", 4)});
+    auto r = PayAndPrint(*store, t);
+    ASSERT_TRUE(r) << r.error().msg;
+
+    EXPECT_EQ(stok("001239"), -1) << "no lower bound on stock";
+    auto m = ListMutasiByKode(*store, "001239", 10);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->size(), 1u);
+    EXPECT_EQ((*m)[0].Delta, -3);
+    EXPECT_EQ((*m)[0].Saldo, -1);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan_item WHERE penjualan_id = ? AND kode = 'TIDAK-ADA' AND qty = 4 "
+                    "AND harga_beli = 0",
+                    {t.ID}),
+              1)
+        << "the line of a missing product is kept, with purchase price 0";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_stok"), ledgerBefore + 1) << "and it leaves no ledger row";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produk WHERE kode = 'TIDAK-ADA'"), 0);
+}
+
+TEST_F(Checkout, FailingLineRollsBackTheWholeSaleAndTheNumberIsReused) {
+    ClockGuard clock(2024, 5, 3, 8, 0, 0);
+    const int64_t plg = pelangganId("PL-0003");
+    exec("UPDATE pelanggan SET poin = 100 WHERE id = ?", {plg});
+    const double before = stok("001240");
+    const Traces tracesBefore = traces();
+
+    Transaction t = cart({line("001240", 2), line("001241", 1)});
+    t.Items[1].Nama = std::string(300, 'x');  // longer than the column: the second line's insert fails
+    t.PelangganID = plg;
+    t.PoinMasuk = 5;
+    t.PoinKeluar = 10;
+    auto r = PayAndPrint(*store, t);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().msg.find("nama"), std::string::npos) << r.error().msg;
+    EXPECT_EQ(t.No, "TRX-20240503-0001");
+
+    EXPECT_EQ(traces(), tracesBefore);
+    EXPECT_EQ(stok("001240"), before) << "the first line's stock change is undone";
+    EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {plg}), 100);
+
+    Transaction next = cart({line("001240", 2)});
+    ASSERT_TRUE(PayAndPrint(*store, next));
+    EXPECT_EQ(next.No, "TRX-20240503-0001");
+}
+
+TEST_F(Checkout, LedgerListingFiltersAndLimits) {
+    // Three days of sales of one product and one sale of another.
+    const int days[] = {1, 2, 2, 3};
+    for (int i = 0; i < 4; ++i) {
+        ClockGuard clock(2024, 6, days[i], 9, i, 0);
+        Transaction t = cart({line(i == 3 ? "001243" : "001242", i + 1)});
+        ASSERT_TRUE(PayAndPrint(*store, t));
+    }
+    struct Case {
+        const char* name;
+        std::string kode, dari, sampai;
+        int limit;
+        std::vector<double> wantDeltas;  // newest first
+    };
+    const Case cases[] = {
+        {"everything", "", "", "", 0, {-4, -3, -2, -1}},
+        {"one product", "001242", "", "", 0, {-3, -2, -1}},
+        {"one day, both bounds inclusive", "", "2024-06-02", "2024-06-02", 0, {-3, -2}},
+        {"from a day on", "", "2024-06-02", "", 0, {-4, -3, -2}},
+        {"up to a day", "001242", "", "2024-06-01", 0, {-1}},
+        {"limit", "", "", "", 2, {-4, -3}},
+        {"nothing matches", "001299", "", "", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = ListMutasi(*store, c.kode, c.dari, c.sampai, c.limit);
+        ASSERT_TRUE(r) << r.error().msg;
+        std::vector<double> got;
+        for (const auto& m : *r) got.push_back(m.Delta);
+        EXPECT_EQ(got, c.wantDeltas);
+    }
+
+    // Limit below 1 means the 200 newest.
+    ClockGuard later(2024, 6, 4, 9, 0, 0);
+    auto tx = pool().begin();
+    ASSERT_TRUE(tx);
+    for (int i = 0; i < 205; ++i) {
+        auto r = applyStockChange(*tx, StockChange{.kode = "001244", .delta = 1, .waktu = "2024-06-04 09:00:00",
+                                                   .tanggal = "2024-06-04", .refType = "PEMBELIAN",
+                                                   .refId = "PB-" + std::to_string(i), .catatan = "uji"});
+        ASSERT_TRUE(r && *r);
+    }
+    ASSERT_TRUE(tx->commit());
+    auto all = ListMutasi(*store, "", "", "", -5);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->size(), 200u);
+    EXPECT_EQ(all->front().RefID, "PB-204");
+}
+
+}  // namespace
+}  // namespace kel::test
