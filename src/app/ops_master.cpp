@@ -1,6 +1,7 @@
 // Operation-table rows of the master data. Each takes the current store and hands back the
 // store's answer unchanged; the few checks the page relies on are made here, before the store.
 #include "app/operations.hpp"
+#include "store/pelanggan.hpp"
 #include "store/pricing.hpp"
 #include "store/produk.hpp"
 
@@ -58,6 +59,52 @@ void registerMasterOps(Dispatcher& d) {
     d.op("DeleteKategori", [](App& a, std::string kode) -> Result<void> {
         KTRY_SET(auto s, a.db());
         return DeleteKategori(*s, kode);
+    });
+
+    // Customers, suppliers, users. The save checks are the page's: lengths untrimmed, so a text
+    // of blanks passes.
+    d.op("ListPelanggan", [](App& a) {
+        auto s = a.db();
+        return s ? ListPelanggan(**s) : std::vector<Pelanggan>{};
+    });
+    d.op("SavePelanggan", [](App& a, Pelanggan p) -> Result<void> {
+        if (p.Kode.empty() || p.Nama.empty()) return fail("kode & nama pelanggan wajib diisi");
+        KTRY_SET(auto s, a.db());
+        return SavePelanggan(*s, p);
+    });
+    d.op("DeletePelanggan", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeletePelanggan(*s, kode);
+    });
+    d.op("RestorePelanggan", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return RestorePelanggan(*s, kode);
+    });
+    d.op("ListSupplier", [](App& a) -> Result<std::vector<SupplierRow>> {
+        KTRY_SET(auto s, a.db());
+        return ListSupplier(*s);
+    });
+    d.op("SaveSupplier", [](App& a, SupplierRow r) -> Result<void> {
+        if (r.Kode.empty() || r.Nama.empty()) return fail("kode & nama supplier wajib diisi");
+        KTRY_SET(auto s, a.db());
+        return SaveSupplier(*s, r);
+    });
+    d.op("DeleteSupplier", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteSupplier(*s, kode);
+    });
+    d.op("ListUsers", [](App& a) -> Result<std::vector<UserRow>> {
+        KTRY_SET(auto s, a.db());
+        return ListUsers(*s);
+    });
+    d.op("SaveUser", [](App& a, UserRow u) -> Result<void> {
+        if (u.Username.empty() || u.Nama.empty()) return fail("username & nama wajib diisi");
+        KTRY_SET(auto s, a.db());
+        return SaveUser(*s, u);
+    });
+    d.op("DeleteUser", [](App& a, std::string username) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteUser(*s, username);
     });
 
     // Price levels, product prices per level, customer levels.
