@@ -10,7 +10,8 @@ list(APPEND KEL_AREA_LIBS kel_purchasing)
 
 # Reporting: dashboard, report queries, regional analysis, report documents, PDF/XLSX files.
 kel_add_area(kel_report
-  SOURCES src/store/dashboard.cpp src/store/wilayah_analisa.cpp src/report/laporan.cpp src/report/dokumen.cpp src/app/ops_report.cpp
+  SOURCES src/store/dashboard.cpp src/store/wilayah_analisa.cpp src/report/laporan.cpp src/report/dokumen.cpp
+          src/report/pdf.cpp src/report/xlsx.cpp src/report/files.cpp src/platform/open.cpp src/app/ops_report.cpp
   DEPS kel_core ${HPDF_LIB} PkgConfig::XLSXWRITER)
 list(APPEND KEL_AREA_LIBS kel_report)
 

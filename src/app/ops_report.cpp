@@ -2,6 +2,7 @@
 // unchanged (the store's error when there is none).
 #include "app/operations.hpp"
 #include "report/dokumen.hpp"
+#include "report/files.hpp"
 #include "report/laporan.hpp"
 #include "store/dashboard.hpp"
 #include "store/wilayah_analisa.hpp"
@@ -46,6 +47,17 @@ void registerReportOps(Dispatcher& d) {
          [](App& a, std::string jenis, std::string dari, std::string sampai, int level) -> Result<PreviewLaporan> {
              return PreviewLaporanDok(a, jenis, dari, sampai, level);
          });
+    d.op("ExportLaporanPDF",
+         [](App& a, std::string jenis, std::string dari, std::string sampai, int level) -> Result<std::string> {
+             return ExportLaporanPDF(a, jenis, dari, sampai, level);
+         });
+    d.op("ExportLaporanExcel",
+         [](App& a, std::string jenis, std::string dari, std::string sampai, int level) -> Result<std::string> {
+             return ExportLaporanExcel(a, jenis, dari, sampai, level);
+         });
+    d.op("BukaFile", [](App&, std::string path) -> Result<void> { return BukaFile(path); });
+    d.op("BukaFolderLaporan", [](App&) -> Result<void> { return BukaFolderLaporan(); });
+    d.op("ListFileLaporan", [](App&) -> Result<std::vector<FileLaporan>> { return ListFileLaporan(); });
 }
 
 }  // namespace kel

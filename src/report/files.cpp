@@ -1,0 +1,175 @@
+#include "report/files.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "app/config.hpp"
+#include "common/clock.hpp"
+#include "common/text.hpp"
+#include "platform/open.hpp"
+#include "report/pdf.hpp"
+#include "report/xlsx.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kel {
+
+std::string exportDir() { return (fs::path(dataDir()) / "laporan").string(); }
+
+std::string namaFileLaporan(const std::string& jenis, const std::string& ext) {
+    std::string prefix = "Laporan";
+    if (jenis == "laporan-penjualan") prefix = "Laporan-Penjualan";
+    if (jenis == "terlaris") prefix = "Produk-Terlaris";
+    if (jenis == "laba-rugi") prefix = "Laba-Rugi";
+    const std::tm t = localTm(clock::now());
+    return fmt::format("{}_{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}.{}", prefix, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                       t.tm_hour, t.tm_min, t.tm_sec, ext);
+}
+
+namespace {
+
+Result<void> buatFolderLaporan() {
+    std::error_code ec;
+    const fs::path dir = exportDir();
+    fs::create_directories(dir, ec);
+    if (ec) return fail(wrap("tidak bisa membuat folder laporan", Error{ec.message()}));
+    if (!fs::is_directory(dir, ec)) return fail(wrap("tidak bisa membuat folder laporan", Error{"bukan folder: " + dir.string()}));
+    return {};
+}
+
+// Writes through a temporary name next to the target, checks the size, then moves it over the
+// target; a failed or too small file is removed.
+Result<std::string> tulisEkspor(const std::string& jenis, const std::string& ext, uintmax_t minimum,
+                                const std::string& pesanGagal, const std::string& pesanKosong,
+                                const std::function<Result<void>(const std::string&)>& tulis) {
+    KTRY_SET(const std::string path, pathExport(jenis, ext));
+    const std::string tmp = path + ".part";
+    std::error_code ec;
+    if (auto r = tulis(tmp); !r) {
+        fs::remove(tmp, ec);
+        return fail(wrap(pesanGagal, r.error()));
+    }
+    const uintmax_t size = fs::file_size(tmp, ec);
+    if (ec || size < minimum) {
+        fs::remove(tmp, ec);
+        return fail(pesanKosong);
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        std::error_code ec2;
+        fs::remove(tmp, ec2);
+        return fail(wrap(pesanGagal, Error{ec.message()}));
+    }
+    return path;
+}
+
+}  // namespace
+
+Result<std::string> pathExport(const std::string& jenis, const std::string& ext) {
+    KTRY(buatFolderLaporan());
+    return (fs::path(exportDir()) / namaFileLaporan(jenis, ext)).string();
+}
+
+Result<std::string> amanDiFolderExport(const std::string& path) {
+    static const Error luar{"file di luar folder laporan tidak boleh dibuka"};
+    std::error_code ec;
+    // A backslash separates folders in paths typed for the shop's Windows machines as well.
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    const fs::path dir = fs::absolute(exportDir(), ec).lexically_normal();
+    if (ec) return fail(ec.message());
+    const fs::path abs = fs::absolute(p, ec).lexically_normal();
+    if (ec) return fail(ec.message());
+    auto inside = [](const fs::path& folder, const fs::path& file) {
+        const fs::path rel = file.lexically_relative(folder);
+        if (rel.empty()) return false;
+        const std::string r = rel.generic_string();
+        return !(r == ".." || r.starts_with("../"));
+    };
+    if (!inside(dir, abs)) return fail(luar);
+    // A link inside the folder must not lead outside it either.
+    const fs::path realDir = fs::weakly_canonical(dir, ec);
+    if (ec) return fail(luar);
+    const fs::path realFile = fs::weakly_canonical(abs, ec);
+    if (ec || !inside(realDir, realFile)) return fail(luar);
+    std::string out = abs.string();
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+Result<std::string> eksporPDF(const Dokumen& d) {
+    const auto halaman = paginasikan(d);
+    return tulisEkspor(d.Jenis, "pdf", 400, "gagal membuat PDF", "PDF kosong, laporan gagal dirender",
+                       [&](const std::string& p) { return tulisPDF(p, d, halaman); });
+}
+
+Result<std::string> eksporExcel(const Dokumen& d) {
+    return tulisEkspor(d.Jenis, "xlsx", 800, "gagal membuat Excel", "file Excel kosong, laporan gagal dirender",
+                       [&](const std::string& p) { return tulisXLS(p, d); });
+}
+
+Result<std::string> ExportLaporanPDF(App& a, const std::string& jenis, const std::string& dari,
+                                     const std::string& sampai, int level) {
+    KTRY_SET(auto d, buildDokumen(a, jenis, dari, sampai, level));
+    return eksporPDF(d);
+}
+
+Result<std::string> ExportLaporanExcel(App& a, const std::string& jenis, const std::string& dari,
+                                       const std::string& sampai, int level) {
+    KTRY_SET(auto d, buildDokumen(a, jenis, dari, sampai, level));
+    return eksporExcel(d);
+}
+
+Result<void> BukaFile(const std::string& path) {
+    KTRY_SET(const std::string abs, amanDiFolderExport(path));
+    std::error_code ec;
+    if (!fs::is_regular_file(abs, ec)) {
+        std::string p = path;
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return fail("file tidak ditemukan: " + fs::path(p).filename().string());
+    }
+    if (auto r = platform::openWithDesktop(abs); !r) return fail(wrap("tidak bisa membuka file", r.error()));
+    return {};
+}
+
+Result<void> BukaFolderLaporan() {
+    std::error_code ec;
+    fs::create_directories(exportDir(), ec);
+    if (ec) return fail(ec.message());
+    if (auto r = platform::openWithDesktop(exportDir()); !r) return fail(wrap("tidak bisa membuka folder", r.error()));
+    return {};
+}
+
+Result<std::vector<FileLaporan>> ListFileLaporan() {
+    std::vector<FileLaporan> out;
+    const fs::path dir = exportDir();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        if (ec == std::errc::no_such_file_or_directory) return out;
+        return fail(ec.message());
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return fail(ec.message());
+        const auto& e = *it;
+        std::error_code e2;
+        if (e.is_directory(e2)) continue;
+        const std::string nama = e.path().filename().string();
+        const size_t dot = nama.rfind('.');
+        if (dot == std::string::npos || nama.find_first_of("/\\", dot) != std::string::npos) continue;
+        const std::string ext = lowerASCII(nama.substr(dot));
+        if (ext != ".pdf" && ext != ".xlsx") continue;
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) != 0) continue;
+        out.push_back({nama, (dir / nama).string(), static_cast<int64_t>(st.st_size),
+                       fmtDateTime(std::chrono::system_clock::from_time_t(st.st_mtime))});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const FileLaporan& a, const FileLaporan& b) { return a.Waktu > b.Waktu; });
+    return out;
+}
+
+}  // namespace kel
