@@ -16,7 +16,7 @@ kel_add_area(kel_report
 list(APPEND KEL_AREA_LIBS kel_report)
 
 # Master data: products, categories, customers, suppliers, users, regions, levels, promotions.
-kel_add_area(kel_master SOURCES src/store/produk.cpp src/store/pricing.cpp src/store/pelanggan.cpp src/app/ops_master.cpp DEPS kel_core)
+kel_add_area(kel_master SOURCES src/store/produk.cpp src/store/pricing.cpp src/store/pelanggan.cpp src/store/wilayah.cpp src/app/ops_master.cpp DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_master)
 
 # Sales: stock ledger listing, checkout, held carts, sales history, receivables, sync outbox.

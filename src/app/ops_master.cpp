@@ -4,6 +4,7 @@
 #include "store/pelanggan.hpp"
 #include "store/pricing.hpp"
 #include "store/produk.hpp"
+#include "store/wilayah.hpp"
 
 namespace kel {
 
@@ -105,6 +106,20 @@ void registerMasterOps(Dispatcher& d) {
     d.op("DeleteUser", [](App& a, std::string username) -> Result<void> {
         KTRY_SET(auto s, a.db());
         return DeleteUser(*s, username);
+    });
+
+    // Regions.
+    d.op("ListWilayah", [](App& a) -> Result<std::vector<Wilayah>> {
+        KTRY_SET(auto s, a.db());
+        return ListWilayah(*s);
+    });
+    d.op("SaveWilayah", [](App& a, Wilayah w) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return SaveWilayah(*s, w);
+    });
+    d.op("DeleteWilayah", [](App& a, std::string kode) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return DeleteWilayah(*s, kode);
     });
 
     // Price levels, product prices per level, customer levels.

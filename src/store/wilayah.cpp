@@ -1,0 +1,93 @@
+#include "store/wilayah.hpp"
+
+#include <chrono>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "common/clock.hpp"
+#include "common/text.hpp"
+#include "store/produk.hpp"
+
+namespace kel {
+
+std::string buatKodeWilayah(const std::string& nama) {
+    std::string kode = "WIL";
+    for (char c : upperText(nama)) {
+        if (kode.size() >= 16) break;
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kode += c;
+    }
+    if (kode.size() == 3) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count();
+        kode += std::to_string(((ns % 10000) + 10000) % 10000);
+    }
+    return kode;
+}
+
+Result<std::vector<Wilayah>> ListWilayah(Store& s) {
+    KTRY_SET(auto rows, s.DB().query(
+                            "SELECT w.id, w.kode, w.nama, w.level, COALESCE(w.parent_id,0), COALESCE(p.nama,''), "
+                            "(SELECT COUNT(*) FROM pelanggan c WHERE c.wilayah_id = w.id AND c.aktif = 1) AS jml "
+                            "FROM wilayah w LEFT JOIN wilayah p ON p.id = w.parent_id ORDER BY w.level, p.nama, w.nama"));
+    std::vector<Wilayah> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows)
+        out.push_back(Wilayah{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3)), r.i64(4), r.str(5), r.i64(6)});
+    return out;
+}
+
+Result<void> SaveWilayah(Store& s, const Wilayah& w) {
+    auto& db = s.DB();
+    const std::string nama = trim(w.Nama);
+    if (nama.empty()) return fail("nama wilayah tidak boleh kosong");
+    if (w.Level < 1 || w.Level > 3) return fail("tingkat wilayah harus 1, 2, atau 3");
+    const std::string kode = w.Kode.empty() ? buatKodeWilayah(nama) : w.Kode;
+    if (w.ParentID > 0) {
+        auto parent = db.queryRow("SELECT level FROM wilayah WHERE id = ?", {w.ParentID});
+        if (!parent || !*parent) return fail("induk wilayah tidak ditemukan");
+        const int64_t parentLevel = (*parent)->i64(0);
+        if (w.Level != parentLevel + 1)
+            return fail(fmt::format("induk harus satu tingkat di atas: induk tingkat {}, ini tingkat {}", parentLevel,
+                                    w.Level));
+        // Levels of sub-regions are not checked again when a region moves, so the level rule alone
+        // does not stop a region from being placed under itself or under one of its own
+        // sub-regions; such a loop would make the hierarchy endless. Walk up from the new parent.
+        KTRY_SET(auto self, db.queryRow("SELECT id FROM wilayah WHERE kode = ?", {kode}));
+        if (self) {
+            const int64_t selfID = self->i64(0);
+            std::set<int64_t> seen;
+            for (int64_t cur = w.ParentID; cur > 0 && seen.insert(cur).second;) {
+                if (cur == selfID) return fail("induk wilayah tidak boleh wilayah ini sendiri atau sub-wilayahnya");
+                KTRY_SET(auto up, db.queryRow("SELECT parent_id FROM wilayah WHERE id = ?", {cur}));
+                cur = up && !up->isNull(0) ? up->i64(0) : 0;
+            }
+        }
+    }
+    std::optional<int64_t> parentID;
+    if (w.ParentID > 0) parentID = w.ParentID;
+    KTRY(db.exec("INSERT INTO wilayah (kode, nama, level, parent_id, created_at) VALUES (?,?,?,?,?) "
+                 "ON DUPLICATE KEY UPDATE nama = VALUES(nama), level = VALUES(level), parent_id = VALUES(parent_id)",
+                 {kode, nama, w.Level, parentID, fmtDateTime(clock::now())}));
+    return {};
+}
+
+Result<void> DeleteWilayah(Store& s, const std::string& kode) {
+    auto& db = s.DB();
+    KTRY_SET(auto row, db.queryRow("SELECT id FROM wilayah WHERE kode = ?", {kode}));
+    if (!row) return fail("wilayah tidak ditemukan");
+    const int64_t id = row->i64(0);
+    // The schema deletes the sub-regions along with the region, so customers placed anywhere
+    // below it count as well: none may be left pointing at a region that no longer exists.
+    // UNION (not UNION ALL) ends the walk even on a damaged hierarchy that loops.
+    KTRY_SET(auto cnt, db.queryRow("WITH RECURSIVE sub (id) AS (SELECT id FROM wilayah WHERE id = ? "
+                                   "UNION SELECT w.id FROM wilayah w JOIN sub ON w.parent_id = sub.id) "
+                                   "SELECT COUNT(*) FROM pelanggan WHERE wilayah_id IN (SELECT id FROM sub)",
+                                   {id}));
+    const int64_t n = cnt ? cnt->i64(0) : 0;
+    if (n > 0)
+        return fail(fmt::format("masih dipakai {} pelanggan. Pindahkan pelanggan dulu sebelum menghapus wilayah ini", n));
+    KTRY(db.exec("DELETE FROM wilayah WHERE id = ?", {id}));
+    return {};
+}
+
+}  // namespace kel

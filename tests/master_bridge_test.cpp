@@ -1,0 +1,131 @@
+// The master-data operations as the page calls them: by name, with a JSON array of arguments,
+// answering the records' JSON keys; and, without a database, the listings that never fail.
+#include "master_fixture.hpp"
+#include "store/pelanggan.hpp"
+
+namespace kel {
+namespace {
+
+const std::vector<std::string> kOps = {
+    "GetProducts", "SearchProducts", "FindExact", "ListProducts", "SaveProduct", "DeleteProduct", "ListKategori",
+    "SaveKategori", "DeleteKategori", "ListPelanggan", "SavePelanggan", "DeletePelanggan", "RestorePelanggan",
+    "ListSupplier", "SaveSupplier", "DeleteSupplier", "ListUsers", "SaveUser", "DeleteUser", "ListWilayah",
+    "SaveWilayah", "DeleteWilayah", "ListLevelHarga", "SaveLevelHarga", "DeleteLevelHarga", "ListHargaLevel",
+    "SetHargaLevel", "DeleteHargaLevel", "ResolvePrice", "ListLevelPelanggan", "SaveLevelPelanggan",
+    "DeleteLevelPelanggan", "ListPromosi", "SavePromosi", "DeletePromosi", "GetAturanPoin", "SetAturanPoin"};
+
+std::vector<std::string> keys(const json& j) {
+    std::vector<std::string> out;
+    for (const auto& [k, _] : j.items()) out.push_back(k);
+    return out;
+}
+
+TEST(MasterBridge, WithoutDatabase) {
+    test::MasterApp app(false);
+    // These answer an empty list (or the zero point rule) and never an error.
+    const std::map<std::string, json> quiet = {
+        {"ListPelanggan", json::array()},      {"ListLevelHarga", json::array()},
+        {"ListHargaLevel", json::array()},     {"ListLevelPelanggan", json::array()},
+        {"ListPromosi", json::array()},
+        {"GetAturanPoin", json{{"id", 0}, {"rupiahPerPoin", 0.0}, {"poinPerRupiah", 0.0}, {"aktif", 0}}},
+    };
+    const auto err = app.app->lastError();
+    ASSERT_TRUE(err);
+    for (const auto& op : kOps) {
+        ASSERT_TRUE(app.table.has(op)) << op;
+        json args = json::array();
+        if (op == "ListHargaLevel") args = json::array({"001234"});
+        auto body = app.call(op, args);
+        if (auto it = quiet.find(op); it != quiet.end()) {
+            ASSERT_TRUE(body.contains("result")) << op << " " << body.dump();
+            EXPECT_EQ(body["result"].dump(), it->second.dump()) << op;
+        } else if (op == "SavePelanggan" || op == "SaveSupplier" || op == "SaveUser") {
+            EXPECT_TRUE(body.contains("error")) << op;  // the empty record fails the page's check
+        } else {
+            ASSERT_TRUE(body.contains("error")) << op << " " << body.dump();
+            EXPECT_EQ(body["error"], err->msg) << op;  // the start-up error, unchanged
+        }
+    }
+}
+
+TEST(MasterBridge, RecordsTravelWithTheirKeys) {
+    test::MasterApp app(true);
+    auto ok = [&](const std::string& op, json args) {
+        auto body = app.call(op, std::move(args));
+        EXPECT_TRUE(body.contains("result")) << op << " " << body.dump();
+        return body.contains("result") ? body["result"] : json();
+    };
+
+    EXPECT_TRUE(ok("FindExact", json::array({"TIDAK-ADA"})).is_null());
+    auto p = ok("FindExact", json::array({" 8998866200011 "}));
+    EXPECT_EQ(keys(p), (std::vector<std::string>{"kode", "nama", "harga", "satuan", "barcode", "stok"}));
+    EXPECT_EQ(p["kode"], "001234");
+    EXPECT_EQ(p["stok"], 500);
+
+    ok("SaveProduct", json::array({{{"kode", "JS1"}, {"nama", "Produk JSON"}, {"kategori", "Uji Coba"},
+                                    {"satuan", "Pcs"}, {"hargaBeli", 100}, {"hargaJual", 150.5}, {"stok", 3},
+                                    {"stokMin", 1}, {"aktif", 1}}}));
+    auto rows = ok("ListProducts", json::array({"produk json", 0}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(keys(rows[0]), (std::vector<std::string>{"kode", "barcode", "nama", "kategori", "satuan", "hargaBeli",
+                                                       "hargaJual", "stok", "stokMin", "aktif"}));
+    EXPECT_EQ(rows[0]["kategori"], "Uji Coba");
+    EXPECT_EQ(rows[0]["hargaJual"], 150.5);
+    auto kat = ok("ListKategori", json::array());
+    ASSERT_EQ(kat.size(), 1u);
+    EXPECT_EQ(kat[0].dump(), R"({"kode":"UJI_COBA","nama":"Uji Coba","jumlahProduk":1})");
+    EXPECT_EQ(ok("SearchProducts", json::array({"json"})).size(), 1u);
+    EXPECT_EQ(ok("GetProducts", json::array()).size(), 23u);
+
+    ok("SetHargaLevel", json::array({"JS1", "GROSIR", 120}));
+    EXPECT_EQ(ok("ResolvePrice", json::array({"JS1", "GROSIR"})), 120.0);
+    EXPECT_EQ(ok("ResolvePrice", json::array({"JS1", "ECERAN"})), 150.5);
+    EXPECT_EQ(ok("ResolvePrice", json::array({"TIDAK-ADA", "GROSIR"})), 0.0);
+    EXPECT_EQ(keys(ok("ListHargaLevel", json::array({"JS1"}))[0]),
+              (std::vector<std::string>{"id", "produkKode", "levelKode", "levelNama", "harga"}));
+    EXPECT_EQ(keys(ok("ListLevelHarga", json::array())[0]),
+              (std::vector<std::string>{"id", "kode", "nama", "urutan", "aktif"}));
+    EXPECT_EQ(keys(ok("ListLevelPelanggan", json::array())[0]),
+              (std::vector<std::string>{"id", "kode", "nama", "minPoin", "diskonPersen", "poinMultiplier",
+                                        "hargaLevelId", "urutan", "aktif"}));
+
+    ok("SaveWilayah", json::array({{{"kode", ""}, {"nama", "Kota Uji"}, {"level", 1}, {"parentId", 0}}}));
+    auto w = ok("ListWilayah", json::array());
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]["kode"], "WILKOTAUJI");
+    EXPECT_EQ(keys(w[0]), (std::vector<std::string>{"id", "kode", "nama", "level", "parentId", "parentNama",
+                                                    "jumlahPelanggan"}));
+    auto bad = app.call("SaveWilayah", json::array({{{"nama", "X"}, {"level", 4}}}));
+    EXPECT_EQ(bad["error"], "tingkat wilayah harus 1, 2, atau 3");
+    EXPECT_TRUE(app.call("DeleteWilayah", json::array({"WILKOTAUJI"}))["result"].is_null());
+
+    ok("SaveUser", json::array({{{"username", "uji"}, {"nama", "Uji"}, {"pin", "4321"}, {"role", ""}, {"aktif", 1}}}));
+    for (const auto& u : ok("ListUsers", json::array())) {
+        EXPECT_EQ(keys(u), (std::vector<std::string>{"id", "username", "nama", "pin", "role", "aktif"}));
+        if (u["username"] == "uji") {
+            EXPECT_EQ(u["pin"], std::string(kPinMask));
+            EXPECT_EQ(u["role"], "KASIR");
+        }
+    }
+    EXPECT_EQ(keys(ok("ListSupplier", json::array())[0]),
+              (std::vector<std::string>{"id", "kode", "nama", "telepon", "alamat"}));
+
+    ok("SavePromosi", json::array({{{"kode", "PJ"}, {"nama", "Promo"}, {"tipe", "PERSEN"}, {"nilai", 5},
+                                    {"levelId", nullptr}, {"dari", "2025-01-01"}, {"aktif", 1}}}));
+    auto promo = ok("ListPromosi", json::array());
+    ASSERT_EQ(promo.size(), 1u);
+    EXPECT_EQ(promo[0]["scope"], "TOTAL");
+    EXPECT_EQ(promo[0]["dari"], "2025-01-01 00:00:00");
+    EXPECT_TRUE(promo[0]["levelId"].is_null());
+    ok("SetAturanPoin", json::array({0, -5}));
+    auto rule = ok("GetAturanPoin", json::array());
+    EXPECT_EQ(rule["rupiahPerPoin"], 10000.0);
+    EXPECT_EQ(rule["poinPerRupiah"], 100.0);
+
+    // An argument of the wrong type is refused before the operation runs.
+    auto wrong = app.raw("ListProducts", json::array({"", "dua ratus"}));
+    EXPECT_EQ(wrong.status, 400);
+}
+
+}  // namespace
+}  // namespace kel
