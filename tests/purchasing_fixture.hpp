@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "store/pembelian.hpp"
 #include "store/stok.hpp"
 #include "support/test_db.hpp"
 
@@ -91,7 +92,7 @@ protected:
 // products locked in the order of the lines, one ledger row per line.
 inline Result<std::string> tillSale(Store& s, const std::string& id,
                                     const std::vector<std::pair<std::string, double>>& lines) {
-    return db::inTransaction<std::string>(
+    return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             for (const auto& [kode, qty] : lines) {
@@ -107,7 +108,7 @@ inline Result<std::string> tillSale(Store& s, const std::string& id,
             }
             return id;
         },
-        20);
+        false);
 }
 
 }  // namespace kel::test

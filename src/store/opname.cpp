@@ -58,7 +58,7 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
     const TimePoint now = clock::now();
     const std::string waktu = fmtDateTime(now);
     const std::string tanggal = fmtDate(now);
-    return db::inTransaction<std::string>(
+    return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             const std::string no = documentNumber("OP", now, nextOpnameNumber(tx));
@@ -75,12 +75,12 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
             }
             return no;
         },
-        kDocumentAttempts, isDuplicateKey);
+        true);
 }
 
 Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
     const std::string waktu = fmtDateTime(clock::now());
-    auto r = db::inTransaction<bool>(
+    auto r = documentTransaction<bool>(
         s.DB(),
         [&](db::Tx& tx) -> Result<bool> {
             // The count row is read in share mode: an approval running at this moment finishes first,
@@ -98,13 +98,13 @@ Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
                          {stokFisik, stokFisik, stokFisik, waktu, itemId}));
             return true;
         },
-        kDocumentAttempts);
+        false);
     if (!r) return fail(r.error());
     return {};
 }
 
 Result<void> FinalizeOpname(Store& s, const std::string& id) {
-    auto r = db::inTransaction<bool>(
+    auto r = documentTransaction<bool>(
         s.DB(),
         [&](db::Tx& tx) -> Result<bool> {
             KTRY_SET(auto head, tx.queryRow("SELECT status FROM opname WHERE id = ? FOR UPDATE", {id}));
@@ -131,7 +131,7 @@ Result<void> FinalizeOpname(Store& s, const std::string& id) {
             }
             return true;
         },
-        kDocumentAttempts);
+        false);
     if (!r) return fail(r.error());
     return {};
 }

@@ -161,7 +161,7 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
     const std::string waktu = fmtDateTime(now);
     const std::string tanggal = fmtDate(now);
 
-    return db::inTransaction<std::string>(
+    return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             const std::string no = documentNumber("PB", now, nextPurchaseNumber(tx));
@@ -180,11 +180,11 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
             }
             return no;
         },
-        kDocumentAttempts, isDuplicateKey);
+        true);
 }
 
 Result<void> ReceivePurchase(Store& s, const std::string& id) {
-    auto r = db::inTransaction<bool>(
+    auto r = documentTransaction<bool>(
         s.DB(),
         [&](db::Tx& tx) -> Result<bool> {
             KTRY_SET(auto head, tx.queryRow("SELECT status FROM pembelian WHERE id = ? FOR UPDATE", {id}));
@@ -215,7 +215,7 @@ Result<void> ReceivePurchase(Store& s, const std::string& id) {
             }
             return true;
         },
-        kDocumentAttempts);
+        false);
     if (!r) return fail(r.error());
     return {};
 }
@@ -225,7 +225,7 @@ Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const
     if (!(jumlah > 0)) return fail("nominal pembayaran harus lebih dari 0");
     std::string metode = upperASCII(trim(metodeIn));
     if (metode.empty()) metode = "TUNAI";
-    return db::inTransaction<double>(
+    return documentTransaction<double>(
         s.DB(),
         [&](db::Tx& tx) -> Result<double> {
             KTRY_SET(auto head, tx.queryRow("SELECT cara_bayar, status, total, dibayar FROM pembelian WHERE id = ? "
@@ -249,7 +249,7 @@ Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const
             KTRY(tx.exec("UPDATE pembelian SET dibayar = ? WHERE id = ?", {baru, id}));
             return sisaOf(total, baru);
         },
-        kDocumentAttempts);
+        false);
 }
 
 }  // namespace kel

@@ -2,7 +2,11 @@
 // Purchases from suppliers: created as DRAFT with their lines, received into stock (purchase
 // price and unit of each line taken over by the product), and for credit purchases paid off in
 // instalments until nothing remains.
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <random>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +130,27 @@ constexpr double kSisaEpsilon = 1e-6;
 inline bool isDuplicateKey(const Error& e) { return e.code == dberr::DupEntry; }
 // Attempts for a stock-moving document (deadlocks and lock-wait time-outs against the tills).
 constexpr int kDocumentAttempts = 8;
+
+// Runs one document in one transaction. A deadlock or lock-wait time-out (and, with
+// `retryDuplicate`, a document number another till took at the same moment) runs the whole
+// document again, after a short random pause that grows with each attempt so that the
+// transactions that collided do not meet again in lockstep.
+template <class T>
+Result<T> documentTransaction(db::Pool& pool, const std::function<Result<T>(db::Tx&)>& fn, bool retryDuplicate) {
+    thread_local std::mt19937 rng{std::random_device{}()};
+    Error last;
+    for (int attempt = 0; attempt < kDocumentAttempts; ++attempt) {
+        if (attempt > 0) {
+            std::uniform_int_distribution<int> pause(1, 15 * attempt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
+        }
+        auto r = db::inTransaction<T>(pool, fn, 1);
+        if (r) return r;
+        last = r.error();
+        if (!db::isRetryable(last) && !(retryDuplicate && isDuplicateKey(last))) return r;
+    }
+    return fail(last);
+}
 
 }  // namespace kel
 

@@ -75,7 +75,7 @@ Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::st
     const TimePoint now = clock::now();
     const std::string waktu = fmtDateTime(now);
     const std::string tanggal = fmtDate(now);
-    return db::inTransaction<std::string>(
+    return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             const std::string no = documentNumber(tipe, now, nextReturNumber(tx, tipe));
@@ -97,7 +97,7 @@ Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::st
             }
             return no;
         },
-        kDocumentAttempts, isDuplicateKey);
+        true);
 }
 
 Result<std::string> CreateReturPenjualan(Store& s, const std::string& refId, const std::string& kasir,
