@@ -246,6 +246,9 @@ TEST_F(ReportFiles, PdfPagesFooterAndNumbering) {
     const std::string path = (data.path() / "besar.pdf").string();
     ASSERT_TRUE(tulisPDF(path, d, halaman));
     EXPECT_EQ(pdfPages(path), 4);
+    const std::string info = run("pdfinfo '" + path + "'");
+    EXPECT_NE(info.find("Title:           UJI HALAMAN"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          Toko — Maju • Jaya"), std::string::npos) << info;
     for (int p = 1; p <= 4; ++p) {
         SCOPED_TRACE(p);
         const std::string t = pdfText(path, p);

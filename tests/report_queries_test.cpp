@@ -477,6 +477,19 @@ TEST_F(ReportQueries, StoreErrorsReachTheCaller) {
     // A broken table makes the required statements fail with the server's text.
     auto broken = test::openFreshStore("repbroken");
     ASSERT_TRUE(broken);
+    // The held-cart count is best effort: without its table the dashboard still answers.
+    test::execOrFail(*broken, "DROP TABLE hold");
+    auto partial = Dashboard(*broken, "2025-03-02");
+    ASSERT_TRUE(partial) << partial.error().msg;
+    EXPECT_EQ(partial->HoldAktif, 0);
+    EXPECT_EQ(partial->Grafik.size(), 7u);
+    // The purchase list is required: without the line table (read by its item count) it fails,
+    // although the totals could be read.
+    test::execOrFail(*broken, "DROP TABLE pembelian_item");
+    auto beli = GetLaporanPembelian(*broken, "", "");
+    ASSERT_FALSE(beli);
+    EXPECT_NE(beli.error().msg.find("pembelian_item"), std::string::npos) << beli.error().msg;
+
     test::execOrFail(*broken, "DROP TABLE penjualan_item");
     auto d = Dashboard(*broken, "2025-03-02");
     ASSERT_FALSE(d);
@@ -485,6 +498,8 @@ TEST_F(ReportQueries, StoreErrorsReachTheCaller) {
     ASSERT_FALSE(w);
     auto t = GetProdukTerlaris(*broken, "", "", 10);
     ASSERT_FALSE(t);
+    auto lr = GetLabaRugi(*broken, "", "");  // its cost statement is required
+    ASSERT_FALSE(lr);
     // The sales report does not read the lines: it still answers.
     EXPECT_TRUE(GetLaporanPenjualan(*broken, "", ""));
 }

@@ -307,8 +307,12 @@ Result<void> tulisPDF(const std::string& path, const Dokumen& d, const std::vect
     } bebas{pdf};
 
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
-    HPDF_SetInfoAttr(pdf, HPDF_INFO_TITLE, keCP1252(d.Judul).c_str());
-    HPDF_SetInfoAttr(pdf, HPDF_INFO_AUTHOR, keCP1252(d.Kop.Nama).c_str());
+    // Metadata is written as Unicode (UTF-8 in, UTF-16 in the file); page text uses the core
+    // fonts' WinAnsi code page.
+    HPDF_UseUTFEncodings(pdf);
+    HPDF_SetCurrentEncoder(pdf, "UTF-8");
+    HPDF_SetInfoAttr(pdf, HPDF_INFO_TITLE, d.Judul.c_str());
+    HPDF_SetInfoAttr(pdf, HPDF_INFO_AUTHOR, d.Kop.Nama.c_str());
     HPDF_SetInfoAttr(pdf, HPDF_INFO_CREATOR, "Kelantra");
     HPDF_Font regular = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
     HPDF_Font bold = HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding");
