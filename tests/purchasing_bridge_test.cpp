@@ -1,0 +1,196 @@
+// The purchasing operations through the operation table: names, positional arguments, JSON keys.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "app/operations.hpp"
+#include "store/pembelian.hpp"
+#include "support/test_db.hpp"
+
+namespace kel {
+namespace {
+
+class PurchasingApp {
+public:
+    explicit PurchasingApp(bool withDB) {
+        env.set("KASIR_DATA_DIR", dir.str());
+        env.set("KASIR_DB_HOST", "127.0.0.1");
+        env.set("KASIR_DB_USER", "root");
+        env.set("KASIR_DB_PASSWORD", "");
+        if (withDB) {
+            Config c = test::freshConfig("purchapp");
+            dbName = c.DB.Database;
+            env.set("KASIR_DB_PORT", std::to_string(c.DB.Port));
+            env.set("KASIR_DB_NAME", dbName);
+        } else {
+            env.set("KASIR_DB_PORT", "1");
+            env.set("KASIR_DB_NAME", "tidak_ada");
+        }
+        test::StdoutCapture quiet;  // the "[FATAL] database:" line of a failed start
+        app = std::make_unique<App>();
+        registerPurchasingOps(table);
+    }
+    ~PurchasingApp() {
+        app.reset();
+        if (!dbName.empty()) test::dropDatabase(dbName);
+    }
+    // The answer body of one operation called with positional arguments.
+    template <class... A>
+    json call(const std::string& op, const A&... args) {
+        return callArgs(op, json::array({json(args)...}));
+    }
+    json callArgs(const std::string& op, const json& args) {
+        auto out = table.call(*app, op, args);
+        EXPECT_EQ(out.status, 200) << op << " " << out.body.dump();
+        return out.body;
+    }
+    // The result of a call that must succeed.
+    template <class... A>
+    json ok(const std::string& op, const A&... args) {
+        json body = call(op, args...);
+        EXPECT_TRUE(body.contains("result")) << op << " " << body.dump();
+        return body.contains("result") ? body["result"] : json();
+    }
+
+    test::TempDir dir;
+    test::EnvGuard env;
+    std::string dbName;
+    std::unique_ptr<App> app;
+    Dispatcher table;
+};
+
+std::vector<std::string> keysOf(const json& obj) {
+    std::vector<std::string> out;
+    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
+const std::vector<std::string> kPembelianRowKeys = {"id",        "no",       "waktu",    "tanggal",    "supplierNama",
+                                                    "status",    "subtotal", "diskon",   "ppn",        "total",
+                                                    "catatan",   "itemCount", "caraBayar", "jatuhTempo", "dibayar",
+                                                    "sisa"};
+
+TEST(PurchasingBridge, PurchasesAnswerWithTheirKeys) {
+    PurchasingApp a(true);
+    const json items = json::parse(R"([{"kode":"001234","nama":"Mi Goreng","satuan":"Dus","harga":55000,"qty":2},
+                                         {"kode":"001235","nama":"Teh","satuan":"Pcs","harga":10000,"qty":0.5}])");
+    const json no = a.ok("CreatePurchase", "SUP-0001", items, "catatan", " kredit ", "2025-02-15");
+    ASSERT_TRUE(no.is_string());
+
+    const json list = a.ok("ListPurchases", "");
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(keysOf(list[0]), kPembelianRowKeys);
+    EXPECT_EQ(list[0]["id"], no);
+    EXPECT_EQ(list[0]["itemCount"], 2);
+    EXPECT_EQ(list[0]["total"], 115000.0);
+    EXPECT_EQ(list[0]["caraBayar"], "KREDIT");
+    EXPECT_EQ(list[0]["jatuhTempo"], "2025-02-15");
+    EXPECT_NE(list[0]["supplierNama"], "SUP-0001");  // the seeded supplier's name
+
+    EXPECT_TRUE(a.call("ReceivePurchase", no)["result"].is_null());
+    EXPECT_EQ(a.ok("BayarHutang", no, 15000, " transfer ", "cicilan 1"), 100000.0);
+    EXPECT_EQ(a.call("BayarHutang", no, 100001, "", "")["error"], "nominal melebihi sisa hutang Rp 100.000");
+
+    const json d = a.ok("GetPurchaseDetail", no);
+    auto want = kPembelianRowKeys;
+    want.push_back("items");
+    want.push_back("riwayat");
+    EXPECT_EQ(keysOf(d), want);
+    ASSERT_EQ(d["items"].size(), 2u);
+    EXPECT_EQ(keysOf(d["items"][0]), (std::vector<std::string>{"kode", "nama", "satuan", "harga", "qty"}));
+    ASSERT_EQ(d["riwayat"].size(), 1u);
+    EXPECT_EQ(keysOf(d["riwayat"][0]),
+              (std::vector<std::string>{"id", "waktu", "tanggal", "jumlah", "metode", "catatan"}));
+    EXPECT_EQ(d["riwayat"][0]["metode"], "TRANSFER");
+    EXPECT_EQ(d["sisa"], 100000.0);
+
+    EXPECT_TRUE(a.ok("GetPurchaseDetail", "PB-TIDAK-ADA").is_null());
+    EXPECT_EQ(a.call("CreatePurchase", "SUP-0001", json::array(), "", "", "")["error"], "minimal satu item pembelian");
+}
+
+TEST(PurchasingBridge, StockCountsAnswerWithTheirKeys) {
+    PurchasingApp a(true);
+    const json no = a.ok("CreateOpname", "TOKO", "rak depan");
+    ASSERT_TRUE(no.is_string());
+    const json d = a.ok("GetOpnameDetail", no);
+    EXPECT_EQ(keysOf(d), (std::vector<std::string>{"id", "no", "waktu", "tanggal", "status", "lokasi", "catatan",
+                                                   "itemCount", "totalSelisih", "items"}));
+    ASSERT_FALSE(d["items"].empty());
+    const json line = d["items"][0];
+    EXPECT_EQ(keysOf(line), (std::vector<std::string>{"id", "kode", "nama", "satuan", "stokSistem", "stokFisik",
+                                                      "selisih", "selisihNilai"}));
+    const double sistem = line["stokSistem"].get<double>();
+    EXPECT_TRUE(a.call("UpdateOpnameItem", line["id"], sistem - 3)["result"].is_null());
+    EXPECT_TRUE(a.call("FinalizeOpname", no)["result"].is_null());
+
+    const json list = a.ok("ListOpname");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(keysOf(list[0]), (std::vector<std::string>{"id", "no", "waktu", "tanggal", "status", "lokasi", "catatan",
+                                                         "itemCount", "totalSelisih"}));
+    EXPECT_EQ(list[0]["status"], "SELESAI");
+    EXPECT_EQ(list[0]["totalSelisih"], -3.0);
+    EXPECT_TRUE(a.ok("GetOpnameDetail", "OP-TIDAK-ADA").is_null());
+    // A line id must be a whole number.
+    EXPECT_EQ(a.table.call(*a.app, "UpdateOpnameItem", json::array({"satu", 3})).status, 400);
+}
+
+TEST(PurchasingBridge, ReturnsAnswerWithTheirKeys) {
+    PurchasingApp a(true);
+    const json items = json::parse(R"([{"kode":"001234","nama":"Mi","qty":2,"harga":5000,"total":1}])");
+    const json jual = a.ok("CreateReturPenjualan", "TRX-1", "Sari", "rusak", items);
+    const json beli = a.ok("CreateReturPembelian", "PB-1", "Sari", "kedaluwarsa", items);
+    ASSERT_TRUE(jual.is_string() && beli.is_string());
+    EXPECT_EQ(jual.get<std::string>().rfind("PENJUALAN-", 0), 0u);
+    EXPECT_EQ(beli.get<std::string>().rfind("PEMBELIAN-", 0), 0u);
+
+    const std::vector<std::string> rowKeys = {"id",    "no",    "waktu",  "tanggal",  "tipe",
+                                              "refId", "kasir", "total", "alasan", "itemCount"};
+    const json list = a.ok("ListRetur", "PENJUALAN", "");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(keysOf(list[0]), rowKeys);
+    EXPECT_EQ(list[0]["id"], jual);
+    EXPECT_EQ(list[0]["total"], 10000.0);
+
+    const json d = a.ok("GetReturDetail", beli);
+    auto want = rowKeys;
+    want.push_back("items");
+    EXPECT_EQ(keysOf(d), want);
+    ASSERT_EQ(d["items"].size(), 1u);
+    EXPECT_EQ(keysOf(d["items"][0]), (std::vector<std::string>{"kode", "nama", "qty", "harga", "total"}));
+    EXPECT_EQ(d["items"][0]["total"], 10000.0);
+    EXPECT_TRUE(a.ok("GetReturDetail", "PENJUALAN-TIDAK-ADA").is_null());
+    EXPECT_EQ(a.call("CreateReturPembelian", "", "", "", json::array())["error"], "minimal satu item retur");
+}
+
+TEST(PurchasingBridge, EveryOperationAnswersTheStoreErrorWithoutADatabase) {
+    PurchasingApp a(false);
+    const auto lastErr = a.app->lastError();
+    ASSERT_TRUE(lastErr);
+    // Argument lists are built with json::array: a braced list of two texts would make an object.
+    const std::vector<std::pair<std::string, json>> calls = {
+        {"ListPurchases", json::array({""})},
+        {"GetPurchaseDetail", json::array({"PB-1"})},
+        {"CreatePurchase", json::array({"SUP-0001", json::array({{{"kode", "1"}, {"qty", 1}}}), "", "", ""})},
+        {"ReceivePurchase", json::array({"PB-1"})},
+        {"BayarHutang", json::array({"PB-1", 1000, "", ""})},
+        {"ListOpname", json::array()},
+        {"GetOpnameDetail", json::array({"OP-1"})},
+        {"CreateOpname", json::array({"GUDANG", ""})},
+        {"UpdateOpnameItem", json::array({1, 5})},
+        {"FinalizeOpname", json::array({"OP-1"})},
+        {"ListRetur", json::array({"PENJUALAN", ""})},
+        {"GetReturDetail", json::array({"PENJUALAN-1"})},
+        {"CreateReturPenjualan", json::array({"", "", "", json::array({{{"kode", "1"}, {"qty", 1}}})})},
+        {"CreateReturPembelian", json::array({"", "", "", json::array({{{"kode", "1"}, {"qty", 1}}})})},
+    };
+    for (const auto& [op, args] : calls) {
+        SCOPED_TRACE(op);
+        ASSERT_TRUE(a.table.has(op));
+        EXPECT_EQ(a.callArgs(op, args), json({{"error", lastErr->msg}}));
+    }
+}
+
+}  // namespace
+}  // namespace kel
