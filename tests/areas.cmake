@@ -6,3 +6,23 @@ kel_add_test(test_purchasing
 kel_add_test(test_report SOURCES report_queries_test.cpp report_dokumen_test.cpp report_files_test.cpp DEPS kel_report)
 kel_add_test(test_master SOURCES master_produk_test.cpp master_pricing_test.cpp master_pelanggan_test.cpp master_wilayah_test.cpp master_bridge_test.cpp DEPS kel_master)
 kel_add_test(test_sales SOURCES sales_checkout_test.cpp DEPS kel_sales)
+
+# The page and the window: unit tests of the page's logic (Vitest), end-to-end tests in Chromium
+# against `kelantra --serve` (Playwright), and the desktop window under a virtual X server.
+find_program(KEL_NPM npm)
+find_program(KEL_NODE node)
+find_program(KEL_XVFB_RUN xvfb-run)
+if(KEL_NPM AND EXISTS ${PROJECT_SOURCE_DIR}/frontend/package.json)
+  add_test(NAME frontend_unit COMMAND ${KEL_NPM} test --silent WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/frontend)
+  set_tests_properties(frontend_unit PROPERTIES TIMEOUT 600)
+endif()
+if(KEL_NODE AND EXISTS ${PROJECT_SOURCE_DIR}/frontend/package.json)
+  add_test(NAME e2e_frame COMMAND ${KEL_NODE} --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/e2e/frame.test.mjs
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(e2e_frame PROPERTIES ENVIRONMENT "KEL_BIN=$<TARGET_FILE:kelantra>" TIMEOUT 900)
+endif()
+if(KEL_DESKTOP AND KEL_XVFB_RUN AND KEL_NODE)
+  add_test(NAME desktop_smoke
+           COMMAND ${KEL_XVFB_RUN} -a -s "-screen 0 1280x800x24" ${PROJECT_SOURCE_DIR}/tests/desktop_smoke.sh $<TARGET_FILE:kelantra>)
+  set_tests_properties(desktop_smoke PROPERTIES TIMEOUT 300)
+endif()

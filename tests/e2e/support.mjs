@@ -1,0 +1,157 @@
+// Shared pieces of the end-to-end tests: a private MariaDB, the serving program and Chromium.
+import { spawn, execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import { mkdtempSync, rmSync, existsSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+const require = createRequire(path.join(root, "frontend", "package.json"));
+const { chromium } = require("playwright-core");
+
+const mariadbScript = path.join(root, "scripts", "mariadb.sh");
+
+export function programPath() {
+  const p = process.env.KEL_BIN || path.join(root, "build", "release", "kelantra");
+  if (!existsSync(p)) throw new Error(`program not found: ${p} (set KEL_BIN)`);
+  return p;
+}
+
+export function tempDir(prefix) {
+  return mkdtempSync(path.join(tmpdir(), prefix));
+}
+
+// A private MariaDB in its own folder; `stop` ends it.
+export function startMariaDB(dir) {
+  const port = Number(execFileSync(mariadbScript, ["start", dir], { encoding: "utf8" }).trim());
+  return {
+    dir,
+    port,
+    stop() {
+      execFileSync(mariadbScript, ["stop", dir]);
+    },
+  };
+}
+
+export function stopMariaDB(dir) {
+  execFileSync(mariadbScript, ["stop", dir]);
+}
+
+// The server of the run (KEL_TEST_DB_PORT) or a private one for this file.
+export function sharedOrOwnMariaDB() {
+  const given = Number(process.env.KEL_TEST_DB_PORT || 0);
+  if (given > 0) return { port: given, stop() {} };
+  const dir = tempDir("kel-e2e-db-");
+  const db = startMariaDB(dir);
+  return {
+    port: db.port,
+    stop() {
+      db.stop();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+export function uniqueDbName(tag) {
+  return `kel_e2e_${tag}_${process.pid}_${Date.now() % 100000}`;
+}
+
+// Starts `kelantra --serve --port 0` and resolves once it prints its address.
+export function startServer({ env = {}, dataDir }) {
+  const child = spawn(programPath(), ["--serve", "--port", "0"], {
+    env: { ...process.env, KASIR_DATA_DIR: dataDir, KASIR_API_TOKEN: "", ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let out = "";
+  return new Promise((resolve, reject) => {
+    const onData = (b) => {
+      out += b.toString();
+      const m = out.match(/\[SERVER\] (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\w+))/);
+      if (m) {
+        child.stdout.off("data", onData);
+        child.stdout.on("data", () => {});
+        resolve({
+          url: m[1],
+          base: `http://127.0.0.1:${m[2]}`,
+          token: m[3],
+          output: () => out,
+          async call(op, args = []) {
+            const r = await fetch(`http://127.0.0.1:${m[2]}/api/${op}`, {
+              method: "POST",
+              headers: { Authorization: `Bearer ${m[3]}` },
+              body: JSON.stringify(args),
+            });
+            return r.json();
+          },
+          stop() {
+            return new Promise((res) => {
+              if (child.exitCode !== null) return res();
+              child.once("exit", () => res());
+              child.kill("SIGTERM");
+            });
+          },
+        });
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", (b) => (out += b.toString()));
+    child.once("exit", (code) => reject(new Error(`kelantra ended (${code}) before serving:\n${out}`)));
+  });
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.KEL_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
+  });
+}
+
+export function writeConfig(dataDir, db) {
+  writeFileSync(path.join(dataDir, "config.json"), JSON.stringify({ db }, null, 2));
+}
+
+// Where screenshots go when KEL_E2E_SHOTS names a folder (for looking at the page by eye).
+export async function maybeShot(page, name) {
+  const dir = process.env.KEL_E2E_SHOTS;
+  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`) });
+}
+
+// Starts the MariaDB of `dir` again on the port it had before (a server that went down and came
+// back), then waits until it answers.
+export async function restartMariaDBOnPort(dir, port) {
+  const server = ["/usr/sbin/mariadbd", "/usr/bin/mariadbd", "/usr/sbin/mysqld"].find((p) => existsSync(p));
+  if (!server) throw new Error("mariadbd not found");
+  const args = [
+    "--no-defaults",
+    ...(process.getuid && process.getuid() === 0 ? ["--user=root"] : []),
+    `--datadir=${dir}/data`,
+    `--port=${port}`,
+    "--bind-address=127.0.0.1",
+    `--socket=${dir}/mysqld.sock`,
+    `--pid-file=${dir}/mysqld.pid`,
+    `--log-error=${dir}/error.log`,
+    "--skip-name-resolve",
+    "--innodb-buffer-pool-size=64M",
+  ];
+  const child = spawn(server, args, { stdio: "ignore", detached: true });
+  child.unref();
+  for (let i = 0; i < 300; i++) {
+    try {
+      execFileSync("mariadb-admin", ["--no-defaults", "--protocol=tcp", "-h127.0.0.1", `-P${port}`, "-uroot", "ping"], { stdio: "ignore" });
+      return;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  throw new Error(`MariaDB did not come back on port ${port}`);
+}
