@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Desktop smoke test, run under an X server (xvfb-run): the window opens, the page loads from
+# memory, the page's GetSession goes through the bound bridge, the window title carries the stored
+# shop name, the picture of the window is not blank, and closing it runs the shut-down hook.
+#   desktop_smoke.sh PATH/TO/kelantra
+set -euo pipefail
+bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under xvfb-run)"; exit 1; }
+
+work="$(mktemp -d /tmp/kel-desktop-smoke-XXXXXX)"
+own_db=""
+cleanup() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$own_db" ] && "$root/scripts/mariadb.sh" stop "$own_db" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port="${KEL_TEST_DB_PORT:-}"
+if [ -z "$port" ]; then
+  own_db="$work/db"
+  port="$("$root/scripts/mariadb.sh" start "$own_db")"
+fi
+export KASIR_DATA_DIR="$work/data" KASIR_DB_HOST=127.0.0.1 KASIR_DB_PORT="$port" KASIR_DB_USER=root KASIR_DB_PASSWORD=""
+export KASIR_DB_NAME="kel_desktop_smoke_$$"
+mkdir -p "$KASIR_DATA_DIR"
+shop="TOKO ASAP JAYA"
+expected_title="Kelantra v1.0.0 — $shop"
+
+# Store a shop name of our own first (browser mode), so the title can only come from the database.
+"$bin" --serve --port 0 >"$work/serve.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 300); do grep -q '^\[SERVER\]' "$work/serve.log" && break; sleep 0.1; done
+addr="$(sed -n 's/^\[SERVER\] \(http:\/\/[^/]*\)\/?token=\(.*\)$/\1 \2/p' "$work/serve.log")"
+[ -n "$addr" ] || { echo "FAIL: browser mode did not start"; cat "$work/serve.log"; exit 1; }
+set -- $addr
+curl -sf -H "Authorization: Bearer $2" -d "[\"nama_toko\",\"$shop\"]" "$1/api/SetSetting" >/dev/null
+kill "$pid"; wait "$pid" || true; pid=""
+
+# WebKit's sandbox needs user namespaces that containers often lack; the page is our own.
+export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+export KEL_DESKTOP_PROBE="$work/window.png"
+"$bin" >"$work/desktop.log" 2>&1 &
+pid=$!
+
+wait_for() {  # wait_for PATTERN: until the program's output has a line matching it
+  for _ in $(seq 1 600); do
+    grep -q -- "$1" "$work/desktop.log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "FAIL: no line matching '$1'"; cat "$work/desktop.log"; return 1
+}
+
+fails=0
+check() {  # check NAME COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAIL: $1"; fails=$((fails + 1)); fi
+}
+
+wait_for '^\[probe\] loaded kelantra://app/index.html'
+wait_for "^\[probe\] reply GetSession {\"result\":{\"namaToko\":\"$shop\""
+wait_for "^\[probe\] document-title $expected_title\$"
+wait_for '^\[probe\] snapshot '
+
+titles="$(for w in $(xwininfo -root -children | awk '/"Kelantra/ {print $1}'); do xprop -id "$w" _NET_WM_NAME; done)"
+check "window title is '$expected_title'" grep -qF "\"$expected_title\"" <<<"$titles"
+check "GetDBInfo answered connected through the bridge" grep -q '^\[probe\] reply GetDBInfo {"result":{.*"serverVer":"[0-9]' "$work/desktop.log"
+
+stats="$(node "$here/desktop_png_stats.mjs" "$work/window.png")"
+echo "window picture: $stats"
+[ -n "${KEL_DESKTOP_SHOT:-}" ] && cp "$work/window.png" "$KEL_DESKTOP_SHOT"
+check "picture is the window's size" node -e "const s=$stats; process.exit(s.width>=1024&&s.height>=700?0:1)"
+check "picture is not blank (many colours)" node -e "const s=$stats; process.exit(s.colours>=64?0:1)"
+check "picture shows the dark theme with amber accents" node -e "const s=$stats; process.exit(s.darkShare>0.3&&s.amberShare>0.0005?0:1)"
+
+kill -TERM "$pid"
+code=0; wait "$pid" || code=$?
+pid=""
+check "closing the window ends the program cleanly" test "$code" -eq 0
+check "the shut-down hook ran" grep -q '^\[probe\] shutdown$' "$work/desktop.log"
+
+if [ "$fails" -ne 0 ]; then cat "$work/desktop.log"; echo "desktop smoke: $fails failed"; exit 1; fi
+echo "desktop smoke: all checks passed"
