@@ -1,6 +1,10 @@
 #include "store/penjualan.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -61,6 +65,14 @@ bool validDate(const std::string& s) {
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 
+// Before drawing a number again after a clash, wait a few random milliseconds so that tills that
+// clashed once do not keep drawing in lock-step.
+void jitter(int attempt) {
+    thread_local std::minstd_rand rng(std::random_device{}());
+    std::uniform_int_distribution<int> ms(0, 5 * std::min(attempt, 6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -115,6 +127,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         numberTaken = false;
         // A run after a clash draws the number again: the till that won has committed by now.
         if (attempt++ > 0) {
+            jitter(attempt);
             KTRY_SET(int64_t seq, lastSaleSeq(tx));
             setNumber(seq);
         }
@@ -188,8 +201,10 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
 Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
     std::string no;
     bool numberTaken = false;
+    int attempt = 0;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
+        if (attempt++ > 0) jitter(attempt);
         KTRY_SET(int64_t seq, lastHoldSeq(tx));
         no = formatHoldNo(seq + 1);
         const TimePoint now = clock::now();

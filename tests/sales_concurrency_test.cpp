@@ -1,0 +1,252 @@
+// Several tills on one database, through the page's operations: no sale, stock change, ledger row
+// or outbox row may be lost, and a held cart goes to exactly one till. Also the operations' JSON.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "app/operations.hpp"
+#include "sales_fixture.hpp"
+
+namespace kel::test {
+namespace {
+
+Dispatcher salesOps() {
+    Dispatcher d;
+    registerSalesOps(d);
+    return d;
+}
+
+TEST(SalesTills, ConcurrentCheckoutsLoseNothing) {
+    AppOnFreshDB env;
+    StorePtr store = env.store();
+    ASSERT_TRUE(store);
+    const Dispatcher ops = salesOps();
+    ClockGuard clock(2024, 7, 1, 12, 0, 0);
+    const std::vector<std::string> kode = {"001234", "001235", "001236", "001237", "001238"};
+    std::map<std::string, double> awal;
+    for (const auto& k : kode) {
+        auto r = store->DB().queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
+        ASSERT_TRUE(r && *r);
+        awal[k] = (*r)->f64(0);
+    }
+
+    constexpr int kTills = 4, kSales = 15;
+    struct Done {
+        int status;
+        std::string no;
+        std::string err;
+    };
+    std::vector<std::vector<Done>> done(kTills);
+    std::map<std::string, double> sold;
+    std::vector<std::thread> tills;
+    StdoutCapture out;
+    for (int till = 0; till < kTills; ++till) {
+        // Each till takes three overlapping products, odd tills in the opposite order.
+        std::vector<CartItem> items;
+        for (int j = 0; j < 3; ++j) items.push_back(line(kode[(till + j) % kode.size()], till + j + 1));
+        if (till % 2) std::reverse(items.begin(), items.end());
+        for (const auto& it : items) sold[it.Kode] += static_cast<double>(it.Qty) * kSales;
+        const json arg = json::array({toJSON(cart(items))});
+        tills.emplace_back([&, till, arg] {
+            for (int i = 0; i < kSales; ++i) {
+                OpOutcome o = ops.call(*env.app, "PayAndPrint", arg);
+                Done d{o.status, "", ""};
+                if (o.body.contains("result")) d.no = o.body["result"]["no"].get<std::string>();
+                if (o.body.contains("error")) d.err = o.body["error"].get<std::string>();
+                done[till].push_back(d);
+            }
+        });
+    }
+    for (auto& t : tills) t.join();
+    const std::string printed = out.finish();
+
+    std::vector<std::string> numbers;
+    for (const auto& till : done)
+        for (const auto& d : till) {
+            EXPECT_EQ(d.status, 200);
+            EXPECT_EQ(d.err, "") << "every sale goes through";
+            numbers.push_back(d.no);
+        }
+    ASSERT_EQ(numbers.size(), static_cast<size_t>(kTills * kSales));
+    std::sort(numbers.begin(), numbers.end());
+    const std::string hari = "20240701";
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], formatSaleNo(hari, static_cast<int64_t>(i) + 1)) << "unique and without gaps";
+
+    size_t receipts = 0;
+    for (size_t pos = printed.find("[CETAK STRUK] "); pos != std::string::npos;
+         pos = printed.find("[CETAK STRUK] ", pos + 1))
+        ++receipts;
+    EXPECT_EQ(receipts, numbers.size());
+
+    auto& db = store->DB();
+    for (const auto& k : kode) {
+        SCOPED_TRACE(k);
+        auto st = db.queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
+        ASSERT_TRUE(st && *st);
+        EXPECT_EQ((*st)->f64(0), awal[k] - sold[k]);
+        // The ledger chains from the start balance to the final one without a gap.
+        auto rows = db.query("SELECT delta, saldo FROM mutasi_stok WHERE kode = ? ORDER BY id", {k});
+        ASSERT_TRUE(rows);
+        double saldo = awal[k], total = 0;
+        for (const auto& r : *rows) {
+            EXPECT_EQ(r.f64(1), saldo + r.f64(0));
+            saldo = r.f64(1);
+            total += r.f64(0);
+        }
+        EXPECT_EQ(saldo, (*st)->f64(0));
+        EXPECT_EQ(total, -sold[k]);
+    }
+    auto perSale = db.query("SELECT p.id, COUNT(o.id) FROM penjualan p LEFT JOIN sync_outbox o ON o.trx_id = p.id "
+                            "GROUP BY p.id");
+    ASSERT_TRUE(perSale);
+    EXPECT_EQ(perSale->size(), numbers.size());
+    for (const auto& r : *perSale) EXPECT_EQ(r.i64(1), 1) << r.str(0) << " has exactly one outbox row";
+    auto outbox = db.queryRow("SELECT COUNT(*) FROM sync_outbox");
+    ASSERT_TRUE(outbox && *outbox);
+    EXPECT_EQ((*outbox)->i64(0), static_cast<int64_t>(numbers.size()));
+}
+
+TEST(SalesTills, HeldCartsUnderSeveralTills) {
+    AppOnFreshDB env;
+    ASSERT_TRUE(env.store());
+    const Dispatcher ops = salesOps();
+    constexpr int kTills = 4, kCarts = 5;
+
+    // Parking at the same moment: every cart gets its own number.
+    std::vector<std::vector<std::string>> parked(kTills);
+    std::vector<std::thread> tills;
+    for (int till = 0; till < kTills; ++till)
+        tills.emplace_back([&, till] {
+            for (int i = 0; i < kCarts; ++i) {
+                OpOutcome o = ops.call(*env.app, "HoldTransaction", json::array({toJSON(cart({line("001234", i + 1)}))}));
+                parked[till].push_back(o.body.contains("result") ? o.body["result"].get<std::string>()
+                                                                 : "error: " + o.body.dump());
+            }
+        });
+    for (auto& t : tills) t.join();
+    std::set<std::string> numbers;
+    for (const auto& p : parked) numbers.insert(p.begin(), p.end());
+    std::set<std::string> want;
+    for (int i = 1; i <= kTills * kCarts; ++i) want.insert(formatHoldNo(i));
+    EXPECT_EQ(numbers, want);
+
+    // Two tills resuming the same cart: exactly one gets it.
+    for (const auto& no : want) {
+        SCOPED_TRACE(no);
+        json got[2];
+        std::thread a([&] { got[0] = ops.call(*env.app, "ResumeTransaction", json::array({no})).body; });
+        std::thread b([&] { got[1] = ops.call(*env.app, "ResumeTransaction", json::array({no})).body; });
+        a.join();
+        b.join();
+        ASSERT_TRUE(got[0].contains("result") && got[1].contains("result")) << got[0] << got[1];
+        const int winners = (got[0]["result"].is_null() ? 0 : 1) + (got[1]["result"].is_null() ? 0 : 1);
+        EXPECT_EQ(winners, 1);
+        const json& cartJ = got[0]["result"].is_null() ? got[1]["result"] : got[0]["result"];
+        EXPECT_EQ(cartJ["id"], no);
+    }
+    OpOutcome left = ops.call(*env.app, "GetHeldTransactions", json::array());
+    EXPECT_EQ(left.body, json({{"result", json::array()}}));
+}
+
+TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
+    AppOnFreshDB env;
+    StorePtr store = env.store();
+    ASSERT_TRUE(store);
+    const Dispatcher ops = salesOps();
+    ClockGuard clock(2024, 5, 1, 10, 20, 30);
+
+    // Checkout prints its receipt line, also when the sale fails.
+    Transaction t = cart({line("001251", 2, 10000), line("001252", 1, 15000)}, 50000);
+    t.Metode = "QRIS";
+    StdoutCapture out;
+    OpOutcome paid = ops.call(*env.app, "PayAndPrint", json::array({toJSON(t)}));
+    Transaction shortCash = cart({line("001251", 1, 10000)}, 9000);
+    OpOutcome refused = ops.call(*env.app, "PayAndPrint", json::array({toJSON(shortCash)}));
+    const std::string printed = out.finish();
+    EXPECT_EQ(printed,
+              "[CETAK STRUK] TRX-20240501-0001 total=35000 metode=QRIS\n"
+              "[CETAK STRUK] TRX-20240501-0002 total=10000 metode=TUNAI\n");
+    ASSERT_EQ(paid.status, 200) << paid.body;
+    const json& r = paid.body["result"];
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : r.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "no", "waktu", "tanggal", "kasir", "shift", "pelangganNama",
+                                              "pelangganDiskon", "poinMasuk", "poinKeluar", "items", "subtotal",
+                                              "diskon", "ppn", "totalAkhir", "metode", "bayar", "kembali", "caraBayar",
+                                              "jatuhTempo"}))
+        << "pelangganId is left out for a walk-in customer";
+    EXPECT_EQ(r["kembali"], 15000);
+    EXPECT_EQ(r["items"][0]["qty"], 2);
+    EXPECT_EQ(refused.body, json({{"error", "uang kurang: bayar Rp 9.000, total Rp 10.000"}}));
+
+    // The other operations, with the keys the page reads.
+    struct Case {
+        const char* op;
+        json args;
+        std::function<void(const json&)> check;
+    };
+    const Case cases[] = {
+        {"ListSales", json::array({"2024-05-01"}),
+         [](const json& j) {
+             ASSERT_EQ(j.size(), 1u);
+             for (const char* k : {"id", "no", "waktu", "kasir", "shift", "metode", "total", "bayar", "kembali",
+                                   "status", "itemCount", "qty", "pelangganNama", "caraBayar", "jatuhTempo", "dibayar",
+                                   "sisa"})
+                 EXPECT_TRUE(j[0].contains(k)) << k;
+             EXPECT_EQ(j[0]["itemCount"], 2);
+             EXPECT_EQ(j[0]["qty"], 3);
+         }},
+        {"RecentSales", json::array({0}), [](const json& j) { EXPECT_EQ(j.size(), 1u); }},
+        {"GetSaleDetail", json::array({"TRX-20240501-0001"}),
+         [](const json& j) {
+             for (const char* k : {"subtotal", "diskon", "ppn", "pelangganNama", "items", "riwayat", "sisa"})
+                 EXPECT_TRUE(j.contains(k)) << k;
+             EXPECT_EQ(j["items"][0]["kode"], "001251");
+         }},
+        {"GetSaleDetail", json::array({"TRX-19990101-0001"}), [](const json& j) { EXPECT_TRUE(j.is_null()); }},
+        {"BayarPiutang", json::array({"TRX-20240501-0001", 1000, "TUNAI", ""}), nullptr},
+        {"ListMutasi", json::array({"001252", "", "", 500}),
+         [](const json& j) {
+             ASSERT_EQ(j.size(), 1u);
+             EXPECT_EQ(j[0]["refType"], "PENJUALAN");
+             EXPECT_EQ(j[0]["refId"], "TRX-20240501-0001");
+             EXPECT_EQ(j[0]["delta"], -1);
+             EXPECT_TRUE(j[0].contains("saldo") && j[0].contains("catatan") && j[0].contains("tanggal"));
+         }},
+        {"HoldTransaction", json::array({toJSON(cart({line("001253", 1)}))}),
+         [](const json& j) { EXPECT_EQ(j, "HOLD-001"); }},
+        {"GetHeldTransactions", json::array(),
+         [](const json& j) {
+             ASSERT_EQ(j.size(), 1u);
+             EXPECT_EQ(j[0]["id"], "HOLD-001");
+         }},
+        {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_EQ(j["id"], "HOLD-001"); }},
+        {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_TRUE(j.is_null()); }},
+        {"AntrekanTransaksi", json::array({r, json::array({111.0})}),
+         [](const json& j) { EXPECT_TRUE(j.is_null()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.args.dump());
+        OpOutcome o = ops.call(*env.app, c.op, c.args);
+        if (!c.check) {
+            EXPECT_EQ(o.body, json({{"error", "hanya penjualan kredit yang bisa dicicil"}}));
+            continue;
+        }
+        ASSERT_EQ(o.status, 200) << o.body;
+        ASSERT_TRUE(o.body.contains("result")) << o.body;
+        c.check(o.body["result"]);
+    }
+    // The manual queueing wrote a second row for the first sale, with the given purchase price.
+    auto rows = store->DB().query("SELECT payload FROM sync_outbox WHERE trx_id = 'TRX-20240501-0001' ORDER BY id");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(json::parse((*rows)[1].str(0))["items"][0]["hargaBeli"], 111);
+    EXPECT_EQ(json::parse((*rows)[1].str(0))["items"][1]["hargaBeli"], 0);
+}
+
+}  // namespace
+}  // namespace kel::test
