@@ -4,7 +4,6 @@ kel_add_test(test_purchasing
           purchasing_concurrency_test.cpp purchasing_bridge_test.cpp
   DEPS kel_purchasing)
 kel_add_test(test_report SOURCES report_queries_test.cpp report_dokumen_test.cpp report_files_test.cpp DEPS kel_report)
-kel_add_test(test_master SOURCES master_produk_test.cpp master_pricing_test.cpp master_pelanggan_test.cpp master_wilayah_test.cpp master_bridge_test.cpp DEPS kel_master)
 
 # The page and the window: unit tests of the page's logic (Vitest), end-to-end tests in Chromium
 # against `kelantra --serve` (Playwright), and the desktop window under a virtual X server.
@@ -26,3 +25,5 @@ if(KEL_DESKTOP AND KEL_XVFB_RUN AND KEL_NODE)
   set_tests_properties(desktop_smoke PROPERTIES TIMEOUT 300)
 endif()
 kel_add_test(test_sales SOURCES sales_checkout_test.cpp sales_hold_test.cpp sales_history_test.cpp sales_outbox_test.cpp sales_concurrency_test.cpp DEPS kel_sales)
+kel_add_test(test_master SOURCES master_produk_test.cpp master_pricing_test.cpp master_pelanggan_test.cpp master_wilayah_test.cpp master_bridge_test.cpp DEPS kel_master)
+kel_add_test(test_master_http SOURCES master_http_test.cpp DEPS kel_master kel_app)
