@@ -35,7 +35,7 @@ Result<void> runDesktop(App&) { return fail("jendela desktop tidak ada di build 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "app/operations.hpp"
+#include "shell/desktop_bridge.hpp"
 #include "shell/page.hpp"
 
 namespace kel {
@@ -259,28 +259,6 @@ void servePage(WebKitURISchemeRequest* request, gpointer) {
 
 // ---- the operation bridge -------------------------------------------------------------------
 
-// The reply body for one message from the page.
-std::string answerMessage(App& app, const std::string& text, std::string& opName) {
-    json body;
-    try {
-        json msg = json::parse(text);
-        if (!msg.is_object() || !msg.contains("op") || !msg["op"].is_string())
-            return json{{"error", "pesan ke aplikasi tidak sah"}}.dump();
-        opName = msg["op"].get<std::string>();
-        json args = msg.value("args", json::array());
-        if (args.is_null()) args = json::array();
-        if (!args.is_array()) return json{{"error", "argumen harus berupa array JSON"}}.dump();
-        const Dispatcher& ops = operations();
-        if (!ops.has(opName)) return json{{"error", "operasi tidak dikenal: " + opName}}.dump();
-        body = ops.call(app, opName, args).body;
-    } catch (const json::exception&) {
-        return json{{"error", "pesan ke aplikasi bukan JSON yang sah"}}.dump();
-    } catch (const std::exception& e) {
-        return json{{"error", std::string(e.what())}}.dump();
-    }
-    return body.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* d = static_cast<Desktop*>(data);
     gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
@@ -291,7 +269,7 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     g_object_ref(jsctx);
     d->workers.submit([d, text, reply, jsctx] {
         std::string op;
-        std::string answer = answerMessage(d->app, text, op);
+        std::string answer = answerPageMessage(d->app, text, &op);
         onMainLoop([d, reply, jsctx, answer, op] {
             JSCValue* v = jsc_value_new_string(jsctx, answer.c_str());
             webkit_script_message_reply_return_value(reply, v);
