@@ -63,9 +63,12 @@ wait_for '^\[probe\] loaded kelantra://app/index.html'
 wait_for "^\[probe\] reply GetSession {\"result\":{\"namaToko\":\"$shop\""
 wait_for "^\[probe\] document-title $expected_title\$"
 wait_for '^\[probe\] snapshot '
+wait_for '^\[probe\] page-check'
 
 titles="$(for w in $(xwininfo -root -children | awk '/"Kelantra/ {print $1}'); do xprop -id "$w" _NET_WM_NAME; done)"
 check "window title is '$expected_title'" grep -qF "\"$expected_title\"" <<<"$titles"
+check "six calls at once from the page all answered" grep -q '^\[probe\] page-check {"calls":6,"answered":6,' "$work/desktop.log"
+check "the page's local storage keeps a value" grep -q '^\[probe\] page-check {.*"storage":"1"}$' "$work/desktop.log"
 check "GetDBInfo answered connected through the bridge" grep -q '^\[probe\] reply GetDBInfo {"result":{.*"serverVer":"[0-9]' "$work/desktop.log"
 
 stats="$(node "$here/desktop_png_stats.mjs" "$work/window.png")"

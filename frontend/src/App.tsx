@@ -31,11 +31,13 @@ export function App() {
     if (h !== null) window.location.hash = h;
   }, []);
 
+  // Reconnect, then the database check again; a rejection of either call counts as connected.
   const retryDatabase = useCallback(async () => {
     try {
       await app().ReconnectDatabase();
     } catch {
-      // A failed reconnect still leads to the check below.
+      setOffline(null);
+      return;
     }
     setOffline(shell ? await checkDatabase() : null);
   }, [shell]);

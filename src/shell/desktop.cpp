@@ -300,6 +300,44 @@ void saveSnapshot(Desktop* d) {
     g_object_unref(pix);
 }
 
+// Probe only: from inside the page, several operations at once through the bridge and a round
+// trip through the page's local storage (the sidebar keeps its folding there).
+constexpr const char* kProbePageCheck = R"JS(
+const h = window.webkit.messageHandlers.kelantra;
+const ops = ["GetVersi", "GetSession", "GetDBInfo", "GetSetting", "GetVersi", "GetSession"];
+const replies = await Promise.all(ops.map((op) => h.postMessage(JSON.stringify({ op, args: op === "GetSetting" ? ["nama_toko"] : [] }))));
+const ok = replies.filter((r) => typeof r === "string" && JSON.parse(r).result !== undefined).length;
+let storage;
+try {
+  localStorage.setItem("kelantra.probe", "1");
+  storage = localStorage.getItem("kelantra.probe");
+  localStorage.removeItem("kelantra.probe");
+} catch (e) {
+  storage = "ERR " + e;
+}
+return JSON.stringify({ calls: ops.length, answered: ok, storage });
+)JS";
+
+void runProbePageCheck(Desktop* d) {
+    webkit_web_view_call_async_javascript_function(
+        d->view, kProbePageCheck, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* src, GAsyncResult* res, gpointer p) {
+            auto* dd = static_cast<Desktop*>(p);
+            GError* err = nullptr;
+            JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+            if (!v) {
+                dd->probe.say(std::string("page-check-failed ") + (err ? err->message : ""));
+                if (err) g_error_free(err);
+                return;
+            }
+            gchar* text = jsc_value_to_string(v);
+            dd->probe.say(std::string("page-check ") + (text ? text : ""));
+            g_free(text);
+            g_object_unref(v);
+        },
+        d);
+}
+
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent ev, gpointer data) {
     auto* d = static_cast<Desktop*>(data);
     if (ev != WEBKIT_LOAD_FINISHED) return;
@@ -309,6 +347,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent ev, gpointer data) {
         gtk_window_maximize(GTK_WINDOW(d->window));
     }
     d->probe.say(std::string("loaded ") + (webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : ""));
+    if (d->probe.on) runProbePageCheck(d);
 }
 
 void onTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
