@@ -24,3 +24,7 @@ kel_add_area(kel_sales
   SOURCES src/store/mutasi.cpp src/store/penjualan.cpp src/sync/outbox.cpp src/app/ops_sales.cpp
   DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_sales)
+
+# Backup and restore through the MySQL command-line tools (child processes).
+kel_add_area(kel_backup SOURCES src/platform/process.cpp src/backup/backup.cpp src/app/ops_backup.cpp DEPS kel_core)
+list(APPEND KEL_AREA_LIBS kel_backup)

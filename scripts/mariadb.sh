@@ -4,6 +4,7 @@
 #                          socket, wait until it answers; prints the port (also kept in DIR/port)
 #   mariadb.sh stop DIR    stop the instance started in DIR
 #   mariadb.sh port DIR    the port of the running instance
+# MARIADB_EXTRA_ARGS: further server options, appended last (so they override the ones above).
 set -euo pipefail
 cmd="${1:-}"; dir="${2:-}"
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "pakai: mariadb.sh start|stop|port FOLDER" >&2; exit 2; }
@@ -37,7 +38,7 @@ start)
   "$server" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
     --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
     --skip-name-resolve --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
-    --max-connections=500 >/dev/null 2>&1 &
+    --max-connections=500 ${MARIADB_EXTRA_ARGS:-} >/dev/null 2>&1 &
   for _ in $(seq 1 300); do
     if mariadb-admin --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot ping >/dev/null 2>&1; then
       echo "$port"; exit 0

@@ -28,3 +28,5 @@ kel_add_test(test_sales SOURCES sales_checkout_test.cpp sales_hold_test.cpp sale
 kel_add_test(test_master SOURCES master_produk_test.cpp master_pricing_test.cpp master_pelanggan_test.cpp master_wilayah_test.cpp master_bridge_test.cpp DEPS kel_master)
 kel_add_test(test_master_http SOURCES master_http_test.cpp DEPS kel_master kel_app)
 kel_add_test(test_desktop_bridge SOURCES desktop_bridge_test.cpp ../src/shell/desktop_bridge.cpp DEPS kel_app)
+kel_add_test(test_backup SOURCES backup_test.cpp DEPS kel_backup)
+kel_add_test(test_provision SOURCES provision_test.cpp DEPS kel_app)

@@ -1,5 +1,6 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
+#include "backup/backup.hpp"
 #include "store/penjualan.hpp"
 #include "store/produk.hpp"
 #include "report/laporan.hpp"
@@ -11,6 +12,7 @@ const Dispatcher& operations() {
     static const Dispatcher table = [] {
         Dispatcher d;
         registerCoreOps(d);
+        registerBackupOps(d);
         registerSalesOps(d);
         registerMasterOps(d);
         registerReportOps(d);

@@ -1,9 +1,223 @@
+// --provision-local-db: turns the freshly installed local database server into the shop's own.
+// It checks that it talks to exactly the bundled server (its data folder, its version, the
+// password-less root@localhost), creates the shop database and the application account with a
+// random password, saves a second random password for root in a recovery file before locking root
+// with it, and writes config.json for the application account. It never runs twice.
 #include "app/provision.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "app/config.hpp"
+#include "common/text.hpp"
+#include "platform/platform.hpp"
+#include "store/db.hpp"
+#include "store/store.hpp"
+
+namespace fs = std::filesystem;
 
 namespace kel {
 
-Result<void> provisionLocalDB(int, const std::string&, const std::string&) {
-    return fail("provisioning database lokal belum tersedia di build ini");
+namespace {
+
+const char* const kDatabase = "kelantra_db";
+const char* const kAppUser = "kelantra_app";
+const char* const kAppHost = "127.0.0.1";
+const char* const kRecoveryFile = "root-password.txt";
+// The version of the server shipped with the Windows installer; elsewhere the run command names
+// the server it started through KASIR_MYSQL_VERSI.
+const char* const kBundledVersion = "8.4.7";
+
+// A text in double quotes with quotes, backslashes and control characters escaped.
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += fmt::format("\\x{:02x}", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A folder path without redundant separators or a trailing separator.
+std::string cleanPath(const std::string& p) {
+    std::string s = fs::path(p).lexically_normal().string();
+    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
+    return s;
+}
+
+bool isHexPassword(const std::string& s) {
+    if (s.size() != 64) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Closes the pool whatever way the command ends.
+struct PoolCloser {
+    db::PoolPtr pool;
+    ~PoolCloser() {
+        if (pool) pool->close();
+    }
+};
+
+// Sets an environment variable for its lifetime, then puts back the previous value (or removes it).
+class EnvRestore {
+public:
+    EnvRestore(std::string name) : name_(std::move(name)), old_(platform::getenvCI(name_)) {}
+    ~EnvRestore() {
+        if (active_) (void)platform::setenv(name_, old_);
+    }
+    Result<void> set(const std::string& value) {
+        KTRY(platform::setenv(name_, value));
+        active_ = true;
+        return {};
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+    bool active_ = false;
+};
+
+// Creates the recovery file exclusively (owner-only) and writes the password and a line feed.
+Result<void> saveRecoveryPassword(const std::string& path, const std::string& password) {
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(fmt::format("gagal menyimpan password pemulihan root: open {}: {}", path,
+                                platform::errnoText(errno)));
+    auto abandon = [&](const std::string& what, int err) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return fail(fmt::format("{} {}: {}", what, path, platform::errnoText(err)));
+    };
+    if (::fchmod(fd, 0600) != 0) return abandon("chmod", errno);
+    const std::string text = password + "\n";
+    size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon("write", errno);
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon("sync", errno);
+    if (::close(fd) != 0) return fail(fmt::format("close {}: {}", path, platform::errnoText(errno)));
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> acakPassword() { return platform::randomHex(32); }
+
+Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const std::string& settingsDirArg) {
+    // 1. port
+    if (port < 1 || port > 65535) return fail(fmt::format("port MySQL tidak valid: {}", port));
+
+    // 2. absolute folders
+    std::error_code ec;
+    fs::path mysqlRoot = fs::absolute(mysqlRootArg, ec);
+    if (ec) return fail(fmt::format("{}: {}", mysqlRootArg, ec.message()));
+    fs::path settingsDir = fs::absolute(settingsDirArg, ec);
+    if (ec) return fail(fmt::format("{}: {}", settingsDirArg, ec.message()));
+
+    // 3./4. never a second time
+    if (fs::exists(settingsDir / "config.json", ec))
+        return fail("config.json sudah ada: provisioning baru ditolak agar koneksi lama tidak tertimpa");
+    const fs::path recovery = mysqlRoot / kRecoveryFile;
+    if (fs::exists(recovery, ec))
+        return fail("root-password.txt sudah ada: provisioning ulang ditolak agar password tidak berubah");
+
+    // 5./6. root without password on the local port
+    db::ConnParams rootParams;
+    rootParams.host = "127.0.0.1";
+    rootParams.port = port;
+    rootParams.user = "root";
+    rootParams.password = "";
+    rootParams.charset = "utf8mb4";
+    PoolCloser root{db::Pool::create(rootParams, db::PoolLimits{1, 1, std::chrono::minutes(30)})};
+    if (auto r = root.pool->ping(); !r) return fail(wrap("MySQL bawaan tidak bisa dihubungi", r.error()));
+
+    // 7.-9. exactly the bundled server
+    KTRY_SET(auto row, root.pool->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
+    if (!row) return fail("SELECT @@datadir, VERSION(), CURRENT_USER(): tidak ada baris");
+    const std::string datadir = row->str(0), version = row->str(1), user = row->str(2);
+    const std::string expected = cleanPath((mysqlRoot / "data").string());
+    if (lowerASCII(cleanPath(datadir)) != lowerASCII(expected))
+        return fail(fmt::format("server di port {} bukan MySQL bawaan: datadir {} (harus {})", port, quoted(datadir),
+                                quoted(expected)));
+    std::string wantVersion = kBundledVersion;
+    if (auto v = platform::getenvCI("KASIR_MYSQL_VERSI"); v && !v->empty()) wantVersion = *v;
+    if (version.rfind(wantVersion, 0) != 0 || lowerASCII(user) != "root@localhost")
+        return fail(fmt::format("server yang terhubung tidak cocok: versi={}, user={}", quoted(version), quoted(user)));
+
+    // 10. passwords: the application's first, then root's
+    KTRY_SET(std::string appPassword, acakPassword());
+    KTRY_SET(std::string rootPassword, acakPassword());
+    // Account statements take no bound parameters; the passwords are spliced in, which is safe only
+    // because they are our own 64 hexadecimal characters.
+    if (!isHexPassword(appPassword) || !isHexPassword(rootPassword)) return fail("password acak tidak valid");
+
+    // 11. database and application account
+    const std::string coll = dialect::collation(version, "utf8mb4");
+    const std::string stmts[] = {
+        fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET utf8mb4 COLLATE {}", kDatabase, coll),
+        fmt::format("CREATE USER '{}'@'{}' IDENTIFIED BY '{}'", kAppUser, kAppHost, appPassword),
+        fmt::format("GRANT ALL PRIVILEGES ON `{}`.* TO '{}'@'{}'", kDatabase, kAppUser, kAppHost),
+    };
+    for (const auto& s : stmts)
+        if (auto r = root.pool->execText(s); !r) return fail(wrap("gagal membuat akun aplikasi", r.error()));
+
+    // 12. the new account can log in
+    DBConfig appDB;
+    appDB.Host = "127.0.0.1";
+    appDB.Port = port;
+    appDB.User = kAppUser;
+    appDB.Password = appPassword;
+    appDB.Database = kDatabase;
+    appDB.Charset = "utf8mb4";
+    {
+        PoolCloser app{db::Pool::create(appDB.connParams(true), db::PoolLimits{1, 1, std::chrono::minutes(30)})};
+        if (auto r = app.pool->ping(); !r) return fail(wrap("akun aplikasi baru tidak bisa login", r.error()));
+    }
+
+    // 13. the recovery copy is on disk before root's password changes
+    KTRY(saveRecoveryPassword(recovery.string(), rootPassword));
+
+    // 14. lock root
+    if (auto r = root.pool->execText(fmt::format("ALTER USER 'root'@'localhost' IDENTIFIED BY '{}'", rootPassword)); !r)
+        return fail(fmt::format("gagal mengunci akun root (password pemulihan ada di {}): {}", recovery.string(),
+                                r.error().msg));
+
+    // 15.-17. config.json in the settings folder
+    fs::create_directories(settingsDir, ec);
+    if (ec) return fail(fmt::format("mkdir {}: {}", settingsDir.string(), ec.message()));
+    {
+        EnvRestore env("KASIR_DATA_DIR");
+        KTRY(env.set(settingsDir.string()));
+        Config cfg;
+        cfg.DB = appDB;
+        cfg.ShopName = "KELANTRA";
+        cfg.Printer = "EPSON TM-T82";
+        if (auto r = SaveConfig(cfg); !r)
+            return fail(wrap("akun sudah dibuat tapi config.json gagal ditulis (root-password.txt tersimpan)", r.error()));
+    }
+    return {};
 }
 
 }  // namespace kel

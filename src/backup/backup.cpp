@@ -1,0 +1,272 @@
+#include "backup/backup.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "app/app.hpp"
+#include "common/clock.hpp"
+#include "common/text.hpp"
+#include "platform/platform.hpp"
+#include "platform/process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kel {
+
+#ifdef _WIN32
+const char* const kMysqldumpTool = "mysqldump.exe";
+const char* const kMysqlTool = "mysql.exe";
+#else
+const char* const kMysqldumpTool = "mysqldump";
+const char* const kMysqlTool = "mysql";
+#endif
+
+namespace {
+
+constexpr size_t kMaxLine = 4u << 20;
+
+std::string toolMissing(const std::string& name) {
+    return fmt::format("{} tidak ditemukan. Backup hanya bisa jalan kalau MySQL client terpasang", name);
+}
+
+// A path without redundant separators, dots or a trailing separator.
+std::string cleanPath(const std::string& p) {
+    std::string s = fs::path(p).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+struct FdCloser {
+    int fd = -1;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Text of a failed tool run: its standard error, trimmed, or the process failure.
+std::string toolFailure(const platform::ProcessOutcome& o) {
+    std::string e = trim(o.stderrText);
+    return e.empty() ? o.failureText() : e;
+}
+
+// The backup procedure on a given configuration (shared by BackupDB and the safety backup).
+Result<std::string> backupWith(App& a, const Config& cfg) {
+    KTRY_SET(auto store, a.db());
+    if (auto r = store->DB().queryRow("SELECT VERSION()"); !r) return fail(wrap("koneksi database gagal", r.error()));
+    KTRY_SET(std::string tool, cariMySQLTool(kMysqldumpTool));
+
+    const std::string dir = backupDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail(fmt::format("tidak bisa membuat folder backup: {}", ec.message()));
+    auto file = namaBackupBaru(dir);
+    if (!file) return fail(wrap("tidak bisa mencadangkan file backup", file.error()));
+
+    platform::ProcessSpec spec;
+    spec.program = tool;
+    spec.args = argumenKoneksiMySQL(cfg.DB, false);
+    for (const char* a2 : {"--single-transaction", "--routines", "--triggers", "--events"}) spec.args.emplace_back(a2);
+    spec.args.push_back("--result-file=" + *file);
+    spec.args.push_back(cfg.DB.Database);
+    spec.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
+    auto run = platform::runProcess(spec);
+    if (!run || !run->ok()) {
+        fs::remove(*file, ec);
+        return fail(fmt::format("mysqldump gagal: {}", run ? toolFailure(*run) : run.error().msg));
+    }
+
+    struct stat st {};
+    if (::stat(file->c_str(), &st) != 0)
+        return fail(fmt::format("file backup tidak terbentuk: stat {}: {}", *file, platform::errnoText(errno)));
+    if (st.st_size == 0) {
+        fs::remove(*file, ec);
+        return fail(fmt::format("backup kosong - database {} belum berisi tabel apa pun", cfg.DB.Database));
+    }
+    if (!isiPunyaCreateTable(*file)) {
+        fs::remove(*file, ec);
+        return fail(fmt::format("backup tidak valid: tidak ada statement CREATE TABLE di {}", *file));
+    }
+    return *file;
+}
+
+}  // namespace
+
+Result<std::string> cariMySQLTool(const std::string& name) { return cariMySQLTool(name, platform::executableDir()); }
+
+Result<std::string> cariMySQLTool(const std::string& name, const std::string& programDir) {
+    if (!programDir.empty()) {
+        for (const fs::path& cand : {fs::path(programDir) / "mysql" / "bin" / name, fs::path(programDir) / "bin" / name})
+            if (platform::isNonFolder(cand.string())) return cand.string();
+    }
+    if (auto p = platform::findInPath(name)) return *p;
+#ifdef _WIN32
+    for (const char* base : {"C:\\Program Files\\MySQL", "C:\\wamp64\\bin\\mysql", "C:\\xampp\\mysql\\bin"}) {
+        std::vector<std::string> cands;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(base, ec)) {
+            fs::path c = e.path() / "bin" / name;
+            if (fs::exists(c, ec)) cands.push_back(c.string());
+        }
+        if (cands.empty()) {
+            fs::path c = fs::path(base) / "bin" / name;
+            if (fs::exists(c, ec)) cands.push_back(c.string());
+        }
+        std::sort(cands.begin(), cands.end(), std::greater<>());
+        for (const auto& c : cands)
+            if (platform::isNonFolder(c)) return c;
+    }
+#endif
+    return fail(toolMissing(name));
+}
+
+std::vector<std::string> argumenKoneksiMySQL(const DBConfig& c, bool denganDatabase) {
+    std::vector<std::string> args{"--host=" + c.Host, "--port=" + std::to_string(c.Port), "--user=" + c.User,
+                                  "--protocol=TCP", "--default-character-set=utf8mb4"};
+    if (denganDatabase && !c.Database.empty()) args.push_back("--database=" + c.Database);
+    return args;
+}
+
+Result<std::string> namaBackupBaru(const std::string& folder) {
+    static const bool sodiumReady = sodium_init() >= 0;
+    (void)sodiumReady;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto now = clock::now();
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::tm tm = localTm(now);
+        std::string name = fmt::format("kasir-{:04}{:02}{:02}-{:02}{:02}{:02}.{:03}-{}.sql", tm.tm_year + 1900,
+                                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms,
+                                       randombytes_random());
+        std::string full = (fs::path(folder) / name).string();
+        // Owner-only: a backup holds every row of the shop, account hashes included.
+        int fd = ::open(full.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return full;
+        }
+        if (errno != EEXIST) return fail(fmt::format("open {}: {}", full, platform::errnoText(errno)));
+    }
+    return fail(fmt::format("open {}: tidak ada nama file yang masih bebas", folder));
+}
+
+bool isiPunyaCreateTable(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string line;
+    char buf[65536];
+    bool found = false, tooLong = false;
+    while (!found && !tooLong) {
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        if (n == 0) break;
+        size_t pos = 0;
+        while (pos < n) {
+            const char* nl = static_cast<const char*>(std::memchr(buf + pos, '\n', n - pos));
+            size_t end = nl ? static_cast<size_t>(nl - buf) : n;
+            line.append(buf + pos, end - pos);
+            if (line.size() > kMaxLine) {
+                tooLong = true;
+                break;
+            }
+            if (!nl) break;
+            if (line.find("CREATE TABLE") != std::string::npos) {
+                found = true;
+                break;
+            }
+            line.clear();
+            pos = end + 1;
+        }
+    }
+    bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (found) return true;
+    if (tooLong || readError) return false;
+    return line.find("CREATE TABLE") != std::string::npos;  // a last line without a line feed
+}
+
+std::string backupDir() { return (fs::path(dataDir()) / "backup").string(); }
+
+Result<std::string> BackupDB(App& a) {
+    auto [cfg, err] = LoadConfig();
+    if (err) return fail(*err);
+    return backupWith(a, cfg);
+}
+
+Result<std::vector<BackupInfo>> ListBackups() {
+    const std::string dir = backupDir();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        if (ec == std::errc::no_such_file_or_directory) return std::vector<BackupInfo>{};
+        return fail(fmt::format("open {}: {}", dir, ec.message()));
+    }
+    struct Entry {
+        BackupInfo info;
+        TimePoint mtime;
+    };
+    std::vector<Entry> found;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return fail(fmt::format("readdir {}: {}", dir, ec.message()));
+        const std::string name = it->path().filename().string();
+        std::string lower = lowerASCII(name);
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".sql") != 0) continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        TimePoint mt = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec) +
+                       std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+        found.push_back({BackupInfo{name, (fs::path(dir) / name).string(), static_cast<int64_t>(st.st_size) / 1024,
+                                    fmtDateTime(mt), ""},
+                         mt});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Entry& x, const Entry& y) { return x.mtime > y.mtime; });
+    std::vector<BackupInfo> out;
+    out.reserve(found.size());
+    for (auto& e : found) out.push_back(std::move(e.info));
+    return out;
+}
+
+Result<void> RestoreDB(App& a, const std::string& path) {
+    auto [cfg, err] = LoadConfig();
+    if (err) return fail(*err);
+
+    const std::string name = fs::path(path).filename().string();
+    auto dot = name.rfind('.');
+    if (name.rfind("kasir-", 0) != 0 || dot == std::string::npos || lowerASCII(name.substr(dot)) != ".sql")
+        return fail("hanya backup .sql milik aplikasi yang boleh di-restore");
+
+    const std::string target = (fs::path(backupDir()) / name).string();
+    if (path != name && lowerASCII(cleanPath(path)) != lowerASCII(cleanPath(target)))
+        return fail("file restore harus berada di folder backup aplikasi");
+    if (!platform::isNonFolder(target)) return fail(fmt::format("file backup tidak ditemukan: {}", target));
+    if (!isiPunyaCreateTable(target)) return fail("file backup tidak valid: tidak ada CREATE TABLE");
+
+    auto safety = backupWith(a, cfg);
+    if (!safety) return fail(wrap("backup otomatis gagal, restore dibatalkan", safety.error()));
+
+    KTRY_SET(std::string tool, cariMySQLTool(kMysqlTool));
+    FdCloser in{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, platform::errnoText(errno)));
+
+    platform::ProcessSpec spec;
+    spec.program = tool;
+    spec.args = argumenKoneksiMySQL(cfg.DB, true);
+    spec.args.push_back("--binary-mode");
+    spec.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
+    spec.stdinFd = in.fd;
+    auto run = platform::runProcess(spec);
+    if (!run || !run->ok())
+        return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}",
+                                fs::path(*safety).filename().string(), run ? toolFailure(*run) : run.error().msg));
+    return {};
+}
+
+}  // namespace kel

@@ -1,0 +1,135 @@
+#include "platform/process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/platform.hpp"
+
+extern char** environ;
+
+namespace kel::platform {
+
+namespace {
+
+// Standard error beyond this is read and dropped, so a chatty child cannot exhaust memory.
+constexpr size_t kMaxStderr = 1 << 20;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+struct SpawnActions {
+    posix_spawn_file_actions_t fa;
+    SpawnActions() { posix_spawn_file_actions_init(&fa); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&fa); }
+};
+
+}  // namespace
+
+std::string ProcessOutcome::failureText() const {
+    if (signal != 0) return fmt::format("signal: {}", strsignal(signal));
+    return fmt::format("exit status {}", exitCode);
+}
+
+Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
+    // Environment: ours, minus any variable the caller replaces, plus the caller's.
+    std::vector<std::string> envStore;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view kv(*e);
+        auto eq = kv.find('=');
+        std::string_view name = kv.substr(0, eq);
+        bool replaced = false;
+        for (const auto& [k, v] : spec.extraEnv) replaced = replaced || name == k;
+        if (!replaced) envStore.emplace_back(kv);
+    }
+    for (const auto& [k, v] : spec.extraEnv) envStore.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envStore) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argStore;
+    argStore.push_back(spec.program);
+    argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+    std::vector<char*> argv;
+    for (auto& s : argStore) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) return fail(fmt::format("pipe: {}", errnoText(errno)));
+    Fd readEnd{pipefd[0]}, writeEnd{pipefd[1]};
+
+    SpawnActions actions;
+    if (spec.stdinFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions.fa, spec.stdinFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions.fa, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions.fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions.fa, writeEnd.fd, 2);
+
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, spec.program.c_str(), &actions.fa, nullptr, argv.data(), envp.data());
+    if (rc != 0) return fail(fmt::format("fork/exec {}: {}", spec.program, errnoText(rc)));
+    writeEnd.reset();
+
+    ProcessOutcome out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size_t room = kMaxStderr - std::min(kMaxStderr, out.stderrText.size());
+        out.stderrText.append(buf, std::min(room, static_cast<size_t>(n)));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return fail(fmt::format("wait {}: {}", spec.program, errnoText(errno)));
+    }
+    if (WIFEXITED(status)) {
+        out.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        out.signal = WTERMSIG(status);
+    }
+    return out;
+}
+
+bool isNonFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> findInPath(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        if (isNonFolder(name) && ::access(name.c_str(), X_OK) == 0) return name;
+        return std::nullopt;
+    }
+    auto path = getenvCI("PATH");
+    if (!path) return std::nullopt;
+    size_t start = 0;
+    while (start <= path->size()) {
+        size_t end = path->find(':', start);
+        if (end == std::string::npos) end = path->size();
+        std::string dir = path->substr(start, end - start);
+        if (dir.empty()) dir = ".";  // an empty entry means the current folder
+        std::string cand = dir + "/" + name;
+        if (isNonFolder(cand) && ::access(cand.c_str(), X_OK) == 0) return cand;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kel::platform

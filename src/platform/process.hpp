@@ -1,0 +1,42 @@
+#pragma once
+// Child processes without a shell: an argument vector, our environment plus extra variables (so a
+// secret such as a password never stands on a command line), standard input from an open file or
+// /dev/null, standard output discarded, standard error captured in memory. The child is always
+// waited for.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace kel::platform {
+
+struct ProcessSpec {
+    std::string program;                                         // full path of the executable
+    std::vector<std::string> args;                               // arguments after the program name
+    std::vector<std::pair<std::string, std::string>> extraEnv;   // added to (or replacing in) our own environment
+    int stdinFd = -1;                                            // open file given as standard input; /dev/null when -1
+};
+
+struct ProcessOutcome {
+    int exitCode = -1;   // exit status when the child exited normally, else -1
+    int signal = 0;      // terminating signal, 0 when it exited normally
+    std::string stderrText;
+
+    bool ok() const { return signal == 0 && exitCode == 0; }
+    // The process failure as text: "exit status N" or "signal: NAME".
+    std::string failureText() const;
+};
+
+// Runs the child to its end. An error only when it could not be started; a non-zero exit is
+// reported in the outcome. The caller keeps ownership of stdinFd.
+Result<ProcessOutcome> runProcess(const ProcessSpec& spec);
+
+// Looks an executable up by name in the PATH, as the shell would; nullopt when not found.
+std::optional<std::string> findInPath(const std::string& name);
+
+// True when the path exists and is not a folder.
+bool isNonFolder(const std::string& path);
+
+}  // namespace kel::platform
