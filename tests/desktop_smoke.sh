@@ -39,8 +39,6 @@ set -- $addr
 curl -sf -H "Authorization: Bearer $2" -d "[\"nama_toko\",\"$shop\"]" "$1/api/SetSetting" >/dev/null
 kill "$pid"; wait "$pid" || true; pid=""
 
-# WebKit's sandbox needs user namespaces that containers often lack; the page is our own.
-export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export KEL_DESKTOP_PROBE="$work/window.png"
 "$bin" >"$work/desktop.log" 2>&1 &
 pid=$!
