@@ -71,14 +71,14 @@ Result<std::string> backupWith(App& a, const Config& cfg) {
     auto file = namaBackupBaru(dir);
     if (!file) return fail(wrap("tidak bisa mencadangkan file backup", file.error()));
 
-    platform::ProcessSpec spec;
-    spec.program = tool;
-    spec.args = argumenKoneksiMySQL(cfg.DB, false);
-    for (const char* a2 : {"--single-transaction", "--routines", "--triggers", "--events"}) spec.args.emplace_back(a2);
-    spec.args.push_back("--result-file=" + *file);
-    spec.args.push_back(cfg.DB.Database);
-    spec.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
-    auto run = platform::runProcess(spec);
+    platform::ChildCommand cmd;
+    cmd.program = tool;
+    cmd.args = argumenKoneksiMySQL(cfg.DB, false);
+    for (const char* a2 : {"--single-transaction", "--routines", "--triggers", "--events"}) cmd.args.emplace_back(a2);
+    cmd.args.push_back("--result-file=" + *file);
+    cmd.args.push_back(cfg.DB.Database);
+    cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
+    auto run = platform::runProcess(cmd);
     if (!run || !run->ok()) {
         fs::remove(*file, ec);
         return fail(fmt::format("mysqldump gagal: {}", run ? toolFailure(*run) : run.error().msg));
@@ -256,13 +256,13 @@ Result<void> RestoreDB(App& a, const std::string& path) {
     if (in.fd < 0)
         return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, platform::errnoText(errno)));
 
-    platform::ProcessSpec spec;
-    spec.program = tool;
-    spec.args = argumenKoneksiMySQL(cfg.DB, true);
-    spec.args.push_back("--binary-mode");
-    spec.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
-    spec.stdinFd = in.fd;
-    auto run = platform::runProcess(spec);
+    platform::ChildCommand cmd;
+    cmd.program = tool;
+    cmd.args = argumenKoneksiMySQL(cfg.DB, true);
+    cmd.args.push_back("--binary-mode");
+    cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
+    cmd.stdinFd = in.fd;
+    auto run = platform::runProcess(cmd);
     if (!run || !run->ok())
         return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}",
                                 fs::path(*safety).filename().string(), run ? toolFailure(*run) : run.error().msg));

@@ -44,7 +44,7 @@ std::string ProcessOutcome::failureText() const {
     return fmt::format("exit status {}", exitCode);
 }
 
-Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
+Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
     // Environment: ours, minus any variable the caller replaces, plus the caller's.
     std::vector<std::string> envStore;
     for (char** e = environ; e && *e; ++e) {
@@ -52,17 +52,17 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
         auto eq = kv.find('=');
         std::string_view name = kv.substr(0, eq);
         bool replaced = false;
-        for (const auto& [k, v] : spec.extraEnv) replaced = replaced || name == k;
+        for (const auto& [k, v] : cmd.extraEnv) replaced = replaced || name == k;
         if (!replaced) envStore.emplace_back(kv);
     }
-    for (const auto& [k, v] : spec.extraEnv) envStore.push_back(k + "=" + v);
+    for (const auto& [k, v] : cmd.extraEnv) envStore.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : envStore) envp.push_back(s.data());
     envp.push_back(nullptr);
 
     std::vector<std::string> argStore;
-    argStore.push_back(spec.program);
-    argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+    argStore.push_back(cmd.program);
+    argStore.insert(argStore.end(), cmd.args.begin(), cmd.args.end());
     std::vector<char*> argv;
     for (auto& s : argStore) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -72,8 +72,8 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
     Fd readEnd{pipefd[0]}, writeEnd{pipefd[1]};
 
     SpawnActions actions;
-    if (spec.stdinFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions.fa, spec.stdinFd, 0);
+    if (cmd.stdinFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions.fa, cmd.stdinFd, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions.fa, 0, "/dev/null", O_RDONLY, 0);
     }
@@ -81,8 +81,8 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
     posix_spawn_file_actions_adddup2(&actions.fa, writeEnd.fd, 2);
 
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, spec.program.c_str(), &actions.fa, nullptr, argv.data(), envp.data());
-    if (rc != 0) return fail(fmt::format("fork/exec {}: {}", spec.program, errnoText(rc)));
+    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &actions.fa, nullptr, argv.data(), envp.data());
+    if (rc != 0) return fail(fmt::format("fork/exec {}: {}", cmd.program, errnoText(rc)));
     writeEnd.reset();
 
     ProcessOutcome out;
@@ -96,7 +96,7 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& spec) {
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return fail(fmt::format("wait {}: {}", spec.program, errnoText(errno)));
+        if (errno != EINTR) return fail(fmt::format("wait {}: {}", cmd.program, errnoText(errno)));
     }
     if (WIFEXITED(status)) {
         out.exitCode = WEXITSTATUS(status);

@@ -12,7 +12,7 @@
 
 namespace kel::platform {
 
-struct ProcessSpec {
+struct ChildCommand {
     std::string program;                                         // full path of the executable
     std::vector<std::string> args;                               // arguments after the program name
     std::vector<std::pair<std::string, std::string>> extraEnv;   // added to (or replacing in) our own environment
@@ -31,7 +31,7 @@ struct ProcessOutcome {
 
 // Runs the child to its end. An error only when it could not be started; a non-zero exit is
 // reported in the outcome. The caller keeps ownership of stdinFd.
-Result<ProcessOutcome> runProcess(const ProcessSpec& spec);
+Result<ProcessOutcome> runProcess(const ChildCommand& cmd);
 
 // Looks an executable up by name in the PATH, as the shell would; nullopt when not found.
 std::optional<std::string> findInPath(const std::string& name);
