@@ -76,6 +76,15 @@ check "picture is the window's size" node -e "const s=$stats; process.exit(s.wid
 check "picture is not blank (many colours)" node -e "const s=$stats; process.exit(s.colours>=64?0:1)"
 check "picture shows the dark theme with amber accents" node -e "const s=$stats; process.exit(s.darkShare>0.3&&s.amberShare>0.0005?0:1)"
 
+# The logo picker's dialog (opened by the probe after the picture) is up; the window closes under it.
+dialog=""
+for _ in $(seq 1 300); do
+  dialog="$(xwininfo -root -tree | grep -F '"Pilih Logo Toko"' || true)"
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+check "the logo picker opens its file dialog titled 'Pilih Logo Toko'" test -n "$dialog"
+
 kill -TERM "$pid"
 code=0; wait "$pid" || code=$?
 pid=""

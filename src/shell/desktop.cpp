@@ -293,6 +293,11 @@ void saveSnapshot(Desktop* d) {
     GError* err = nullptr;
     if (gdk_pixbuf_save(pix, d->probe.snapshotPath.c_str(), "png", &err, nullptr)) {
         d->probe.say("snapshot " + std::to_string(w) + "x" + std::to_string(h) + " " + d->probe.snapshotPath);
+        // Then the logo picker, as the settings screen calls it: its dialog must appear, and
+        // closing the window while it is open must not leave the waiting call hanging.
+        webkit_web_view_evaluate_javascript(
+            d->view, R"(window.webkit.messageHandlers.kelantra.postMessage('{"op":"PilihLogo","args":[]}'); 0)", -1,
+            nullptr, nullptr, nullptr, nullptr, nullptr);
     } else {
         d->probe.say(std::string("snapshot-failed ") + (err ? err->message : ""));
         if (err) g_error_free(err);
