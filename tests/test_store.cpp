@@ -45,8 +45,9 @@ TEST(Store, NewDatabaseGetsSchemaAndSeed) {
         {"SELECT COUNT(*) FROM produk WHERE ABS(harga_beli - 0.82 * harga_jual) > 1e-9 OR stok_min <> 10", 0},
         {"SELECT COUNT(*) FROM produk WHERE kode = '001252' AND stok = 19 AND satuan = 'Kaleng'", 1},
         {"SELECT COUNT(DISTINCT created_at) FROM produk", 1},
-        // The shop database itself is accent- and case-insensitive.
+        // Codes and names compare without regard to letter case, but trailing blanks count.
         {"SELECT COUNT(*) FROM produk WHERE kode = '001234' AND nama = UPPER(nama)", 1},
+        {"SELECT COUNT(*) FROM produk WHERE kode = '001234 '", 0},
     };
     for (const auto& cs : cases) EXPECT_EQ(count(s, cs.sql), cs.want) << cs.sql;
 
@@ -131,7 +132,7 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
     {
         auto server = test::serverPool();
         // Made by an earlier version on this server: same character set and collation as today.
-        ASSERT_TRUE(server->execText("CREATE DATABASE `" + c.DB.Database + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci"));
+        ASSERT_TRUE(server->execText("CREATE DATABASE `" + c.DB.Database + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_nopad_ci"));
         const std::string use = "`" + c.DB.Database + "`.";
         const std::vector<std::string> old = {
             "CREATE TABLE " + use + "pelanggan (id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, kode VARCHAR(50) NOT NULL UNIQUE, "
