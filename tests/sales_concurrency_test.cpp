@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
@@ -108,6 +109,69 @@ TEST(SalesTills, ConcurrentCheckoutsLoseNothing) {
     auto outbox = db.queryRow("SELECT COUNT(*) FROM sync_outbox");
     ASSERT_TRUE(outbox && *outbox);
     EXPECT_EQ((*outbox)->i64(0), static_cast<int64_t>(numbers.size()));
+}
+
+TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
+    AppOnFreshDB env;
+    StorePtr store = env.store();
+    ASSERT_TRUE(store);
+    const Dispatcher ops = salesOps();
+    auto stokOf = [&](const char* k) {
+        auto r = store->DB().queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
+        return r && *r ? (*r)->f64(0) : -1e18;
+    };
+    const double x0 = stokOf("001240"), y0 = stokOf("001241");
+
+    // Another document (made heavier, so the database picks the sale as the victim) holds product
+    // X while the sale takes Y and then waits for X; the document then asks for Y: a deadlock.
+    auto other = store->DB().begin();
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(other->exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type) "
+                                "VALUES ('2024-01-01 00:00:00', '2024-01-01', 'BEBAN', 0, 0, 'UJI')"));
+    ASSERT_TRUE(other->queryRow("SELECT stok FROM produk WHERE kode = '001240' FOR UPDATE"));
+
+    OpOutcome sale;
+    StdoutCapture out;
+    std::thread till([&] {
+        sale = ops.call(*env.app, "PayAndPrint", json::array({toJSON(cart({line("001241", 2), line("001240", 3)}))}));
+    });
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !waiting; ++i) {
+        // The sale's lock statement on X still running after a moment: it holds Y and waits for X.
+        auto r = store->DB().queryRow("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                      "WHERE INFO LIKE 'SELECT stok FROM produk WHERE kode = ? FOR UPDATE' "
+                                      "AND TIME_MS > 200");
+        waiting = r && *r && (*r)->i64(0) > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting) << "the sale never waited for product X";
+    auto y = other->queryRow("SELECT stok FROM produk WHERE kode = '001241' FOR UPDATE");
+    // Y is free again only because the sale's first run was rolled back.
+    EXPECT_TRUE(y && *y) << (y ? "" : y.error().msg);
+    if (y && *y) {
+        EXPECT_EQ((*y)->f64(0), y0);
+    }
+    other->rollback();
+    till.join();
+    out.finish();
+
+    ASSERT_EQ(sale.status, 200) << sale.body;
+    ASSERT_TRUE(sale.body.contains("result")) << sale.body;
+    const std::string no = sale.body["result"]["no"];
+    EXPECT_EQ(stokOf("001240"), x0 - 3);
+    EXPECT_EQ(stokOf("001241"), y0 - 2);
+    auto n = store->DB().queryRow("SELECT (SELECT COUNT(*) FROM mutasi_stok WHERE ref_id = ?), "
+                                  "(SELECT COUNT(*) FROM penjualan), (SELECT COUNT(*) FROM penjualan_item), "
+                                  "(SELECT COUNT(*) FROM sync_outbox WHERE trx_id = ?), "
+                                  "(SELECT COUNT(*) FROM mutasi_stok WHERE kode = 'BEBAN')",
+                                  {no, no});
+    ASSERT_TRUE(n && *n);
+    EXPECT_EQ((*n)->i64(0), 2);
+    EXPECT_EQ((*n)->i64(1), 1);
+    EXPECT_EQ((*n)->i64(2), 2);
+    EXPECT_EQ((*n)->i64(3), 1);
+    EXPECT_EQ((*n)->i64(4), 0);
 }
 
 TEST(SalesTills, HeldCartsUnderSeveralTills) {

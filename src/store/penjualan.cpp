@@ -1,10 +1,7 @@
 #include "store/penjualan.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <random>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -27,8 +24,7 @@ std::string formatHoldNo(int64_t seq) { return fmt::format("HOLD-{:03d}", seq); 
 namespace {
 
 // A sale, a held cart or an instalment is run again this many times when it loses a deadlock, waits
-// too long for a lock, or finds its number taken by another till at the same moment. Each clash
-// means another till completed, so a few rounds are enough even with several tills at once.
+// too long for a lock, or finds its number taken by another till at the same moment.
 constexpr int kAttempts = 12;
 
 // Greatest running number in use, compared as numbers: past 9999 the text order would put
@@ -65,12 +61,27 @@ bool validDate(const std::string& s) {
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 
-// Before drawing a number again after a clash, wait a few random milliseconds so that tills that
-// clashed once do not keep drawing in lock-step.
-void jitter(int attempt) {
-    thread_local std::minstd_rand rng(std::random_device{}());
-    std::uniform_int_distribution<int> ms(0, 5 * std::min(attempt, 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
+// Tills take their numbers one after another instead of drawing the same number and racing for
+// it (where a till that lost once could keep losing to fresh checkouts). Inside the document's
+// transaction each till first locks one agreed row of the table: the one with the smallest id,
+// which new documents never replace. That is a lock on one existing row only (no gap), so it
+// serialises the drawing without making concurrent inserts deadlock. The row is looked up on a
+// separate connection so that the transaction's snapshot starts only after the lock is granted:
+// the greatest sequence it then reads includes every number committed before. With an empty table
+// there is nothing to lock; the primary key and a fresh run settle that first race.
+struct Numbering {
+    const char* anchor;  // smallest id
+    const char* lock;    // lock that row
+};
+constexpr Numbering kSaleNumbering{"SELECT id FROM penjualan ORDER BY id ASC LIMIT 1",
+                                   "SELECT id FROM penjualan WHERE id = ? FOR UPDATE"};
+constexpr Numbering kHoldNumbering{"SELECT id FROM hold ORDER BY id ASC LIMIT 1",
+                                   "SELECT id FROM hold WHERE id = ? FOR UPDATE"};
+
+Result<void> lockNumbering(db::Pool& pool, db::Tx& tx, const Numbering& n) {
+    auto anchor = pool.queryRow(n.anchor);
+    if (anchor && *anchor) KTRY(tx.queryRow(n.lock, {(*anchor)->str(0)}));
+    return {};
 }
 
 }  // namespace
@@ -121,16 +132,14 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     const std::optional<std::string> jatuhTempo =
         t.JatuhTempo.empty() ? std::nullopt : std::optional<std::string>(t.JatuhTempo);
 
-    int attempt = 0;
     bool numberTaken = false;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
-        // A run after a clash draws the number again: the till that won has committed by now.
-        if (attempt++ > 0) {
-            jitter(attempt);
-            KTRY_SET(int64_t seq, lastSaleSeq(tx));
-            setNumber(seq);
-        }
+        // The number is drawn again under the lock; a clash can then only come from a writer that
+        // does not take it, and is answered by running the sale again.
+        KTRY(lockNumbering(pool, tx, kSaleNumbering));
+        KTRY_SET(int64_t seq, lastSaleSeq(tx));
+        setNumber(seq);
 
         // 8. The sale.
         auto ins = tx.exec(
@@ -201,10 +210,9 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
 Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
     std::string no;
     bool numberTaken = false;
-    int attempt = 0;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
-        if (attempt++ > 0) jitter(attempt);
+        KTRY(lockNumbering(s.DB(), tx, kHoldNumbering));
         KTRY_SET(int64_t seq, lastHoldSeq(tx));
         no = formatHoldNo(seq + 1);
         const TimePoint now = clock::now();
