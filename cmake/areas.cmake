@@ -28,3 +28,7 @@ list(APPEND KEL_AREA_LIBS kel_sales)
 # Backup and restore through the MySQL command-line tools (child processes).
 kel_add_area(kel_backup SOURCES src/platform/process.cpp src/backup/backup.cpp src/app/ops_backup.cpp DEPS kel_core)
 list(APPEND KEL_AREA_LIBS kel_backup)
+
+# Synchronisation: the sync client over libcurl and its background task.
+kel_add_area(kel_sync SOURCES src/sync/sync.cpp src/app/ops_sync.cpp DEPS kel_sales PkgConfig::CURL)
+list(APPEND KEL_AREA_LIBS kel_sync)

@@ -30,3 +30,4 @@ kel_add_test(test_master_http SOURCES master_http_test.cpp DEPS kel_master kel_a
 kel_add_test(test_desktop_bridge SOURCES desktop_bridge_test.cpp ../src/shell/desktop_bridge.cpp DEPS kel_app)
 kel_add_test(test_backup SOURCES backup_test.cpp DEPS kel_backup)
 kel_add_test(test_provision SOURCES provision_test.cpp DEPS kel_app)
+kel_add_test(test_sync SOURCES sync_test.cpp DEPS kel_sync kel_app PkgConfig::HTTPLIB)

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
+#include "sync/sync.hpp"
 
 namespace {
 
@@ -69,10 +70,16 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }
     kel::App app;
-    if (serveMode) return serve(app, port);
-    if (auto r = kel::runDesktop(app); !r) {
+    // Synchronisation starts with the window (or the serving program) in both modes, and its
+    // background task is ended before the application object goes away.
+    app.onStartup(kel::MulaiSinkronisasi);
+    int rc = 0;
+    if (serveMode) {
+        rc = serve(app, port);
+    } else if (auto r = kel::runDesktop(app); !r) {
         std::fprintf(stderr, "Error: %s\n", r.error().msg.c_str());
-        return 1;
+        rc = 1;
     }
-    return 0;
+    kel::hentikanSinkronisasi();
+    return rc;
 }

@@ -1,6 +1,7 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
 #include "backup/backup.hpp"
+#include "sync/sync.hpp"
 #include "store/penjualan.hpp"
 #include "store/produk.hpp"
 #include "report/laporan.hpp"
@@ -13,6 +14,7 @@ const Dispatcher& operations() {
         Dispatcher d;
         registerCoreOps(d);
         registerBackupOps(d);
+        registerSyncOps(d);
         registerSalesOps(d);
         registerMasterOps(d);
         registerReportOps(d);

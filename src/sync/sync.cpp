@@ -1,0 +1,366 @@
+#include "sync/sync.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "app/app.hpp"
+#include "common/text.hpp"
+
+namespace kel {
+
+const char* const kServerBawaan = "https://sync.kelantra.invalid";
+const char* const kPesanTokenKosong = "API key sinkron belum diisi (pengaturan sync_token)";
+
+namespace {
+
+constexpr size_t kBatasBalasanKirim = 1u << 20;  // 1 MiB
+constexpr size_t kBatasBalasanPing = 64u << 10;   // 64 KiB
+constexpr int kBatasBatch = 200;
+constexpr int kBatasSnapshot = 2000;
+
+std::mutex timingsMu;
+SyncTimings timings;
+
+std::mutex serialMu;
+std::string serial;
+
+// One process-wide lock: a periodic pass and a manual synchronisation never overlap.
+std::mutex syncLock;
+
+// ---- HTTP -----------------------------------------------------------------------------------
+
+struct HttpAnswer {
+    long status = 0;
+    std::string body;
+};
+
+struct BodySink {
+    std::string* out;
+    size_t limit;
+    bool full = false;
+};
+
+size_t collectBody(char* data, size_t size, size_t n, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t len = size * n;
+    const size_t room = sink->limit - std::min(sink->limit, sink->out->size());
+    sink->out->append(data, std::min(room, len));
+    if (len > room) {
+        // Anything past the limit is not read: end the transfer here.
+        sink->full = true;
+        return 0;
+    }
+    return len;
+}
+
+// One request with a fresh client. Certificate checks, proxies and redirects stay libcurl's
+// defaults. Nothing is logged (the API key travels in a header).
+Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::string>& headers, const std::string* postBody,
+                            std::chrono::milliseconds timeout, size_t limit) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    if (!h) return fail("libcurl tidak bisa dimulai");
+    curl_slist* list = nullptr;
+    for (const auto& hd : headers) list = curl_slist_append(list, hd.c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> listGuard(list, &curl_slist_free_all);
+
+    HttpAnswer ans;
+    BodySink sink{&ans.body, limit};
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, collectBody);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, errbuf);
+    if (postBody) {
+        curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
+        curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, postBody->data());
+        curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+    }
+    CURLcode rc = curl_easy_perform(h.get());
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.full))
+        return fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &ans.status);
+    return ans;
+}
+
+// The configured address without surrounding white space and without trailing "/".
+std::string baseURL(const std::string& url) {
+    std::string b = trim(url);
+    while (!b.empty() && b.back() == '/') b.pop_back();
+    return b;
+}
+
+Result<int64_t> pendingCount(Store& s) {
+    KTRY_SET(auto row, s.DB().queryRow("SELECT COUNT(*) FROM sync_outbox WHERE terkirim IS NULL"));
+    return row ? row->i64(0) : 0;
+}
+
+// ---- background task ------------------------------------------------------------------------
+
+struct Loop {
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    std::thread t;
+};
+std::mutex loopMu;
+std::unique_ptr<Loop> loop;
+
+void runLoop(App& a, Loop& l) {
+    auto t = syncTimings();
+    auto next = std::chrono::steady_clock::now() + t.tundaAwal;
+    for (;;) {
+        {
+            std::unique_lock lk(l.m);
+            if (l.cv.wait_until(lk, next, [&] { return l.stop; })) return;
+        }
+        flushSinkron(a);
+        // A pass longer than the interval delays the next one; missed ticks do not pile up.
+        next += t.interval;
+        auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+    }
+}
+
+}  // namespace
+
+SyncTimings syncTimings() {
+    std::lock_guard lk(timingsMu);
+    return timings;
+}
+void setSyncTimings(const SyncTimings& t) {
+    std::lock_guard lk(timingsMu);
+    timings = t;
+}
+
+std::string deviceIdFromMachineId(const std::string& machineId) {
+    const std::string id = trim(machineId);
+    if (id.empty()) return "";
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    // Fixed program key: the identifier is stable for this PC but says nothing about its machine id.
+    static const unsigned char key[crypto_generichash_KEYBYTES] = {
+        'k', 'e', 'l', 'a', 'n', 't', 'r', 'a', '-', 'p', 'e', 'r', 'a', 'n', 'g', 'k',
+        'a', 't', '-', 's', 'i', 'n', 'k', 'r', 'o', 'n', '-', 'v', '1', '.', '0', '!'};
+    unsigned char out[16];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(id.data()), id.size(), key, sizeof key);
+    std::string hex;
+    for (unsigned char c : out) hex += fmt::format("{:02x}", c);
+    return hex;
+}
+
+std::string bacaSerialMesin() {
+    for (const char* p : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(p);
+        std::string line;
+        if (in && std::getline(in, line)) {
+            std::string id = deviceIdFromMachineId(line);
+            if (!id.empty()) return id;
+        }
+    }
+    return "";
+}
+
+std::string serialSinkron() {
+    std::lock_guard lk(serialMu);
+    return serial;
+}
+void setSerialSinkron(const std::string& s) {
+    std::lock_guard lk(serialMu);
+    serial = s;
+}
+
+Result<std::pair<int, syncRespons>> KirimKeServer(Store&, const std::string& url, const std::string& key,
+                                                  const std::vector<syncTrx>& trx,
+                                                  const std::vector<syncStokItem>& stok) {
+    if (trim(url).empty()) return fail("server URL belum diisi");
+    if (trim(key).empty()) return fail(kPesanTokenKosong);
+    if (trx.empty() && stok.empty()) return std::pair<int, syncRespons>{0, syncRespons{}};
+    const std::string dev = serialSinkron();
+    if (dev.empty()) return fail("serial mesin belum terbaca");
+
+    const std::string body = toJSON(syncPayload{dev, trx, stok}).dump();
+    auto ans = httpCall(baseURL(url) + "/api/v1/sync/transaksi",
+                        {"Content-Type: application/json", "X-API-Key: " + key}, &body, syncTimings().kirim,
+                        kBatasBalasanKirim);
+    if (!ans) return fail(wrap("gagal menghubungi server", ans.error()));
+
+    syncRespons resp;
+    try {
+        auto decoded = decodeJSON<syncRespons>(json::parse(ans->body));
+        if (!decoded) throw std::runtime_error(decoded.error().msg);
+        resp = *decoded;
+    } catch (const std::exception&) {
+        return fail(fmt::format("balasan server tidak bisa dibaca (kode {})", ans->status));
+    }
+    if (ans->status != 200)
+        return fail(resp.Pesan.empty() ? fmt::format("server menolak (kode {})", ans->status) : resp.Pesan);
+    return std::pair<int, syncRespons>{static_cast<int>(trx.size()), resp};
+}
+
+std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const std::string& key) {
+    auto rows = AmbilAntrean(s, kBatasBatch);
+    if (!rows) return {0, "gagal membaca antrean: " + rows.error().msg};
+    std::vector<syncTrx> batch;
+    std::vector<int64_t> ids;
+    for (const auto& r : *rows) {
+        Result<syncTrx> trx = fail("");
+        try {
+            trx = decodeJSON<syncTrx>(json::parse(r.Payload));
+        } catch (const std::exception& e) {
+            trx = fail(e.what());
+        }
+        if (!trx) {
+            // A record that can no longer be read would block nothing but never be sent: drop it.
+            (void)s.DB().exec("DELETE FROM sync_outbox WHERE id = ?", {r.ID});
+            continue;
+        }
+        batch.push_back(std::move(*trx));
+        ids.push_back(r.ID);
+    }
+    if (batch.empty()) return {0, ""};
+    auto sent = KirimKeServer(s, url, key, batch, {});
+    if (!sent) {
+        (void)TandaiGagal(s, ids, sent.error().msg);
+        return {0, sent.error().msg};
+    }
+    const int n = static_cast<int>(batch.size());
+    if (auto r = TandaiTerkirim(s, ids); !r) return {n, "terkirim tapi gagal menandai: " + r.error().msg};
+    if (sent->second.Duplikat >= 1)
+        return {n, fmt::format("{} transaksi terkirim ({} sudah ada di server)", n, sent->second.Duplikat)};
+    return {n, ""};
+}
+
+Result<void> FlushStok(Store& s, const std::string& url, const std::string& key) {
+    KTRY_SET(auto snap, SnapshotStok(s, kBatasSnapshot));
+    if (snap.empty()) return {};
+    KTRY(KirimKeServer(s, url, key, {}, snap));
+    return {};
+}
+
+Result<std::string> CekKoneksiServer(Store&, const std::string& url, const std::string& key) {
+    if (trim(url).empty()) return fail("server URL belum diisi");
+    auto ans = httpCall(baseURL(url) + "/api/v1/ping", {"X-API-Key: " + key}, nullptr, syncTimings().ping,
+                        kBatasBalasanPing);
+    if (!ans) return fail(wrap("gagal menghubungi server", ans.error()));
+    if (ans->status != 200) return fail(fmt::format("server menjawab kode {}", ans->status));
+    try {
+        json j = json::parse(ans->body);
+        if (!j.is_object() || (j.contains("waktu") && !j["waktu"].is_string()) ||
+            (j.contains("ok") && !j["ok"].is_boolean()))
+            return fail("balasan server tidak bisa dibaca");
+        return "Server hidup (" + j.value("waktu", std::string()) + ")";
+    } catch (const std::exception&) {
+        return fail("balasan server tidak bisa dibaca");
+    }
+}
+
+void MulaiSinkronisasi(App& a) {
+    setSerialSinkron(bacaSerialMesin());
+    auto s = a.db();
+    if (!s) return;  // no store at start: no background synchronisation in this process
+    std::thread([st = *s] { (void)BersihkanOutbox(*st); }).detach();
+    std::lock_guard lk(loopMu);
+    if (loop) return;
+    loop = std::make_unique<Loop>();
+    Loop& l = *loop;
+    l.t = std::thread([&a, &l] { runLoop(a, l); });
+}
+
+void hentikanSinkronisasi() {
+    std::unique_ptr<Loop> l;
+    {
+        std::lock_guard lk(loopMu);
+        l = std::move(loop);
+    }
+    if (!l) return;
+    {
+        std::lock_guard lk(l->m);
+        l->stop = true;
+    }
+    l->cv.notify_all();
+    if (l->t.joinable()) l->t.join();
+}
+
+void flushSinkron(App& a) {
+    std::lock_guard lk(syncLock);
+    auto s = a.db();
+    if (!s) return;
+    const std::string url = (*s)->Setting("sync_server_url");
+    const std::string key = (*s)->Setting("sync_token");
+    if (url.empty() || key.empty()) return;
+    (void)FlushOutbox(**s, url, key);
+}
+
+StatusSinkron GetStatusSinkron(App& a) {
+    StatusSinkron st;
+    st.Serial = serialSinkron();
+    auto s = a.db();
+    if (!s) return st;
+    st.ServerURL = (*s)->Setting("sync_server_url");
+    auto stats = StatistikOutbox(**s);
+    if (!stats) return st;
+    st.ServerBawaan = kServerBawaan;
+    st.Terdaftar = !st.Serial.empty();
+    st.Antrean = stats->Pending;
+    st.Terkirim = stats->Terkirim;
+    st.Gagal = stats->Gagal;
+    st.TerakhirKirim = stats->TerakhirKirim;
+    st.TerakhirError = stats->ErrorTerakhir;
+    return st;
+}
+
+Result<void> SetServerSync(App& a, const std::string& url, const std::string& key) {
+    KTRY_SET(auto s, a.db());
+    KTRY(s->SetSetting("sync_server_url", url));
+    KTRY(s->SetSetting("sync_token", key));
+    return {};
+}
+
+Result<std::string> TestKoneksiServer(App& a, const std::string& url, const std::string& key) {
+    KTRY_SET(auto s, a.db());
+    return CekKoneksiServer(*s, url, key);
+}
+
+std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a) {
+    std::lock_guard lk(syncLock);
+    auto s = a.db();
+    if (!s) return {StatusSinkron{}, "Database tidak bisa dibuka."};
+    Store& st = **s;
+    const std::string url = st.Setting("sync_server_url");
+    const std::string key = st.Setting("sync_token");
+    if (url.empty()) return {StatusSinkron{}, "Server URL belum diisi. Set di Pengaturan → Server."};
+    if (key.empty()) return {StatusSinkron{}, "API key sinkron belum diisi. Isi sync_token di Pengaturan → Server."};
+
+    // Every pending row, not only the first batch, so the answer never claims all is sent while
+    // rows still wait.
+    const int64_t pending = pendingCount(st).value_or(0);
+    auto [sent, msg] = FlushOutbox(st, url, key);
+    (void)FlushStok(st, url, key);
+
+    if (!msg.empty() && sent == 0) return {GetStatusSinkron(a), "Gagal: " + msg};
+    const int64_t remaining = pending - sent;
+    std::string answer;
+    if (remaining <= 0 && sent > 0) {
+        answer = fmt::format("{} transaksi berhasil dikirim ke server.", sent);
+    } else if (remaining <= 0) {
+        answer = "Tidak ada transaksi baru untuk dikirim.";
+    } else {
+        answer = fmt::format("{} transaksi terkirim, {} masih menunggu.", sent, remaining);
+    }
+    return {GetStatusSinkron(a), answer};
+}
+
+}  // namespace kel
