@@ -89,7 +89,8 @@ protected:
 };
 
 // A till selling through the shared stock-change rule, as checkout does: one transaction, the
-// products locked in the order of the lines, one ledger row per line.
+// products locked in the order of the lines (so tills deadlock with each other now and then and
+// try again), one ledger row per line.
 inline Result<std::string> tillSale(Store& s, const std::string& id,
                                     const std::vector<std::pair<std::string, double>>& lines) {
     return documentTransaction<std::string>(
@@ -108,7 +109,7 @@ inline Result<std::string> tillSale(Store& s, const std::string& id,
             }
             return id;
         },
-        false);
+        false, 30);
 }
 
 }  // namespace kel::test

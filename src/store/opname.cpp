@@ -118,6 +118,9 @@ Result<void> FinalizeOpname(Store& s, const std::string& id) {
             KTRY_SET(auto lines, tx.query("SELECT kode, selisih FROM opname_item WHERE opname_id = ? AND selisih != 0 "
                                           "ORDER BY id FOR UPDATE",
                                           {id}));
+            std::vector<std::string> kodes;
+            for (const auto& l : lines) kodes.push_back(l.str(0));
+            KTRY(lockProductsInOrder(tx, std::move(kodes)));
             for (const auto& l : lines) {
                 StockChange c;
                 c.kode = l.str(0);

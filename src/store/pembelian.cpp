@@ -1,5 +1,6 @@
 #include "store/pembelian.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -26,6 +27,13 @@ bool isDateYMD(const std::string& s) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     const int max = (m == 2 && leap) ? 29 : days[m - 1];
     return d <= max;
+}
+
+Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes) {
+    std::sort(kodes.begin(), kodes.end());
+    kodes.erase(std::unique(kodes.begin(), kodes.end()), kodes.end());
+    for (const auto& k : kodes) KTRY(tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {k}));
+    return {};
 }
 
 double sisaOf(double total, double dibayar) {
@@ -200,6 +208,9 @@ Result<void> ReceivePurchase(Store& s, const std::string& id) {
             KTRY_SET(auto lines, tx.query("SELECT kode, qty, harga, satuan FROM pembelian_item WHERE pembelian_id = ? "
                                           "ORDER BY id",
                                           {id}));
+            std::vector<std::string> kodes;
+            for (const auto& l : lines) kodes.push_back(l.str(0));
+            KTRY(lockProductsInOrder(tx, std::move(kodes)));
             for (const auto& l : lines) {
                 StockChange c;
                 c.kode = l.str(0);

@@ -118,6 +118,11 @@ Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const
 
 // ---- helpers shared by the documents of this area ----
 
+// Locks the product rows of a document's lines up front, in one fixed order (by code), so that
+// two of these documents touching the same products never wait on each other crosswise. The
+// lines are then applied in their own order through the stock-change rule; codes without a
+// product lock nothing.
+Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes);
 // PREFIX-YYYYMMDD-NNNN: the running number zero-padded to at least four digits.
 std::string documentNumber(const std::string& prefix, TimePoint when, int64_t running);
 // A valid calendar date written exactly as YYYY-MM-DD.
@@ -129,19 +134,20 @@ constexpr double kSisaEpsilon = 1e-6;
 // Duplicate document number drawn at the same moment by another till: worth another attempt.
 inline bool isDuplicateKey(const Error& e) { return e.code == dberr::DupEntry; }
 // Attempts for a stock-moving document (deadlocks and lock-wait time-outs against the tills).
-constexpr int kDocumentAttempts = 8;
+constexpr int kDocumentAttempts = 10;
 
 // Runs one document in one transaction. A deadlock or lock-wait time-out (and, with
 // `retryDuplicate`, a document number another till took at the same moment) runs the whole
 // document again, after a short random pause that grows with each attempt so that the
 // transactions that collided do not meet again in lockstep.
 template <class T>
-Result<T> documentTransaction(db::Pool& pool, const std::function<Result<T>(db::Tx&)>& fn, bool retryDuplicate) {
+Result<T> documentTransaction(db::Pool& pool, const std::function<Result<T>(db::Tx&)>& fn, bool retryDuplicate,
+                              int attempts = kDocumentAttempts) {
     thread_local std::mt19937 rng{std::random_device{}()};
     Error last;
-    for (int attempt = 0; attempt < kDocumentAttempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
-            std::uniform_int_distribution<int> pause(1, 15 * attempt);
+            std::uniform_int_distribution<int> pause(1, 20 * attempt);
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
         }
         auto r = db::inTransaction<T>(pool, fn, 1);

@@ -78,6 +78,10 @@ Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::st
     return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
+            // Products first, in a fixed order, before the return's own rows are written.
+            std::vector<std::string> kodes;
+            for (const auto& it : items) kodes.push_back(it.Kode);
+            KTRY(lockProductsInOrder(tx, std::move(kodes)));
             const std::string no = documentNumber(tipe, now, nextReturNumber(tx, tipe));
             KTRY(tx.exec("INSERT INTO retur (id, no, waktu, tanggal, tipe, ref_id, kasir, total, alasan, created_at) "
                          "VALUES (?,?,?,?,?,?,?,?,?,?)",
