@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -62,13 +63,14 @@ bool validDate(const std::string& s) {
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 
 // Tills take their numbers one after another instead of drawing the same number and racing for
-// it (where a till that lost once could keep losing to fresh checkouts). Inside the document's
-// transaction each till first locks one agreed row of the table: the one with the smallest id,
-// which new documents never replace. That is a lock on one existing row only (no gap), so it
-// serialises the drawing without making concurrent inserts deadlock. The row is looked up on a
-// separate connection so that the transaction's snapshot starts only after the lock is granted:
-// the greatest sequence it then reads includes every number committed before. With an empty table
-// there is nothing to lock; the primary key and a fresh run settle that first race.
+// it (where a till that lost once could keep losing to fresh checkouts). Each run of a numbered
+// document first locks one agreed row of its table: the one with the smallest id, which new
+// documents never replace. That is a lock on one existing row only (no gap), so it serialises the
+// drawing without making concurrent inserts deadlock. The row is looked up before the transaction
+// begins, so that the transaction's snapshot starts only after the lock is granted (the greatest
+// sequence it then reads includes every number committed before) and so that a document never
+// holds one connection while waiting for a second. With an empty table there is nothing to lock;
+// the primary key and a fresh run settle that first race.
 struct Numbering {
     const char* anchor;  // smallest id
     const char* lock;    // lock that row
@@ -78,10 +80,26 @@ constexpr Numbering kSaleNumbering{"SELECT id FROM penjualan ORDER BY id ASC LIM
 constexpr Numbering kHoldNumbering{"SELECT id FROM hold ORDER BY id ASC LIMIT 1",
                                    "SELECT id FROM hold WHERE id = ? FOR UPDATE"};
 
-Result<void> lockNumbering(db::Pool& pool, db::Tx& tx, const Numbering& n) {
-    auto anchor = pool.queryRow(n.anchor);
-    if (anchor && *anchor) KTRY(tx.queryRow(n.lock, {(*anchor)->str(0)}));
-    return {};
+// Runs `body` in one transaction after the numbering lock; a deadlock, a lock-wait time-out or a
+// number found taken (`numberTaken`, set by the body) runs the whole document again.
+Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function<Result<void>(db::Tx&)>& body,
+                         const bool& numberTaken) {
+    Error last;
+    for (int i = 0; i < kAttempts; ++i) {
+        std::optional<std::string> anchor;
+        if (auto a = pool.queryRow(n.anchor); a && *a) anchor = (*a)->str(0);
+        auto r = db::inTransaction<void>(
+            pool,
+            [&](db::Tx& tx) -> Result<void> {
+                if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
+                return body(tx);
+            },
+            1);
+        if (r) return r;
+        last = r.error();
+        if (!(db::isRetryable(last) || numberTaken)) return fail(last);
+    }
+    return fail(last);
 }
 
 }  // namespace
@@ -135,9 +153,8 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     bool numberTaken = false;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
-        // The number is drawn again under the lock; a clash can then only come from a writer that
-        // does not take it, and is answered by running the sale again.
-        KTRY(lockNumbering(pool, tx, kSaleNumbering));
+        // The number is drawn again under the numbering lock (runNumbered); a clash can then only
+        // come from the first sales of an empty table, and is answered by running the sale again.
         KTRY_SET(int64_t seq, lastSaleSeq(tx));
         setNumber(seq);
 
@@ -201,7 +218,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         KTRY(antrekanSinkronTx(tx, buildSyncTrx(t, hargaBeli)));
         return {};
     };
-    return db::inTransaction<void>(pool, run, kAttempts, [&](const Error&) { return numberTaken; });
+    return runNumbered(pool, kSaleNumbering, run, numberTaken);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,7 +229,6 @@ Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
     bool numberTaken = false;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
-        KTRY(lockNumbering(s.DB(), tx, kHoldNumbering));
         KTRY_SET(int64_t seq, lastHoldSeq(tx));
         no = formatHoldNo(seq + 1);
         const TimePoint now = clock::now();
@@ -234,7 +250,7 @@ Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
         }
         return {};
     };
-    KTRY(db::inTransaction<void>(s.DB(), run, kAttempts, [&](const Error&) { return numberTaken; }));
+    KTRY(runNumbered(s.DB(), kHoldNumbering, run, numberTaken));
     return no;
 }
 
