@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "app/operations.hpp"
+#include "store/penjualan.hpp"
 #include "support/test_db.hpp"
 #include "sync/outbox.hpp"
 #include "sync/sync.hpp"
@@ -322,7 +323,18 @@ TEST_F(SyncTest, SaleWhileServerIsDownIsSentOnceItReturns) {
         port = probe.port();
     }  // nothing listens on that port now
     useServer(fmt::format("http://127.0.0.1:{}", port));
-    queue(1, 1);
+    Transaction t;
+    t.Kasir = "Dina";
+    t.Shift = "Pagi";
+    t.Metode = "TUNAI";
+    t.CaraBayar = "TUNAI";
+    t.Items = {CartItem{"001234", "Barang A", 10000, 2, "Pcs", 0, 20000}};
+    t.Subtotal = 20000;
+    t.TotalAkhir = 20000;
+    t.Bayar = 50000;
+    auto paid = PayAndPrint(*store, t);
+    ASSERT_TRUE(paid) << paid.error().msg;
+    ASSERT_FALSE(t.No.empty());
 
     flushSinkron(*app);
     EXPECT_EQ(count("terkirim IS NULL AND percobaan = 1 AND pesan LIKE 'gagal menghubungi server: %'"), 1);
@@ -331,8 +343,11 @@ TEST_F(SyncTest, SaleWhileServerIsDownIsSentOnceItReturns) {
     ASSERT_EQ(srv.port(), port);
     flushSinkron(*app);
     flushSinkron(*app);
-    EXPECT_EQ(srv.acceptedNos(), std::vector<std::string>{saleNo(1)});
+    EXPECT_EQ(srv.acceptedNos(), std::vector<std::string>{t.No});
     EXPECT_EQ(count("terkirim IS NOT NULL"), 1);
+    auto sent = srv.requests().back().body["transaksi"][0];
+    EXPECT_EQ(sent["total"], 20000);
+    EXPECT_EQ(sent["dibayar"], 50000);
     EXPECT_EQ(stockRequests(srv), 0u) << "the periodic pass never sends stock";
 }
 
@@ -347,6 +362,7 @@ TEST_F(SyncTest, BackgroundTaskStartsWithStartupAndSendsEachSaleOnce) {
     setSerialSinkron("");
     app->onStartup(MulaiSinkronisasi);
     app->startup(nullptr);
+    EXPECT_TRUE(sinkronisasiBerjalan());
     EXPECT_EQ(serialSinkron(), bacaSerialMesin()) << "the device identifier is captured at start";
     ASSERT_FALSE(serialSinkron().empty());
 
@@ -363,6 +379,24 @@ TEST_F(SyncTest, BackgroundTaskStartsWithStartupAndSendsEachSaleOnce) {
     auto got = srv.acceptedNos();
     EXPECT_EQ(got, (std::vector<std::string>{saleNo(1), saleNo(2), saleNo(3), saleNo(4), saleNo(5)}))
         << "never sent twice: passes and manual synchronisations do not overlap";
+}
+
+TEST(SyncStart, NoStoreAtStartMeansNoBackgroundTask) {
+    test::TempDir data;
+    test::EnvGuard env;
+    env.set("KASIR_DATA_DIR", data.str());
+    env.set("KASIR_DB_HOST", "127.0.0.1");
+    env.set("KASIR_DB_PORT", "1");  // nothing listens there
+    App app;
+    ASSERT_FALSE(app.db());
+    app.onStartup(MulaiSinkronisasi);
+    app.startup(nullptr);
+    EXPECT_FALSE(sinkronisasiBerjalan());
+    EXPECT_FALSE(serialSinkron().empty()) << "the device identifier is still captured";
+    auto [st, msg] = SinkronkanSekarang(app);
+    EXPECT_EQ(msg, "Database tidak bisa dibuka.");
+    auto status = GetStatusSinkron(app);
+    EXPECT_EQ(toJSON(status), toJSON(StatusSinkron{.Serial = serialSinkron()}));
 }
 
 TEST_F(SyncTest, BridgeOperations) {

@@ -294,6 +294,11 @@ void hentikanSinkronisasi() {
     if (l->t.joinable()) l->t.join();
 }
 
+bool sinkronisasiBerjalan() {
+    std::lock_guard lk(loopMu);
+    return loop != nullptr;
+}
+
 void flushSinkron(App& a) {
     std::lock_guard lk(syncLock);
     auto s = a.db();

@@ -104,6 +104,8 @@ std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a);
 // Ends the background task started by MulaiSinkronisasi, waiting for a pass in progress (at
 // shut-down, before the application object goes away; also used by tests).
 void hentikanSinkronisasi();
+// True while the background task runs.
+bool sinkronisasiBerjalan();
 
 void registerSyncOps(Dispatcher& d);
 
