@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/pin.hpp"
+#include "store/stok.hpp"
 #include "support/test_db.hpp"
 
 namespace kel {
@@ -257,6 +258,45 @@ TEST(Store, UnreachableServerNamesHostPortAndUser) {
     auto s = OpenStore(c);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().msg.rfind("tidak bisa konek ke 127.0.0.1:1 sebagai root - ", 0), 0u) << s.error().msg;
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(StockRule, MovesBalanceWritesLedgerAndKeepsWhatIsNotGiven) {
+    auto s = test::openFreshStore("stockrule");
+    ASSERT_TRUE(s);
+    auto tx = s->DB().begin();
+    ASSERT_TRUE(tx);
+    StockChange sale{"001252", -21, "2025-02-01 09:00:00", "2025-02-01", "PENJUALAN", "TRX-1", "Penjualan TRX-1"};
+    ASSERT_EQ(applyStockChange(*tx, sale).value(), true);  // 19 - 21: no lower bound
+    StockChange gone{"TIDAK-ADA", 5, "2025-02-01 09:00:00", "2025-02-01", "PEMBELIAN", "PB-1", "Terima pembelian PB-1"};
+    ASSERT_EQ(applyStockChange(*tx, gone).value(), false);
+    StockChange unitOnly{"001234", 10, "2025-02-01 09:00:00", "2025-02-01", "PEMBELIAN", "PB-1", "Terima pembelian PB-1"};
+    unitOnly.satuan = "Dus";
+    ASSERT_EQ(applyStockChange(*tx, unitOnly).value(), true);
+    ASSERT_TRUE(tx->commit());
+
+    auto rows = s->DB().query("SELECT kode, stok, harga_beli, satuan FROM produk WHERE kode IN ('001252','001234') ORDER BY kode");
+    ASSERT_TRUE(rows);
+    EXPECT_DOUBLE_EQ((*rows)[0].f64(1), 510);
+    EXPECT_DOUBLE_EQ((*rows)[0].f64(2), 3500 * 0.82);  // purchase price kept when only the unit is given
+    EXPECT_EQ((*rows)[0].str(3), "Dus");
+    EXPECT_DOUBLE_EQ((*rows)[1].f64(1), -2);
+    auto ledger = s->DB().query("SELECT kode, delta, saldo, ref_type, ref_id, catatan, tanggal FROM mutasi_stok ORDER BY id");
+    ASSERT_TRUE(ledger);
+    ASSERT_EQ(ledger->size(), 2u);  // nothing for the unknown code
+    EXPECT_EQ((*ledger)[0].str(0), "001252");
+    EXPECT_DOUBLE_EQ((*ledger)[0].f64(1), -21);
+    EXPECT_DOUBLE_EQ((*ledger)[0].f64(2), -2);
+    EXPECT_EQ((*ledger)[0].str(5), "Penjualan TRX-1");
+    EXPECT_EQ((*ledger)[1].str(3), "PEMBELIAN");
+    const std::string name = s->Info().Database;
+    s->Close();
+    test::dropDatabase(name);
 }
 
 }  // namespace

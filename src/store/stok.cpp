@@ -7,8 +7,10 @@ Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
     if (!row) return false;  // unknown product: the document line stays, stock is untouched
     const double saldo = row->f64(0) + c.delta;
     if (c.hargaBeli || c.satuan) {
-        KTRY(tx.exec("UPDATE produk SET stok = ?, harga_beli = ?, satuan = ?, updated_at = ? WHERE kode = ?",
-                     {saldo, c.hargaBeli.value_or(0), c.satuan.value_or("Pcs"), c.waktu, c.kode}));
+        // A value not given keeps the product's own.
+        KTRY(tx.exec("UPDATE produk SET stok = ?, harga_beli = COALESCE(?, harga_beli), satuan = COALESCE(?, satuan), "
+                     "updated_at = ? WHERE kode = ?",
+                     {saldo, c.hargaBeli, c.satuan, c.waktu, c.kode}));
     } else {
         KTRY(tx.exec("UPDATE produk SET stok = ?, updated_at = ? WHERE kode = ?", {saldo, c.waktu, c.kode}));
     }
