@@ -47,7 +47,8 @@ std::string fmtDateCompact(TimePoint tp) {
 
 std::string today() { return fmtDate(clock::now()); }
 
-TimePoint fromLocal(int y, int mo, int d, int h, int mi, int s) {
+namespace {
+std::time_t localToTimeT(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -56,19 +57,16 @@ TimePoint fromLocal(int y, int mo, int d, int h, int mi, int s) {
     tm.tm_min = mi;
     tm.tm_sec = s;
     tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    return std::mktime(&tm);
+}
+}  // namespace
+
+TimePoint fromLocal(int y, int mo, int d, int h, int mi, int s) {
+    return std::chrono::system_clock::from_time_t(localToTimeT(y, mo, d, h, mi, s));
 }
 
 std::string rfc3339Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
+    std::time_t t = localToTimeT(y, mo, d, h, mi, s);
     std::tm back{};
     localtime_r(&t, &back);
     long off = back.tm_gmtoff;

@@ -173,67 +173,52 @@ enum class Kind { Int, UInt, Double, Decimal, Time, Text };
 
 }  // namespace
 
-// Prepares (or takes from the cache) and executes a statement; on success the statement is left
-// with its results ready to fetch.
-static MYSQL_STMT* prepareCached(MYSQL* mysql, std::unordered_map<std::string, MYSQL_STMT*>& cache,
-                                 std::string_view sql, bool& fromCacheOut) {
+// Prepares the statement (or takes it from this connection's cache), binds the arguments and
+// executes it; the statement is left with its results ready to fetch.
+Result<void*> Conn::run(std::string_view sql, const Args& args) {
     std::string key(sql);
-    auto it = cache.find(key);
-    if (it != cache.end()) {
-        fromCacheOut = true;
-        return it->second;
-    }
-    fromCacheOut = false;
-    MYSQL_STMT* st = mysql_stmt_init(mysql);
-    if (!st) return nullptr;
-    if (mysql_stmt_prepare(st, sql.data(), sql.size()) != 0) return st;  // caller reads the error
-    if (cache.size() >= 256) {
-        for (auto& [_, old] : cache) mysql_stmt_close(old);
-        cache.clear();
-    }
-    cache.emplace(std::move(key), st);
-    return st;
-}
-
-Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
-    bool cached = false;
-    MYSQL_STMT* st = prepareCached(impl_->mysql, impl_->stmts, sql, cached);
-    if (!st) return fail(lastError(false, nullptr));
-    if (!cached && impl_->stmts.find(std::string(sql)) == impl_->stmts.end()) {
-        Error e = lastError(true, st);
-        mysql_stmt_close(st);
-        return fail(e);
+    MYSQL_STMT* st = nullptr;
+    if (auto it = impl_->stmts.find(key); it != impl_->stmts.end()) {
+        st = it->second;
+    } else {
+        st = mysql_stmt_init(impl_->mysql);
+        if (!st) return fail(lastError(false, nullptr));
+        if (mysql_stmt_prepare(st, sql.data(), sql.size()) != 0) {
+            Error e = lastError(true, st);
+            mysql_stmt_close(st);
+            return fail(e);
+        }
+        if (impl_->stmts.size() >= 256) {
+            for (auto& [_, old] : impl_->stmts) mysql_stmt_close(old);
+            impl_->stmts.clear();
+        }
+        impl_->stmts.emplace(std::move(key), st);
     }
     if (mysql_stmt_param_count(st) != args.size())
         return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
     BoundParams bp(args);
     if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(true, st));
     if (mysql_stmt_execute(st) != 0) return fail(lastError(true, st));
+    return static_cast<void*>(st);
+}
+
+Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
+    KTRY_SET(auto* st, run(sql, args));
+    auto* stmt = static_cast<MYSQL_STMT*>(st);
     ExecResult r;
-    r.affected = mysql_stmt_affected_rows(st);
-    r.lastInsertId = mysql_stmt_insert_id(st);
+    r.affected = mysql_stmt_affected_rows(stmt);
+    r.lastInsertId = mysql_stmt_insert_id(stmt);
     // A statement that returns rows (rare via exec) must be drained.
-    if (mysql_stmt_field_count(st) > 0) {
-        mysql_stmt_store_result(st);
-        mysql_stmt_free_result(st);
+    if (mysql_stmt_field_count(stmt) > 0) {
+        mysql_stmt_store_result(stmt);
+        mysql_stmt_free_result(stmt);
     }
     return r;
 }
 
 Result<Rows> Conn::query(std::string_view sql, const Args& args) {
-    bool cached = false;
-    MYSQL_STMT* st = prepareCached(impl_->mysql, impl_->stmts, sql, cached);
-    if (!st) return fail(lastError(false, nullptr));
-    if (!cached && impl_->stmts.find(std::string(sql)) == impl_->stmts.end()) {
-        Error e = lastError(true, st);
-        mysql_stmt_close(st);
-        return fail(e);
-    }
-    if (mysql_stmt_param_count(st) != args.size())
-        return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
-    BoundParams bp(args);
-    if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(true, st));
-    if (mysql_stmt_execute(st) != 0) return fail(lastError(true, st));
+    KTRY_SET(auto* executed, run(sql, args));
+    auto* st = static_cast<MYSQL_STMT*>(executed);
 
     Rows rows;
     const unsigned nf = mysql_stmt_field_count(st);

@@ -139,6 +139,7 @@ private:
     struct Impl;
     explicit Conn(std::unique_ptr<Impl> impl);
     Error lastError(bool fromStmt, void* stmt);
+    Result<void*> run(std::string_view sql, const Args& args);  // the executed MYSQL_STMT*
     std::unique_ptr<Impl> impl_;
     bool broken_ = false;
     std::chrono::steady_clock::time_point created_;
