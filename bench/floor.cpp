@@ -136,8 +136,10 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries) {
 double numberingRead(RawConn& c) { return c.query(kNumbering).f64(0, 0); }
 
 double numberingReadLastDay(RawConn& c) {
-    return c.query("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan WHERE id >= "
-                   "(SELECT SUBSTRING(id, 1, 13) FROM penjualan ORDER BY id DESC LIMIT 1)")
+    auto last = c.query("SELECT id FROM penjualan ORDER BY id DESC LIMIT 1");
+    if (last.empty() || last.at(0, 0).size() < 13) return 0;
+    return c.query("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan WHERE id LIKE " +
+                   c.lit(last.at(0, 0).substr(0, 13) + "%"))
         .f64(0, 0);
 }
 

@@ -29,7 +29,8 @@ struct Cart {
 std::string checkout(RawConn& c, const Cart& cart, int* retries = nullptr);
 
 // The numbering read alone: the program's (numeric maximum over every sale) and an alternative with
-// the same answer that reads only the ids of the latest day (the running number grows with the date).
+// the same answer that reads only the ids of the latest day (the running number grows with the
+// date): the greatest id in text order gives the day, then the maximum over that day's ids.
 double numberingRead(RawConn& c);
 double numberingReadLastDay(RawConn& c);
 

@@ -371,7 +371,8 @@ public:
 
     void run() {
         auto t0 = std::chrono::steady_clock::now();
-        c_.open(o_.addr, true);
+        c_.open(o_.addr, true, 0);
+        c_.exec("SET SESSION max_statement_time = 0");
         c_.exec("SET SESSION foreign_key_checks = 0");
         c_.exec("SET SESSION unique_checks = 0");
         readSeeded();
@@ -902,7 +903,7 @@ int main(int argc, char** argv) {
             }
             ServerAddr server = o.addr;
             server.database.clear();
-            RawConn c(server);
+            RawConn c(server, false, 0);
             c.exec(fmt::format("DROP DATABASE IF EXISTS `{}`", o.addr.database));
             if (inspect(o, found) != State::Empty) throw SqlError(0, "database tidak kosong setelah dibuat ulang");
         }

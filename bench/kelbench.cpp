@@ -57,8 +57,9 @@ struct Options {
     std::string out;
     double budget = 3.0;        // seconds per side and figure
     int minReps = 5, maxReps = 300;
+    double slowMs = 8000;      // figures slower than this are timed once per side
     double tillSeconds = 5.0;   // length of each throughput run
-    int startups = 5;
+    int startups = 3;
     int memOps = 10000;
     std::string command;
 };
@@ -109,6 +110,14 @@ struct OpError : std::runtime_error {
 kel::App* app = nullptr;
 std::string selfDir();
 
+// The floor's connection; made again after a statement that timed out or broke it.
+ServerAddr floorAddr;
+std::unique_ptr<RawConn> floorConn;
+RawConn& fc() {
+    if (!floorConn) floorConn = std::make_unique<RawConn>(floorAddr);
+    return *floorConn;
+}
+
 kel::json callOp(const std::string& name, const kel::json& args) {
     auto r = kel::operations().call(*app, name, args);
     if (r.status != 200 || r.body.contains("error")) throw OpError(name + ": " + r.body.dump().substr(0, 300));
@@ -118,35 +127,47 @@ kel::json callOp(const std::string& name, const kel::json& args) {
 bool hasOp(const std::string& name) { return kel::operations().has(name); }
 
 // Times fn and floorFn alternately until each has used the budget (within the repetition limits).
+// A figure whose first call already takes longer than `slowMs` is timed once per side only, so a
+// run on the big shop ends in reasonable time; its n says so.
 void measure(Figure f, const std::function<void()>& appFn, const std::function<void()>& floorFn, const Options& o,
              int maxReps = 0) {
     if (maxReps <= 0) maxReps = o.maxReps;
     say("  " + f.group + " / " + f.name);
     std::vector<double> a, b;
+    std::string failed;
+    auto timed = [](const std::function<void()>& fn) {
+        auto t0 = Clock::now();
+        fn();
+        return ms(Clock::now() - t0);
+    };
     try {
-        appFn();  // warm-up: statement caches, buffer pool
-        if (floorFn) floorFn();
-        double spentA = 0, spentB = 0;
-        while (int(a.size()) < maxReps && (int(a.size()) < o.minReps || spentA < o.budget * 1000 ||
-                                            (floorFn && spentB < o.budget * 1000))) {
-            auto t0 = Clock::now();
-            appFn();
-            a.push_back(ms(Clock::now() - t0));
-            spentA += a.back();
-            if (floorFn) {
-                t0 = Clock::now();
-                floorFn();
-                b.push_back(ms(Clock::now() - t0));
-                spentB += b.back();
+        // The first call of each side warms statement caches and the buffer pool.
+        double firstA = timed(appFn);
+        double firstB = floorFn ? timed(floorFn) : 0;
+        if (std::max(firstA, firstB) > o.slowMs) {
+            a.push_back(firstA);
+            if (floorFn) b.push_back(firstB);
+        } else {
+            double spentA = 0, spentB = 0;
+            while (int(a.size()) < maxReps) {
+                a.push_back(timed(appFn));
+                spentA += a.back();
+                if (floorFn) {
+                    b.push_back(timed(floorFn));
+                    spentB += b.back();
+                }
+                bool enough = spentA >= o.budget * 1000 && (!floorFn || spentB >= o.budget * 1000);
+                if (int(a.size()) >= o.minReps && enough) break;
             }
-            if (spentA > o.budget * 1000 && spentB > o.budget * 1000 && int(a.size()) >= o.minReps) break;
         }
     } catch (const std::exception& e) {
-        f.missing = std::string("gagal: ") + e.what();
+        failed = std::string("gagal: ") + e.what();
+        floorConn.reset();
     }
     f.app = stats(a);
     f.floor = stats(b);
     f.hasFloor = bool(floorFn);
+    if (!failed.empty()) f.missing = failed;
     figures.push_back(std::move(f));
 }
 
@@ -261,7 +282,7 @@ Periods periodsFrom(const std::string& marker) {
 }
 
 // ---------------------------------------------------------------------------------------------
-void benchCheckout(const Options& o, RawConn& fc) {
+void benchCheckout(const Options& o) {
     const std::string g = "Kasir";
     if (!hasOp("PayAndPrint")) {
         missing(g, "PayAndPrint, 5 baris tunai", "operasi PayAndPrint belum ada", "p50 <= 1.3x floor");
@@ -274,14 +295,14 @@ void benchCheckout(const Options& o, RawConn& fc) {
     f.name = "PayAndPrint, 5 baris tunai";
     f.target = "p50 <= 1.3x floor";
     f.met = ratioAtMost(1.3);
-    measure(f, [&] { payViaApp(makeCart(ga, 5)); }, [&] { floor::checkout(fc, makeCart(gf, 5)); }, o, 200);
+    measure(f, [&] { payViaApp(makeCart(ga, 5)); }, [&] { floor::checkout(fc(), makeCart(gf, 5)); }, o, 200);
     // The numbering read on its own, and an alternative with the same answer (for the note).
     Figure nr{g, "  nomor penjualan: MAX atas semua penjualan"};
     double seqA = 0, seqB = 0;
-    measure(nr, [&] { seqA = floor::numberingRead(fc); }, nullptr, o, 100);
+    measure(nr, [&] { seqA = floor::numberingRead(fc()); }, nullptr, o, 100);
     figures.back().note = "hanya SQL (bagian dari PayAndPrint)";
     Figure alt{g, "  alternatif: MAX hanya atas id hari terakhir"};
-    measure(alt, [&] { seqB = floor::numberingReadLastDay(fc); }, nullptr, o, 100);
+    measure(alt, [&] { seqB = floor::numberingReadLastDay(fc()); }, nullptr, o, 100);
     figures.back().note = seqA == seqB ? "hanya SQL; nomor sama" : fmt::format("hanya SQL; BEDA ({} vs {})", seqA, seqB);
 
     for (int tills : {1, 4, 8}) {
@@ -340,7 +361,7 @@ void benchCheckout(const Options& o, RawConn& fc) {
     }
 }
 
-void benchLookups(const Options& o, RawConn& fc) {
+void benchLookups(const Options& o) {
     const std::string g = "Produk";
     std::mt19937_64 gen(5);
     auto need = [&](const char* op, const std::string& name, const std::string& target) {
@@ -360,7 +381,7 @@ void benchLookups(const Options& o, RawConn& fc) {
                 if (callOp("FindExact", kel::json::array({k})).is_null()) throw OpError("FindExact tidak menemukan " + k);
             },
             [&] {
-                if (floor::findExact(fc, k) != 1) throw OpError("floor tidak menemukan " + k);
+                if (floor::findExact(fc(), k) != 1) throw OpError("floor tidak menemukan " + k);
             },
             o);
         Figure b{g, "FindExact barcode"};
@@ -374,7 +395,7 @@ void benchLookups(const Options& o, RawConn& fc) {
                 if (callOp("FindExact", kel::json::array({k})).is_null()) throw OpError("FindExact tidak menemukan " + k);
             },
             [&] {
-                if (floor::findExact(fc, k) != 1) throw OpError("floor tidak menemukan " + k);
+                if (floor::findExact(fc(), k) != 1) throw OpError("floor tidak menemukan " + k);
             },
             o);
     }
@@ -387,13 +408,13 @@ void benchLookups(const Options& o, RawConn& fc) {
             f.met = p95AtMost(25);
             measure(
                 f, [&] { appRows = callOp("SearchProducts", kel::json::array({t})).size(); },
-                [&] { floorRows = floor::searchProducts(fc, t); }, o);
+                [&] { floorRows = floor::searchProducts(fc(), t); }, o);
             if (appRows != floorRows) figures.back().note = fmt::format("baris program {} != floor {}", appRows, floorRows);
             else figures.back().note = fmt::format("{} baris", appRows);
             // The alternative plan, for the note: same statement, name index forced.
             Figure alt{g, fmt::format("  alternatif: indeks nama dipaksa, \"{}\"", t)};
             size_t altRows = 0;
-            measure(alt, [&] { altRows = floor::searchProductsByNameIndex(fc, t); }, nullptr, o);
+            measure(alt, [&] { altRows = floor::searchProductsByNameIndex(fc(), t); }, nullptr, o);
             figures.back().note = fmt::format("hanya SQL; {} baris{}", altRows, altRows == floorRows ? ", hasil sama" : ", BEDA");
         }
     }
@@ -412,7 +433,7 @@ void benchLookups(const Options& o, RawConn& fc) {
                     pa = callOp("ResolvePrice", kel::json::array({k, "GROSIR"})).get<double>();
                 },
                 [&] {
-                    pf = floor::resolvePrice(fc, k, "GROSIR");
+                    pf = floor::resolvePrice(fc(), k, "GROSIR");
                     differ = differ || pa != pf;
                 },
                 o);
@@ -421,7 +442,7 @@ void benchLookups(const Options& o, RawConn& fc) {
     }
 }
 
-void benchReports(const Options& o, RawConn& fc, const Periods& p) {
+void benchReports(const Options& o, const Periods& p) {
     const std::string g = "Laporan";
     if (hasOp("GetDashboard")) {
         Figure f{g, "GetDashboard (hari ini)"};
@@ -430,7 +451,7 @@ void benchReports(const Options& o, RawConn& fc, const Periods& p) {
         const std::string today = floor::todayText();
         measure(
             f, [&] { callOp("GetDashboard", kel::json::array({""})); },
-            [&] { floor::dashboard(fc, today, today); }, o);
+            [&] { floor::dashboard(fc(), today, today); }, o);
     } else {
         missing(g, "GetDashboard", "operasi GetDashboard belum ada", "p50 <= 100 ms");
     }
@@ -441,19 +462,19 @@ void benchReports(const Options& o, RawConn& fc, const Periods& p) {
     };
     const std::vector<Rep> reps = {
         {"GetLaporanPenjualan", [](auto& a, auto& b) { return kel::json::array({a, b}); },
-         [&](auto& a, auto& b) { return floor::laporanPenjualan(fc, a, b); }},
+         [&](auto& a, auto& b) { return floor::laporanPenjualan(fc(), a, b); }},
         {"GetProdukTerlaris", [](auto& a, auto& b) { return kel::json::array({a, b, 10}); },
-         [&](auto& a, auto& b) { return floor::produkTerlaris(fc, a, b, 10); }},
+         [&](auto& a, auto& b) { return floor::produkTerlaris(fc(), a, b, 10); }},
         {"GetLabaRugi", [](auto& a, auto& b) { return kel::json::array({a, b}); },
-         [&](auto& a, auto& b) { return floor::labaRugi(fc, a, b); }},
+         [&](auto& a, auto& b) { return floor::labaRugi(fc(), a, b); }},
         {"GetLaporanPembelian", [](auto& a, auto& b) { return kel::json::array({a, b}); },
-         [&](auto& a, auto& b) { return floor::laporanPembelian(fc, a, b); }},
+         [&](auto& a, auto& b) { return floor::laporanPembelian(fc(), a, b); }},
         {"GetLaporanMutasiStok", [](auto& a, auto& b) { return kel::json::array({a, b}); },
-         [&](auto& a, auto& b) { return floor::laporanMutasiStok(fc, a, b); }},
+         [&](auto& a, auto& b) { return floor::laporanMutasiStok(fc(), a, b); }},
         {"GetAnalisaWilayah", [](auto& a, auto& b) { return kel::json::array({2, a, b}); },
-         [&](auto& a, auto& b) { return floor::analisaWilayah(fc, 2, a, b); }},
+         [&](auto& a, auto& b) { return floor::analisaWilayah(fc(), 2, a, b); }},
         {"PreviewLaporan", [](auto& a, auto& b) { return kel::json::array({"laporan-penjualan", a, b, 0}); },
-         [&](auto& a, auto& b) { return floor::previewPenjualan(fc, a, b); }},
+         [&](auto& a, auto& b) { return floor::previewPenjualan(fc(), a, b); }},
     };
     for (const auto& r : reps) {
         for (bool year : {false, true}) {
@@ -475,7 +496,7 @@ void benchReports(const Options& o, RawConn& fc, const Periods& p) {
     if (hasOp("GetLaporanStok")) {
         Figure f{g, "GetLaporanStok (semua kategori)"};
         measure(
-            f, [&] { callOp("GetLaporanStok", kel::json::array({""})); }, [&] { floor::laporanStok(fc, ""); }, o, 50);
+            f, [&] { callOp("GetLaporanStok", kel::json::array({""})); }, [&] { floor::laporanStok(fc(), ""); }, o, 50);
     } else {
         missing(g, "GetLaporanStok", "operasi GetLaporanStok belum ada");
     }
@@ -597,14 +618,14 @@ int floorMemMain(const ServerAddr& addr, int ops) {
     double idle = rssMB(getpid());
     std::mt19937_64 gen(99);
     for (int i = 0; i < ops && !rows.empty(); ++i) {
-        int k = int(i % 100);
+        int k = int(i % 1000);
         const auto& r = rows.rows[gen() % rows.size()];
-        if (k < 40) floor::findExact(c, r[0]);
-        else if (k < 60) floor::findExact(c, r[1]);
-        else if (k < 85) floor::resolvePrice(c, r[0], "GROSIR");
-        else if (k < 95) c.query("SELECT COALESCE(CAST(SUBSTRING(id, 14) AS UNSIGNED), 0) FROM penjualan ORDER BY id DESC LIMIT 1");
-        else if (k < 98) floor::searchProducts(c, "qirana");
-        else if (k < 99) floor::dashboard(c, floor::todayText(), floor::todayText());
+        if (k < 450) floor::findExact(c, r[0]);
+        else if (k < 700) floor::findExact(c, r[1]);
+        else if (k < 980) floor::resolvePrice(c, r[0], "GROSIR");
+        else if (k < 990) floor::numberingRead(c);
+        else if (k < 992) floor::searchProducts(c, "qirana");
+        else if (k < 993) floor::dashboard(c, floor::todayText(), floor::todayText());
         else floor::findExact(c, "tidak-ada");
     }
     std::printf("%.3f %.3f\n", idle, rssMB(getpid()));
@@ -623,6 +644,19 @@ void benchProcess(const Options& o) {
     std::filesystem::create_directories(dataDir);
     const std::string kode = items.empty() ? "BRG000001" : items[items.size() / 2].kode;
 
+    // The sale-line backfill that every opening runs: its cost on this shop, as part of start-up.
+    {
+        Figure bf{g, "  UPDATE isi harga_beli saat buka"};
+        RawConn c(o.addr);
+        measure(
+            bf,
+            [&] {
+                c.exec("UPDATE penjualan_item pi JOIN produk p ON p.kode = pi.kode SET pi.harga_beli = p.harga_beli "
+                       "WHERE pi.harga_beli = 0 AND p.harga_beli <> 0");
+            },
+            nullptr, o, 3);
+        figures.back().note = "hanya SQL (bagian dari start-up)";
+    }
     // Start-up: from fork to the first answered call, several times.
     say("  " + g + " / start-up");
     std::vector<double> a, b;
@@ -680,15 +714,15 @@ void benchProcess(const Options& o) {
         std::mt19937_64 gen(99);
         int payOps = 0;
         for (int i = 0; i < o.memOps; ++i) {
-            int k = int(i % 100);
-            if (k < 40) post(cli, "FindExact", kel::json::array({anyItem(gen).kode}));
-            else if (k < 60) post(cli, "FindExact", kel::json::array({anyItem(gen).barcode}));
-            else if (k < 85) post(cli, "ResolvePrice", kel::json::array({anyItem(gen).kode, "GROSIR"}));
-            else if (k < 95 && hasOp("PayAndPrint")) {
+            int k = int(i % 1000);
+            if (k < 450) post(cli, "FindExact", kel::json::array({anyItem(gen).kode}));
+            else if (k < 700) post(cli, "FindExact", kel::json::array({anyItem(gen).barcode}));
+            else if (k < 980) post(cli, "ResolvePrice", kel::json::array({anyItem(gen).kode, "GROSIR"}));
+            else if (k < 990 && hasOp("PayAndPrint")) {
                 post(cli, "PayAndPrint", kel::json::array({cartJSON(makeCart(gen, 5))}));
                 ++payOps;
-            } else if (k < 98) post(cli, "SearchProducts", kel::json::array({"qirana"}));
-            else if (k < 99) post(cli, "GetDashboard", kel::json::array({""}));
+            } else if (k < 992) post(cli, "SearchProducts", kel::json::array({"qirana"}));
+            else if (k < 993) post(cli, "GetDashboard", kel::json::array({""}));
             else post(cli, "FindExact", kel::json::array({"tidak-ada"}));
         }
         busy.app.p50 = busy.app.p95 = rssMB(s.pid);
@@ -783,12 +817,13 @@ int main(int argc, char** argv) {
         else if (a == "--min-reps") o.minReps = std::atoi(val().c_str());
         else if (a == "--tills-seconds") o.tillSeconds = std::strtod(val().c_str(), nullptr);
         else if (a == "--startups") o.startups = std::atoi(val().c_str());
+        else if (a == "--slow-ms") o.slowMs = std::strtod(val().c_str(), nullptr);
         else if (a == "--mem-ops") o.memOps = std::atoi(val().c_str());
         else if (a == "--floor-mem") floorMem = true;
         else {
             std::fprintf(stderr,
                          "pakai: kelbench --port N [--db NAMA] [--kelantra PATH] [--out FILE] [--budget DETIK] "
-                         "[--min-reps N] [--tills-seconds DETIK] [--startups N] [--mem-ops N]\n");
+                         "[--min-reps N] [--slow-ms MS] [--tills-seconds DETIK] [--startups N] [--mem-ops N]\n");
             return 2;
         }
     }
@@ -804,19 +839,19 @@ int main(int argc, char** argv) {
     out = fdopen(saved, "w");
 
     try {
-        RawConn fc(o.addr);
-        auto markerRows = fc.query("SELECT v FROM settings WHERE k = 'bench_data'");
+        floorAddr = o.addr;
+        auto markerRows = fc().query("SELECT v FROM settings WHERE k = 'bench_data'");
         if (markerRows.empty()) {
             std::fprintf(stderr, "database %s belum berisi data kelgen\n", o.addr.database.c_str());
             return 1;
         }
         const std::string marker = markerRows.at(0, 0);
         const Periods periods = periodsFrom(marker);
-        auto version = fc.query("SELECT VERSION(), @@innodb_buffer_pool_size");
-        auto counts = fc.query("SELECT (SELECT COUNT(*) FROM produk), (SELECT COUNT(*) FROM pelanggan), (SELECT COUNT(*) FROM "
+        auto version = fc().query("SELECT VERSION(), @@innodb_buffer_pool_size");
+        auto counts = fc().query("SELECT (SELECT COUNT(*) FROM produk), (SELECT COUNT(*) FROM pelanggan), (SELECT COUNT(*) FROM "
                                "penjualan), (SELECT COUNT(*) FROM penjualan_item), (SELECT COUNT(*) FROM mutasi_stok), "
                                "(SELECT COUNT(*) FROM pembelian)");
-        loadCatalogue(fc);
+        loadCatalogue(fc());
 
         setenv("KASIR_DB_HOST", o.addr.host.c_str(), 1);
         setenv("KASIR_DB_PORT", std::to_string(o.addr.port).c_str(), 1);
@@ -826,20 +861,31 @@ int main(int argc, char** argv) {
         auto dataDir = std::filesystem::temp_directory_path() / ("kelbench-app-" + std::to_string(getpid()));
         std::filesystem::create_directories(dataDir);
         setenv("KASIR_DATA_DIR", dataDir.c_str(), 1);
+        Figure openFigure;
         auto t0 = Clock::now();
         kel::App theApp;
         const double openMs = ms(Clock::now() - t0);
         app = &theApp;
-        if (auto s = theApp.db(); !s) {
-            std::fprintf(stderr, "database tidak terbuka: %s\n", s.error().msg.c_str());
-            return 1;
+        {
+            // Opening the store in this process (schema check, upgrades, sale-line backfill, seed).
+            Figure f{"Proses", "App dibuat dalam proses (membuka database)"};
+            f.hasFloor = false;
+            f.app.p50 = f.app.p95 = openMs;
+            f.app.n = 1;
+            if (auto s = theApp.db(); !s) {
+                // Every operation will answer this error; the figures record it instead of times.
+                f.missing = "gagal: " + s.error().msg;
+                say("database tidak terbuka: " + s.error().msg);
+            }
+            openFigure = f;
         }
-        say(fmt::format("App terbuka dalam {:.0f} ms; mulai mengukur", openMs));
+        say(fmt::format("App dibuat dalam {:.0f} ms; mulai mengukur", openMs));
 
-        benchCheckout(o, fc);
-        benchLookups(o, fc);
-        benchReports(o, fc, periods);
+        benchCheckout(o);
+        benchLookups(o);
+        benchReports(o, periods);
         benchExports(o);
+        figures.push_back(openFigure);
         benchProcess(o);
 
         std::string header = fmt::format(

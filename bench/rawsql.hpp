@@ -39,7 +39,11 @@ struct RawRows {
 class RawConn {
 public:
     RawConn() = default;
-    explicit RawConn(const ServerAddr& a, bool localInfile = false) { open(a, localInfile); }
+    // readTimeoutSec: how long a statement may take before the client gives up (0: no limit); the
+    // floor uses the program's own 30 seconds.
+    explicit RawConn(const ServerAddr& a, bool localInfile = false, unsigned readTimeoutSec = 30) {
+        open(a, localInfile, readTimeoutSec);
+    }
     RawConn(const RawConn&) = delete;
     RawConn& operator=(const RawConn&) = delete;
     RawConn(RawConn&& o) noexcept : m_(o.m_) { o.m_ = nullptr; }
@@ -47,11 +51,15 @@ public:
         if (m_) mysql_close(m_);
     }
 
-    void open(const ServerAddr& a, bool localInfile = false) {
+    void open(const ServerAddr& a, bool localInfile = false, unsigned readTimeoutSec = 30) {
         m_ = mysql_init(nullptr);
         if (!m_) throw SqlError(0, "mysql_init gagal");
         unsigned int on = 1;
         if (localInfile) mysql_options(m_, MYSQL_OPT_LOCAL_INFILE, &on);
+        if (readTimeoutSec > 0) {
+            mysql_options(m_, MYSQL_OPT_READ_TIMEOUT, &readTimeoutSec);
+            mysql_options(m_, MYSQL_OPT_WRITE_TIMEOUT, &readTimeoutSec);
+        }
         mysql_options(m_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
         if (!mysql_real_connect(m_, a.host.c_str(), a.user.c_str(), a.password.c_str(),
                                 a.database.empty() ? nullptr : a.database.c_str(), unsigned(a.port), nullptr, 0)) {
