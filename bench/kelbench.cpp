@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -600,6 +601,23 @@ kel::json post(httplib::Client& cli, const std::string& op, const kel::json& arg
     return body["result"];
 }
 
+// Resident memory split into shared-library mappings and the rest (heap, stacks, the program).
+std::pair<double, double> rssSplitMB(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool lib = false;
+    double libKB = 0, otherKB = 0;
+    while (std::getline(f, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+            lib = line.find(".so") != std::string::npos;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            double kb = std::strtod(line.c_str() + 4, nullptr);
+            (lib ? libKB : otherKB) += kb;
+        }
+    }
+    return {libKB / 1024.0, otherKB / 1024.0};
+}
+
 double rssMB(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -711,6 +729,8 @@ void benchProcess(const Options& o) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         idle.app.p50 = idle.app.p95 = rssMB(s.pid);
         idle.app.n = 1;
+        auto [libMB, restMB] = rssSplitMB(s.pid);
+        idle.note = fmt::format("pustaka bersama {:.1f} MB, selebihnya {:.1f} MB", libMB, restMB);
         std::mt19937_64 gen(99);
         int payOps = 0;
         for (int i = 0; i < o.memOps; ++i) {
@@ -727,8 +747,9 @@ void benchProcess(const Options& o) {
         }
         busy.app.p50 = busy.app.p95 = rssMB(s.pid);
         busy.app.n = 1;
-        busy.note = fmt::format("campuran FindExact/ResolvePrice/PayAndPrint ({})/SearchProducts/GetDashboard lewat HTTP",
-                                payOps);
+        auto [libB, restB] = rssSplitMB(s.pid);
+        busy.note = fmt::format("pustaka bersama {:.1f} MB, selebihnya {:.1f} MB; campuran FindExact/ResolvePrice/PayAndPrint ({})/SearchProducts/GetDashboard lewat HTTP",
+                                libB, restB, payOps);
         stopServe(s);
     } catch (const std::exception& e) {
         idle.missing = busy.missing = std::string("gagal: ") + e.what();
