@@ -112,11 +112,14 @@ describe("frame with the database up", () => {
     assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("kelantra.sidebar.lipat"))), { Laporan: true });
 
     await page.reload();
+    // Wait until the sidebar is drawn before judging what it leaves out.
+    await page.locator('.sb-item[data-key="produk"]').waitFor();
     assert.equal(await page.locator('.sb-item[data-key="terlaris"]').count(), 0, "still folded after reload");
     assert.equal(await page.locator('.sb-item[data-key="produk"]').count(), 1);
 
     await page.goto(`${server.base}/#/terlaris`);
     await expectView(page, "terlaris");
+    await page.locator('.sb-item[data-key="terlaris"].active').waitFor({ timeout: 5000 });
     assert.equal(await page.locator('.sb-item[data-key="terlaris"].active').count(), 1);
     assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("kelantra.sidebar.lipat"))), { Laporan: false });
   });
@@ -173,6 +176,7 @@ describe("frame with the database down", () => {
     assert.equal(await page.getByTestId("offline-server").textContent(), `127.0.0.1:${dbPort}`);
     assert.match(await panel.textContent(), /kel_e2e_offline/);
     assert.equal(await page.locator(".page-header").count(), 0);
+    await page.waitForFunction((t) => document.title === t, "Kelantra v1.0.0 \u2014 KELANTRA", { timeout: 5000 }).catch(() => {});
     assert.equal(await page.title(), "Kelantra v1.0.0 \u2014 KELANTRA");
     await maybeShot(page, "offline");
 
