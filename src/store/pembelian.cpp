@@ -29,13 +29,6 @@ bool isDateYMD(const std::string& s) {
     return d <= max;
 }
 
-Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes) {
-    std::sort(kodes.begin(), kodes.end());
-    kodes.erase(std::unique(kodes.begin(), kodes.end()), kodes.end());
-    for (const auto& k : kodes) KTRY(tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {k}));
-    return {};
-}
-
 double sisaOf(double total, double dibayar) {
     const double sisa = total - dibayar;
     return sisa < kSisaEpsilon ? 0 : sisa;

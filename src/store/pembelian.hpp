@@ -15,6 +15,7 @@
 #include "common/record.hpp"
 #include "common/result.hpp"
 #include "store/db.hpp"
+#include "store/stok.hpp"
 #include "store/store.hpp"
 
 namespace kel {
@@ -118,11 +119,6 @@ Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const
 
 // ---- helpers shared by the documents of this area ----
 
-// Locks the product rows of a document's lines up front, in one fixed order (by code), so that
-// two of these documents touching the same products never wait on each other crosswise. The
-// lines are then applied in their own order through the stock-change rule; codes without a
-// product lock nothing.
-Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes);
 // PREFIX-YYYYMMDD-NNNN: the running number zero-padded to at least four digits.
 std::string documentNumber(const std::string& prefix, TimePoint when, int64_t running);
 // A valid calendar date written exactly as YYYY-MM-DD.

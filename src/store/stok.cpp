@@ -1,6 +1,16 @@
 #include "store/stok.hpp"
 
+#include <algorithm>
+
 namespace kel {
+
+Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes) {
+    std::sort(kodes.begin(), kodes.end());
+    kodes.erase(std::unique(kodes.begin(), kodes.end()), kodes.end());
+    for (const auto& k : kodes) KTRY(tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {k}));
+    return {};
+}
+
 
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
     KTRY_SET(auto row, tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {c.kode}));

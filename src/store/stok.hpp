@@ -1,7 +1,9 @@
 #pragma once
 // The stock-change rule every stock-moving document follows inside its own transaction: lock the
 // product row, move the balance, write one ledger row. It never commits.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "store/db.hpp"
@@ -23,5 +25,12 @@ struct StockChange {
 
 // Returns false (and changes nothing) when no product has the code; true when stock moved.
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c);
+
+// Locks the product rows of a document's lines up front, in one fixed order (by code), so that
+// two of these documents touching the same products never wait on each other crosswise. The
+// lines are then applied in their own order through the stock-change rule; codes without a
+// product lock nothing.
+Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes);
+
 
 }  // namespace kel
