@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${KELANTRA_BIN:-}"
 if [ -z "$bin" ]; then
   "$root/scripts/deps.sh"
-  "$root/scripts/build.sh" release
+  "$root/scripts/build.sh" release kelantra
   bin="$root/build/release/kelantra"
 fi
 data="${KASIR_DATA_DIR:-$root/.kelantra}"
