@@ -199,7 +199,8 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
          "(TABLE_NAME = 'pembelian' AND COLUMN_NAME IN ('cara_bayar','jatuh_tempo','dibayar')) OR "
          "(TABLE_NAME = 'penjualan_item' AND COLUMN_NAME = 'harga_beli'))", 10},
         {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME IN "
-         "('idx_pelanggan_level','idx_pelanggan_aktif','idx_pelanggan_wilayah','idx_pembelian_jatempo','idx_penjualan_jatempo')", 5},
+         "('idx_pelanggan_level','idx_pelanggan_aktif','idx_pelanggan_wilayah','idx_pembelian_jatempo','idx_penjualan_jatempo',"
+         "'idx_pj_item_hb')", 6},
         {"SELECT CHARACTER_MAXIMUM_LENGTH >= 255 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
          "TABLE_NAME = 'users' AND COLUMN_NAME = 'pin'", 1},
         {"SELECT COUNT(*) FROM penjualan WHERE cara_bayar = 'TUNAI' AND dibayar = 0 AND jatuh_tempo IS NULL", 1},

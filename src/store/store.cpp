@@ -88,6 +88,17 @@ const Upgrade kUpgrades[] = {
     {"penjualan", "dibayar", "ALTER TABLE penjualan ADD COLUMN dibayar DOUBLE NOT NULL DEFAULT 0"},
 };
 
+struct ExtraIndex {
+    const char* table;
+    const char* name;
+    const char* columns;
+};
+
+const ExtraIndex kExtraIndexes[] = {
+    {"penjualan_item", "idx_pj_item_hb", "harga_beli"},
+    {"mutasi_stok", "idx_mutasi_kode_waktu", "kode, waktu"},
+};
+
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
     for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
     return s;
@@ -124,6 +135,17 @@ Result<void> Store::migrate() {
     for (const auto& row : clear) {
         KTRY_SET(auto h, hashPin(row.str(1)));
         KTRY(pool_->exec("UPDATE users SET pin = ? WHERE id = ?", {h, row.i64(0)}));
+    }
+    // Indexes the statements of a large shop need beyond the table definitions: the backfill below
+    // (every opening) touches only lines still without a purchase price, and the stock-movement
+    // report finds a product's ledger rows in time order.
+    for (const auto& ix : kExtraIndexes) {
+        KTRY_SET(auto have, pool_->queryRow("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?",
+                                            {ix.table, ix.name}));
+        if (have && have->i64(0) > 0) continue;
+        auto r = pool_->execText(fmt::format("ALTER TABLE {} ADD INDEX {} ({})", ix.table, ix.name, ix.columns));
+        if (!r) return fail(fmt::format("tambah indeks {}.{} gagal: {}", ix.table, ix.name, r.error().msg));
     }
     return backfillHargaBeli();
 }
