@@ -866,12 +866,8 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--host") o.addr.host = val();
-        else if (a == "--port") o.addr.port = std::atoi(val().c_str());
-        else if (a == "--user") o.addr.user = val();
-        else if (a == "--password") o.addr.password = val();
-        else if (a == "--db") o.addr.database = val();
-        else if (a == "--scale") o.scale = std::strtod(val().c_str(), nullptr);
+        if (takeAddrOption(a, val, o.addr)) continue;
+        if (a == "--scale") o.scale = std::strtod(val().c_str(), nullptr);
         else if (a == "--seed") o.seed = std::strtoull(val().c_str(), nullptr, 10);
         else if (a == "--end") o.end = val();
         else if (a == "--years") o.years = std::atoi(val().c_str());

@@ -827,12 +827,8 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--host") o.addr.host = val();
-        else if (a == "--port") o.addr.port = std::atoi(val().c_str());
-        else if (a == "--user") o.addr.user = val();
-        else if (a == "--password") o.addr.password = val();
-        else if (a == "--db") o.addr.database = val();
-        else if (a == "--kelantra") o.kelantra = val();
+        if (takeAddrOption(a, val, o.addr)) continue;
+        if (a == "--kelantra") o.kelantra = val();
         else if (a == "--out") o.out = val();
         else if (a == "--budget") o.budget = std::strtod(val().c_str(), nullptr);
         else if (a == "--min-reps") o.minReps = std::atoi(val().c_str());

@@ -21,6 +21,19 @@ struct ServerAddr {
     std::string database;
 };
 
+// Takes one "--host/--port/--user/--password/--db VALUE" option of the server address; `value`
+// yields the option's value. False for any other option.
+template <class Value>
+bool takeAddrOption(const std::string& opt, Value value, ServerAddr& addr) {
+    if (opt == "--host") addr.host = value();
+    else if (opt == "--port") addr.port = std::atoi(value().c_str());
+    else if (opt == "--user") addr.user = value();
+    else if (opt == "--password") addr.password = value();
+    else if (opt == "--db") addr.database = value();
+    else return false;
+    return true;
+}
+
 struct SqlError : std::runtime_error {
     unsigned code;
     SqlError(unsigned c, const std::string& m) : std::runtime_error(m), code(c) {}
