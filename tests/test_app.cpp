@@ -71,6 +71,8 @@ TEST(App, WithoutDatabaseStartsAndReportsTheError) {
     EXPECT_EQ(toJSON(s).dump(), R"({"namaToko":"KELANTRA","kasir":"Sari","shift":"Pagi","ppnRate":0.11,"logoToko":"","versi":"1.0.0"})");
 
     DBInfo info = app.GetDBInfo();
+    EXPECT_FALSE(info.Connected);
+    EXPECT_FALSE(toJSON(info).at("connected").get<bool>());
     EXPECT_EQ(info.ServerVer, "tidak terhubung");
     EXPECT_EQ(info.Password, "(kosong)");
     EXPECT_EQ(info.MaxOpenConn, 0);
@@ -90,6 +92,10 @@ TEST(App, WithoutDatabaseStartsAndReportsTheError) {
     e.cfg = good;
     EXPECT_TRUE(app.ReconnectDatabase());
     EXPECT_FALSE(app.lastError().has_value());
+    info = app.GetDBInfo();
+    EXPECT_TRUE(info.Connected);
+    EXPECT_TRUE(toJSON(info).at("connected").get<bool>());
+    EXPECT_NE(info.ServerVer.find("MariaDB"), std::string::npos) << info.ServerVer;
     EXPECT_EQ(app.GetSetting("nama_toko"), "KELANTRA");
     EXPECT_EQ(app.retiredCount(), 0u);
 }

@@ -1,16 +1,17 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { app, insideShell } from "./bridge";
+import { api, insideShell, onAccessRefused } from "./api";
+import { AccessRefused } from "./components/AccessRefused";
 import { OfflineScreen } from "./components/OfflineScreen";
 import { PageHeader } from "./components/PageHeader";
 import { Sidebar } from "./components/Sidebar";
 import { FrameContext, PLACEHOLDER_SESSION, offlineFrom, sessionFrom, windowTitle, type FrameApi, type OfflineInfo, type Session } from "./frame";
-import { f10Target, hashFor, viewFromHash } from "./nav";
-import { screenFor } from "./screens";
+import { f10Target, hashFor, viewFromHash, type NavKey } from "./nav";
+import { SCREENS } from "./screens";
 
 // GetDBInfo decides whether the offline screen shows; a rejected call counts as connected.
 async function checkDatabase(): Promise<OfflineInfo | null> {
   try {
-    return offlineFrom(await app().GetDBInfo());
+    return offlineFrom(await api.GetDBInfo());
   } catch {
     return null;
   }
@@ -21,11 +22,15 @@ export function App() {
   const [session, setSession] = useState<Session>(PLACEHOLDER_SESSION);
   const [offline, setOffline] = useState<OfflineInfo | null>(null);
   const [collapsed, setCollapsed] = useState(false);
+  const [refused, setRefused] = useState(false);
   const viewRef = useRef(view);
   viewRef.current = view;
   const shell = insideShell();
 
-  const navigate = useCallback((key: string) => {
+  // Subscribed before the start-up calls below go out, so their refusal is heard.
+  useEffect(() => onAccessRefused(() => setRefused(true)), []);
+
+  const navigate = useCallback((key: NavKey) => {
     setView(key);
     const h = hashFor(window.location.hash, key);
     if (h !== null) window.location.hash = h;
@@ -34,7 +39,7 @@ export function App() {
   // Reconnect, then the database check again; a rejection of either call counts as connected.
   const retryDatabase = useCallback(async () => {
     try {
-      await app().ReconnectDatabase();
+      await api.ReconnectDatabase();
     } catch {
       setOffline(null);
       return;
@@ -44,15 +49,15 @@ export function App() {
 
   // Start-up: the session once, then the database check (only with a back end).
   useEffect(() => {
-    app()
+    api
       .GetSession()
-      .then((raw: unknown) => {
+      .then((raw) => {
         const s = sessionFrom(raw);
         setSession(s);
         document.title = windowTitle(s);
       })
       .catch(() => {});
-    if (shell) checkDatabase().then(setOffline);
+    if (shell) void checkDatabase().then(setOffline);
   }, [shell]);
 
   // Back/forward and typed addresses.
@@ -75,13 +80,15 @@ export function App() {
 
   const frame: FrameApi = useMemo(() => ({ session, view, navigate, retryDatabase }), [session, view, navigate, retryDatabase]);
 
+  if (refused) return <AccessRefused origin={window.location.origin} />;
+
   let content;
   if (shell && offline && view !== "koneksi") {
     content = <OfflineScreen info={offline} onRetry={retryDatabase} onSettings={() => navigate("koneksi")} />;
   } else if (view === "kasir") {
     content = (
       <div class="view" key={view} data-view={view}>
-        {screenFor(view)}
+        {SCREENS[view]()}
       </div>
     );
   } else {
@@ -89,7 +96,7 @@ export function App() {
       <>
         <PageHeader view={view} session={session} />
         <div class="view" key={view} data-view={view}>
-          {screenFor(view)}
+          {SCREENS[view]()}
         </div>
       </>
     );

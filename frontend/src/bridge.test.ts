@@ -1,5 +1,5 @@
-import { describe, expect, test } from "vitest";
-import { apiOver, decodeAnswer, errorText, makeApi, type Transport } from "./bridge";
+import { describe, expect, test, vi } from "vitest";
+import { apiOver, decodeAnswer, errorText, httpTransport, makeApi, type Transport } from "./bridge";
 
 function fakeFetch(status: number, body: string, seen: { url?: string; init?: RequestInit }[]): typeof fetch {
   return (async (url: string, init: RequestInit) => {
@@ -26,7 +26,7 @@ describe("choosing the back end", () => {
     };
     const { api, mode } = makeApi(w, fakeFetch(500, "{}", []));
     expect(mode).toBe("desktop");
-    await expect(api.GetSession()).resolves.toEqual({ namaToko: "TOKO A" });
+    await expect(api.GetSession!()).resolves.toEqual({ namaToko: "TOKO A" });
     expect(posted).toEqual([JSON.stringify({ op: "GetSession", args: [] })]);
   });
 
@@ -34,16 +34,16 @@ describe("choosing the back end", () => {
     const seen: { url?: string; init?: RequestInit }[] = [];
     const { api, mode } = makeApi({ location: { protocol: "http:" } }, fakeFetch(200, '{"result":[1,2]}', seen));
     expect(mode).toBe("http");
-    await expect(api.ListProducts("kopi", 50)).resolves.toEqual([1, 2]);
-    expect(seen[0].url).toBe("/api/ListProducts");
-    expect(seen[0].init?.method).toBe("POST");
-    expect(seen[0].init?.body).toBe('["kopi",50]');
+    await expect(api.ListProducts!("kopi", 50)).resolves.toEqual([1, 2]);
+    expect(seen[0]?.url).toBe("/api/ListProducts");
+    expect(seen[0]?.init?.method).toBe("POST");
+    expect(seen[0]?.init?.body).toBe('["kopi",50]');
   });
 
   test("a page from a plain file has no back end and every call rejects", async () => {
     const { api, mode } = makeApi({ location: { protocol: "file:" } });
     expect(mode).toBe("none");
-    await expect(api.GetSession()).rejects.toThrow(/GetSession/);
+    await expect(api.GetSession!()).rejects.toThrow(/GetSession/);
   });
 });
 
@@ -55,8 +55,19 @@ describe("answers", () => {
     ["{}", 500, "server menjawab HTTP 500"],
   ])("HTTP body %s (status %s) rejects with %s", async (body, status, msg) => {
     const { api } = makeApi({ location: { protocol: "http:" } }, fakeFetch(status, body, []));
-    const err = await api.DeleteProduct("X").catch((e: unknown) => e);
+    const err = await api.DeleteProduct!("X").catch((e: unknown) => e);
     expect(errorText(err)).toBe(msg);
+  });
+
+  test.each([
+    [401, '{"error":"token tidak ada atau salah"}', 1],
+    [200, '{"error":"token tidak ada atau salah"}', 0],
+    [403, '{"error":"alamat tidak diizinkan"}', 0],
+  ])("HTTP %i: the refused token is heard %i times, and the call rejects with the server's text", async (status, body, heard) => {
+    const onRefused = vi.fn();
+    const call = httpTransport(fakeFetch(status, body, []), "", onRefused);
+    await expect(call("GetSession", [])).rejects.toThrow((JSON.parse(body) as { error: string }).error);
+    expect(onRefused).toHaveBeenCalledTimes(heard);
   });
 
   test.each([
@@ -71,7 +82,7 @@ describe("answers", () => {
 
   test("desktop error answers reject with the back end's text", async () => {
     const w = { webkit: { messageHandlers: { kelantra: { postMessage: async () => '{"error":"file kebesaran (maks 512 KB)"}' } } } };
-    const err = await makeApi(w).api.PilihLogo().catch((e: unknown) => e);
+    const err = await makeApi(w).api.PilihLogo!().catch((e: unknown) => e);
     expect(errorText(err)).toBe("file kebesaran (maks 512 KB)");
   });
 
@@ -90,12 +101,12 @@ describe("arguments", () => {
       return null;
     };
     const api = apiOver(t);
-    await api.SaveThing("a", undefined, 3, undefined);
+    await api.SaveThing!("a", undefined, 3, undefined);
     expect(calls).toEqual([["SaveThing", ["a", null, 3]]]);
   });
   test("the object is not mistaken for a promise", async () => {
     const api = apiOver(async () => null);
-    expect((api as any).then).toBeUndefined();
+    expect(api.then).toBeUndefined();
     await expect(Promise.resolve(api)).resolves.toBe(api);
   });
 });

@@ -5,9 +5,11 @@
 // {"error": "..."}. When the page is served by `kelantra --serve` the same operations answer at
 // POST /api/<name> (the session cookie carries the token). A page opened from a plain file has no
 // back end: every call rejects with a message saying so.
+//
+// Screens do not call this module: they use the typed operations of `api/`, which sit on top of it.
 
 export type OpResult = unknown;
-export type Api = Record<string, (...args: unknown[]) => Promise<any>>;
+export type Api = Record<string, (...args: unknown[]) => Promise<unknown>>;
 export type Transport = (op: string, args: unknown[]) => Promise<OpResult>;
 export type Mode = "desktop" | "http" | "none";
 
@@ -23,7 +25,7 @@ interface HostWindow {
 // Turns a rejection or a thrown value into the text shown to the user, unchanged.
 export function errorText(e: unknown): string {
   if (e instanceof Error) return e.message;
-  if (e && typeof e === "object" && "message" in e && typeof (e as any).message === "string") return (e as any).message;
+  if (e && typeof e === "object" && "message" in e && typeof e.message === "string") return e.message;
   return String(e);
 }
 
@@ -57,7 +59,9 @@ export function desktopTransport(handler: MessageHandler): Transport {
   };
 }
 
-export function httpTransport(fetchFn: typeof fetch, base = ""): Transport {
+// The serving program answers 401 to a page without its current access token: a tab left open
+// from an earlier run of the program, or an address opened without the token. `onRefused` hears it.
+export function httpTransport(fetchFn: typeof fetch, base = "", onRefused: () => void = () => {}): Transport {
   return async (op, args) => {
     const res = await fetchFn(`${base}/api/${encodeURIComponent(op)}`, {
       method: "POST",
@@ -71,18 +75,18 @@ export function httpTransport(fetchFn: typeof fetch, base = ""): Transport {
     } catch {
       throw new Error(`server menjawab HTTP ${res.status}`);
     }
+    if (res.status === 401) onRefused();
     return decodeAnswer(body, `server menjawab HTTP ${res.status}`);
   };
 }
 
-export const noBackend: Transport = async (op) => {
-  throw new Error(`aplikasi tidak tersedia: ${op} tidak bisa dipanggil di luar Kelantra`);
-};
+export const noBackend: Transport = (op) =>
+  Promise.reject(new Error(`aplikasi tidak tersedia: ${op} tidak bisa dipanggil di luar Kelantra`));
 
 // Wraps a transport as an object whose every property is an operation: app().GetSession().
 export function apiOver(transport: Transport): Api {
-  const cache = new Map<string, (...args: unknown[]) => Promise<any>>();
-  return new Proxy({} as Api, {
+  const cache = new Map<string, (...args: unknown[]) => Promise<unknown>>();
+  return new Proxy({}, {
     get(_t, name) {
       if (typeof name !== "string" || name === "then") return undefined;
       let fn = cache.get(name);
@@ -99,18 +103,31 @@ export function apiOver(transport: Transport): Api {
   });
 }
 
-export function makeApi(w: HostWindow, fetchFn?: typeof fetch): { api: Api; mode: Mode } {
-  const mode = detectMode(w);
-  if (mode === "desktop") return { api: apiOver(desktopTransport(w.webkit!.messageHandlers!.kelantra!)), mode };
-  if (mode === "http" && fetchFn) return { api: apiOver(httpTransport(fetchFn)), mode };
+export function makeApi(w: HostWindow, fetchFn?: typeof fetch, onRefused?: () => void): { api: Api; mode: Mode } {
+  const handler = w.webkit?.messageHandlers?.kelantra;
+  if (handler) return { api: apiOver(desktopTransport(handler)), mode: "desktop" };
+  if (detectMode(w) === "http" && fetchFn) return { api: apiOver(httpTransport(fetchFn, "", onRefused)), mode: "http" };
   return { api: apiOver(noBackend), mode: "none" };
 }
 
 let current: { api: Api; mode: Mode } | null = null;
+const refusedListeners = new Set<() => void>();
+let refused = false;
 
 function bound(): { api: Api; mode: Mode } {
-  if (!current) current = makeApi(window as unknown as HostWindow, window.fetch?.bind(window));
+  current ??= makeApi(window, window.fetch?.bind(window), () => {
+    refused = true;
+    refusedListeners.forEach((l) => l());
+  });
   return current;
+}
+
+// Calls `listener` once the serving program has refused the page's access token (at once when it
+// already has); returns the function that stops listening.
+export function onAccessRefused(listener: () => void): () => void {
+  if (refused) listener();
+  refusedListeners.add(listener);
+  return () => refusedListeners.delete(listener);
 }
 
 // The application object.

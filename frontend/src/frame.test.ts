@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import type { DBInfo } from "./api";
 import { offlineFrom, sessionFrom, windowTitle } from "./frame";
 
 describe("session and title", () => {
@@ -19,14 +20,19 @@ describe("session and title", () => {
 });
 
 describe("database check", () => {
+  const info = (o: Partial<DBInfo>): DBInfo => ({
+    host: "", port: 0, user: "", password: "", database: "", serverVer: "", maxOpenConn: 0, connected: false, ...o,
+  });
   test.each([
-    [{ serverVer: "10.11.6-MariaDB", host: "h" }, null],
-    [{ serverVer: "tidak terhubung", host: "db.lan", port: 3307, user: "kasir", database: "kelantra_db" },
+    [info({ connected: true, serverVer: "10.11.6-MariaDB", host: "h" }), null],
+    [info({ serverVer: "tidak terhubung", host: "db.lan", port: 3307, user: "kasir", database: "kelantra_db" }),
       { host: "db.lan", port: "3307", user: "kasir", database: "kelantra_db" }],
-    [{ serverVer: "", host: "", port: 0 }, { host: "", port: "", user: "", database: "" }],
-    [{ host: "x" }, { host: "x", port: "", user: "", database: "" }],
+    [info({}), { host: "", port: "", user: "", database: "" }],
+    // The boolean decides, whatever the version text says.
+    [info({ connected: true, serverVer: "tidak terhubung" }), null],
+    [info({ connected: false, serverVer: "10.11.6-MariaDB", host: "x" }), { host: "x", port: "", user: "", database: "" }],
     [null, null],
-  ])("GetDBInfo %j", (info, want) => {
-    expect(offlineFrom(info)).toEqual(want);
+  ])("GetDBInfo %j", (answer, want) => {
+    expect(offlineFrom(answer)).toEqual(want);
   });
 });

@@ -1,15 +1,10 @@
 // What the frame shares with every screen: the session, navigation and the connection retry.
 import { createContext } from "preact";
 import { useContext } from "preact/hooks";
+import type { DBInfo, SessionInfo } from "./api";
+import type { NavKey } from "./nav";
 
-export interface Session {
-  namaToko: string;
-  kasir: string;
-  shift: string;
-  ppnRate: number;
-  logoToko: string;
-  versi: string;
-}
+export type Session = SessionInfo;
 
 // Shown until GetSession answers (and for good when it fails).
 export const PLACEHOLDER_SESSION: Session = {
@@ -46,22 +41,19 @@ export interface OfflineInfo {
   database: string;
 }
 
-// The database check: null when connected, else what the offline screen shows.
-export function offlineFrom(info: unknown): OfflineInfo | null {
-  if (!info || typeof info !== "object") return null;
-  const i = info as Record<string, unknown>;
-  const ver = typeof i.serverVer === "string" ? i.serverVer : "";
-  if (ver !== "" && ver !== "tidak terhubung") return null;
-  const txt = (v: unknown) => (v === null || v === undefined ? "" : String(v));
-  return { host: txt(i.host), port: i.port ? txt(i.port) : "", user: txt(i.user), database: txt(i.database) };
+// The database check: null when connected (or when there is no answer), else what the offline
+// screen shows.
+export function offlineFrom(info: DBInfo | null): OfflineInfo | null {
+  if (!info || info.connected) return null;
+  return { host: info.host, port: info.port ? String(info.port) : "", user: info.user, database: info.database };
 }
 
 export interface FrameApi {
   session: Session;
-  view: string;
-  navigate(key: string): void;
+  view: NavKey;
+  navigate: (key: NavKey) => void;
   // Reconnects and repeats the database check (the "Coba Lagi" of the offline screen).
-  retryDatabase(): Promise<void>;
+  retryDatabase: () => Promise<void>;
 }
 
 export const FrameContext = createContext<FrameApi>({

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import {
   FLAT, FOLD_KEY, NAV, f10Target, groupOf, hashFor, itemFor, readFolded, toggleFold, unfoldFor, viewFromHash,
-  writeFolded, type KV,
+  writeFolded, type KV, type NavKey,
 } from "./nav";
 
 class MemoryKV implements KV {
@@ -51,7 +51,7 @@ describe("routing by fragment", () => {
   ])("%s opens %s", (hash, view) => {
     expect(viewFromHash(hash)).toBe(view);
   });
-  test.each([
+  test.each<[string, NavKey, string | null]>([
     ["#/produk", "produk", null],
     ["#produk", "produk", null],
     ["#/menu", "kasir", "/kasir"],

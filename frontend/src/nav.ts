@@ -8,19 +8,16 @@ import {
 
 export type IconType = ComponentType<{ size?: number | string; strokeWidth?: number | string; class?: string }>;
 
-export interface NavItem {
+interface ItemDecl {
   key: string;
   label: string;
   desc: string;
   icon: IconType;
 }
 
-export interface NavGroup {
-  label: string;
-  items: NavItem[];
-}
-
-export const NAV: NavGroup[] = [
+// The tree, with its keys kept as literal types: NavKey is the union of every key, so a screen
+// registry or a navigate() call naming a key that is not here fails the type check.
+const TREE = [
   {
     label: "Utama",
     items: [{ key: "menu", label: "Menu Utama", desc: "Ringkasan omzet, stok, dan akses cepat semua modul", icon: LayoutDashboard }],
@@ -75,20 +72,34 @@ export const NAV: NavGroup[] = [
       { key: "backup", label: "Backup Data", desc: "Cadangan & pemulihan database kasir.db", icon: DatabaseBackup },
     ],
   },
-];
+] as const satisfies readonly { label: string; items: readonly ItemDecl[] }[];
+
+export type NavKey = (typeof TREE)[number]["items"][number]["key"];
+
+export interface NavItem extends ItemDecl {
+  key: NavKey;
+}
+
+export interface NavGroup {
+  label: string;
+  items: readonly NavItem[];
+}
+
+export const NAV: readonly NavGroup[] = TREE;
 
 // Every item in tree order: what routing and the header look keys up in.
-export const FLAT: NavItem[] = NAV.flatMap((g) => g.items);
+export const FLAT: readonly NavItem[] = NAV.flatMap((g) => g.items);
 
-export const HOME = "menu";
+export const HOME: NavKey = "menu";
+const HOME_ITEM: NavItem = TREE[0].items[0];
 
-export function isKey(key: string): boolean {
+export function isKey(key: string): key is NavKey {
   return FLAT.some((i) => i.key === key);
 }
 
 // The item of a key; a key not in the tree gives the first item.
 export function itemFor(key: string): NavItem {
-  return FLAT.find((i) => i.key === key) ?? FLAT[0];
+  return FLAT.find((i) => i.key === key) ?? HOME_ITEM;
 }
 
 // The label of the group holding a key ("Utama" when none does).
@@ -104,18 +115,18 @@ export function fragmentKey(hash: string): string {
 }
 
 // The view an address fragment names: a known key, else the home view.
-export function viewFromHash(hash: string): string {
+export function viewFromHash(hash: string): NavKey {
   const k = fragmentKey(hash);
   return isKey(k) ? k : HOME;
 }
 
 // The fragment to write when navigating to `key`, or null when the address already names it.
-export function hashFor(currentHash: string, key: string): string | null {
+export function hashFor(currentHash: string, key: NavKey): string | null {
   return fragmentKey(currentHash) === key ? null : "/" + key;
 }
 
 // F10 toggles between the cashier and the home view.
-export function f10Target(view: string): string {
+export function f10Target(view: NavKey): NavKey {
   return view === "kasir" ? HOME : "kasir";
 }
 
@@ -134,7 +145,7 @@ export function readFolded(storage: KV | null | undefined): Folded {
   try {
     const raw = storage?.getItem(FOLD_KEY);
     if (!raw) return {};
-    const v = JSON.parse(raw);
+    const v: unknown = JSON.parse(raw);
     if (!v || typeof v !== "object" || Array.isArray(v)) return {};
     const out: Folded = {};
     for (const [k, b] of Object.entries(v)) if (b === true) out[k] = true;

@@ -38,9 +38,11 @@ struct DBInfo {
     std::string Database;
     std::string ServerVer;
     int MaxOpenConn = 0;
+    bool Connected = false;  // whether the program holds an open store on this server
     KEL_FIELDS(DBInfo, F("host", &DBInfo::Host), F("port", &DBInfo::Port), F("user", &DBInfo::User),
                F("password", &DBInfo::Password), F("database", &DBInfo::Database),
-               F("serverVer", &DBInfo::ServerVer), F("maxOpenConn", &DBInfo::MaxOpenConn))
+               F("serverVer", &DBInfo::ServerVer), F("maxOpenConn", &DBInfo::MaxOpenConn),
+               F("connected", &DBInfo::Connected))
 };
 
 // "••••••" when a password is set, "(kosong)" when empty.

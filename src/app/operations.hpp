@@ -8,7 +8,8 @@
 // Arguments are decoded by the lambda's parameter types (texts, numbers, booleans, records,
 // lists); a missing argument or null takes the type's default, a value of another type is refused.
 // The result may be a plain value, a Result<T> (the error becomes the answer's error text),
-// Result<void> (null) or a std::pair (a two-element array).
+// Result<void> (null) or a std::pair (a two-element array). The same types give the operation's
+// TypeScript signature, from which the page's typed operations module is generated.
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "app/app.hpp"
 #include "common/record.hpp"
+#include "common/tstype.hpp"
 
 namespace kel {
 
@@ -28,8 +30,13 @@ struct OpOutcome {
 
 template <class T> struct is_result : std::false_type {};
 template <class T> struct is_result<std::expected<T, Error>> : std::true_type {};
-template <class T> struct is_pair : std::false_type {};
-template <class A, class B> struct is_pair<std::pair<A, B>> : std::true_type {};
+
+// An operation as the page sees it: the TypeScript types of its arguments, in order, and of its
+// result (null for an operation without one).
+struct OpSignature {
+    std::vector<std::string> args;
+    std::string result;
+};
 
 template <class T>
 json resultJSON(const T& v) {
@@ -48,10 +55,12 @@ public:
     };
     using Handler = std::function<Result<json>(App&, const json&)>;
 
-    void add(const std::string& name, Handler h) { ops_[name] = std::move(h); }
     bool has(const std::string& name) const { return ops_.count(name) > 0; }
     std::vector<std::string> names() const;
     OpOutcome call(App& app, const std::string& name, const json& args) const;
+
+    // Every operation's signature by name; the records they name become interfaces of `types`.
+    std::map<std::string, OpSignature> signatures(TsTypes& types) const;
 
     template <class F>
     void op(const std::string& name, F fn) {
@@ -59,9 +68,32 @@ public:
     }
 
 private:
+    using Describe = OpSignature (*)(TsTypes&);
+
+    struct Entry {
+        Handler call;
+        Describe describe;
+    };
+
+    template <class R>
+    static std::string resultType(TsTypes& types) {
+        if constexpr (std::is_void_v<R>) {
+            return "null";
+        } else if constexpr (is_result<R>::value) {
+            return resultType<typename R::value_type>(types);
+        } else {
+            return types.type<R>();
+        }
+    }
+
+    template <class R, class... A>
+    static OpSignature signatureOf(TsTypes& types) {
+        return {{types.type<std::decay_t<A>>()...}, resultType<R>(types)};
+    }
+
     template <class R, class... A>
     void addTyped(const std::string& name, std::function<R(App&, A...)> fn) {
-        ops_[name] = [fn](App& app, const json& args) -> Result<json> {
+        Handler call = [fn](App& app, const json& args) -> Result<json> {
             auto tuple = decodeArgs<std::decay_t<A>...>(args, std::index_sequence_for<A...>{});
             auto invoke = [&](auto&&... xs) { return fn(app, std::forward<decltype(xs)>(xs)...); };
             if constexpr (std::is_void_v<R>) {
@@ -79,6 +111,7 @@ private:
                 return resultJSON(std::apply(invoke, std::move(tuple)));
             }
         };
+        ops_[name] = Entry{std::move(call), &signatureOf<R, A...>};
     }
 
     template <class... A, size_t... I>
@@ -98,8 +131,12 @@ private:
         return v;
     }
 
-    std::map<std::string, Handler> ops_;
+    std::map<std::string, Entry> ops_;
 };
+
+// The page's typed operations module (TypeScript): an interface per record that crosses the
+// bridge and the signature of every operation of `d`; an error when two records share a name.
+Result<std::string> typescriptModule(const Dispatcher& d);
 
 // The table with every operation of the program.
 const Dispatcher& operations();

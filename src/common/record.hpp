@@ -6,9 +6,11 @@
 //       KEL_FIELDS(Product, F("kode", &Product::Kode), F("hargaJual", &Product::HargaJual))
 //   };
 //
-// and that one declaration serves both directions. Decoding keeps defaults for missing keys and
-// for null, and refuses a value of the wrong type with a clear error. A vector member is written
-// as [] when empty; declare it with FN(...) instead to write null for an empty list.
+// and that one declaration serves both directions, and also gives the page's TypeScript type of the
+// record (common/tstype.hpp). Decoding keeps defaults for missing keys and for null, and refuses a
+// value of the wrong type with a clear error. A vector member is written as [] when empty; declare
+// it with FN(...) instead to write null for an empty list. An optional member is written as null
+// when absent; declare it with FO(...) instead to leave its key out.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -27,19 +29,34 @@ namespace kel {
 
 using json = nlohmann::ordered_json;
 
+template <class T> struct is_vector : std::false_type {};
+template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+
+// How a member travels when it holds nothing: as itself ([] for an empty list, null for an absent
+// optional), as null for an empty list, or with its key left out for an absent optional.
+enum class Empty { AsIs, Null, Omit };
+
 template <class C, class M>
 struct Field {
     const char* key;
     M C::*ptr;
-    bool nullWhenEmpty;
+    Empty empty;
 };
 
 template <class C, class M>
-constexpr Field<C, M> F(const char* key, M C::*ptr) { return {key, ptr, false}; }
+constexpr Field<C, M> F(const char* key, M C::*ptr) { return {key, ptr, Empty::AsIs}; }
 template <class C, class M>
-constexpr Field<C, M> FN(const char* key, M C::*ptr) { return {key, ptr, true}; }
+    requires is_vector<M>::value
+constexpr Field<C, M> FN(const char* key, M C::*ptr) { return {key, ptr, Empty::Null}; }
+template <class C, class M>
+    requires is_optional<M>::value
+constexpr Field<C, M> FO(const char* key, M C::*ptr) { return {key, ptr, Empty::Omit}; }
 
-#define KEL_FIELDS(Type, ...) \
+// The record's fields in key order, and its name (the name of its TypeScript interface).
+#define KEL_FIELDS(Type, ...)                                           \
+    static constexpr const char* kelName() { return #Type; }            \
     static auto kelFields() { return std::make_tuple(__VA_ARGS__); }
 
 template <class T>
@@ -50,11 +67,6 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-template <class T> struct is_vector : std::false_type {};
-template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type {};
-
 const char* jsonTypeName(const json& j);
 
 template <class T>
@@ -63,11 +75,19 @@ void decodeValue(const json& j, T& out, const std::string& where);
 template <class T>
 json encodeValue(const T& v, bool nullWhenEmpty = false);
 
+template <class C, class M>
+void encodeField(json& j, const C& rec, const Field<C, M>& f) {
+    const M& v = rec.*(f.ptr);
+    if constexpr (is_optional<M>::value) {
+        if (f.empty == Empty::Omit && !v) return;
+    }
+    j[f.key] = encodeValue(v, f.empty == Empty::Null);
+}
+
 template <Record T>
 void to_json(json& j, const T& rec) {
     j = json::object();
-    std::apply([&](const auto&... f) { ((j[f.key] = encodeValue(rec.*(f.ptr), f.nullWhenEmpty)), ...); },
-               T::kelFields());
+    std::apply([&](const auto&... f) { (encodeField(j, rec, f), ...); }, T::kelFields());
 }
 
 template <Record T>

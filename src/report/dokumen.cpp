@@ -11,20 +11,6 @@
 
 namespace kel {
 
-// Optional parts of a cell or section travel only when present.
-void to_json(json& j, const SelDok& c) {
-    kel::to_json<SelDok>(j, c);
-    if (!c.Num) j.erase("num");
-}
-void to_json(json& j, const BagianDok& b) {
-    kel::to_json<BagianDok>(j, b);
-    if (!b.Total) j.erase("total");
-}
-void to_json(json& j, const BagianHalaman& b) {
-    kel::to_json<BagianHalaman>(j, b);
-    if (!b.Total) j.erase("total");
-}
-
 std::string teksPeriode(const std::string& dari, const std::string& sampai) {
     if (dari.empty() && sampai.empty()) return "Semua periode";
     if (sampai.empty()) return dari + " s.d. hari ini";

@@ -38,9 +38,8 @@ struct KolomDok {
 struct SelDok {
     std::string Teks;
     std::optional<double> Num;
-    KEL_FIELDS(SelDok, F("teks", &SelDok::Teks), F("num", &SelDok::Num))
+    KEL_FIELDS(SelDok, F("teks", &SelDok::Teks), FO("num", &SelDok::Num))
 };
-void to_json(json& j, const SelDok& c);
 
 struct BarisDok {
     std::vector<SelDok> Sel;
@@ -54,9 +53,8 @@ struct BagianDok {
     std::optional<std::vector<SelDok>> Total;  // the TOTAL row; "total" left out when absent
     bool PakaiNomor = false;
     KEL_FIELDS(BagianDok, F("judul", &BagianDok::Judul), F("kolom", &BagianDok::Kolom), F("baris", &BagianDok::Baris),
-               F("total", &BagianDok::Total), F("pakaiNomor", &BagianDok::PakaiNomor))
+               FO("total", &BagianDok::Total), F("pakaiNomor", &BagianDok::PakaiNomor))
 };
-void to_json(json& j, const BagianDok& b);
 
 struct Dokumen {
     std::string Jenis, Judul, Subjudul, Periode, Dicetak, DicetakOleh;
@@ -83,10 +81,9 @@ struct BagianHalaman {
     bool Kosong = false;    // the section has no rows at all
     KEL_FIELDS(BagianHalaman, F("judul", &BagianHalaman::Judul), F("kolom", &BagianHalaman::Kolom),
                F("lebar", &BagianHalaman::Lebar), F("tipe", &BagianHalaman::Tipe), F("baris", &BagianHalaman::Baris),
-               F("total", &BagianHalaman::Total), F("pakaiNomor", &BagianHalaman::PakaiNomor),
+               FO("total", &BagianHalaman::Total), F("pakaiNomor", &BagianHalaman::PakaiNomor),
                F("lanjutan", &BagianHalaman::Lanjutan), F("kosong", &BagianHalaman::Kosong))
 };
-void to_json(json& j, const BagianHalaman& b);
 
 struct HalamanDok {
     int Nomor = 1;

@@ -14,11 +14,6 @@
 
 namespace kel {
 
-void to_json(json& j, const Transaction& t) {
-    kel::to_json<Transaction>(j, t);
-    if (!t.PelangganID) j.erase("pelangganId");
-}
-
 std::string formatSaleNo(const std::string& yyyymmdd, int64_t seq) { return fmt::format("TRX-{}-{:04d}", yyyymmdd, seq); }
 std::string formatHoldNo(int64_t seq) { return fmt::format("HOLD-{:03d}", seq); }
 

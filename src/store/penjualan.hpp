@@ -54,7 +54,7 @@ struct Transaction {
     std::string JatuhTempo;  // YYYY-MM-DD for a credit sale
     KEL_FIELDS(Transaction, F("id", &Transaction::ID), F("no", &Transaction::No), F("waktu", &Transaction::Waktu),
                F("tanggal", &Transaction::Tanggal), F("kasir", &Transaction::Kasir), F("shift", &Transaction::Shift),
-               F("pelangganNama", &Transaction::PelangganNama), F("pelangganId", &Transaction::PelangganID),
+               F("pelangganNama", &Transaction::PelangganNama), FO("pelangganId", &Transaction::PelangganID),
                F("pelangganDiskon", &Transaction::PelangganDisk), F("poinMasuk", &Transaction::PoinMasuk),
                F("poinKeluar", &Transaction::PoinKeluar), F("items", &Transaction::Items),
                F("subtotal", &Transaction::Subtotal), F("diskon", &Transaction::Diskon), F("ppn", &Transaction::PPN),
@@ -62,8 +62,6 @@ struct Transaction {
                F("bayar", &Transaction::Bayar), F("kembali", &Transaction::Kembali),
                F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo))
 };
-// pelangganId is left out of the JSON (not null) when there is no registered customer.
-void to_json(json& j, const Transaction& t);
 
 struct SaleRow {
     std::string ID;

@@ -185,6 +185,7 @@ Result<StorePtr> OpenStore(const Config& config) {
     info.Database = c.Database;
     if (auto v = pool->queryRow("SELECT VERSION()"); v && *v) info.ServerVer = (*v)->str(0);
     info.MaxOpenConn = pool->limits().maxOpen;
+    info.Connected = true;
 
     auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
     if (auto r = store->migrate(); !r) {

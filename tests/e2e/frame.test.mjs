@@ -124,6 +124,30 @@ describe("frame with the database up", () => {
     assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("kelantra.sidebar.lipat"))), { Laporan: false });
   });
 
+  test("a tab without the current token shows one full-page message naming the printed address", async () => {
+    // No cookie at all (the address opened without its token), and the cookie of an earlier run.
+    for (const cookie of [null, "token-lama-dari-run-sebelumnya"]) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      if (cookie) await context.addCookies([{ name: "kelantra_token", value: cookie, url: server.base }]);
+      const stale = await context.newPage();
+      await stale.goto(`${server.base}/#/produk`);
+      const panel = stale.locator(".access-refused");
+      await panel.waitFor();
+      assert.match(await panel.textContent(), /HALAMAN INI SUDAH TIDAK BERLAKU/);
+      assert.match(await panel.textContent(), /\[SERVER\]/);
+      assert.equal(await stale.getByTestId("access-address").textContent(), `${server.base}/?token=\u2026`);
+      assert.equal(await stale.locator(".sidebar").count(), 0, "no frame with default names");
+      assert.equal(await stale.locator(".page-header").count(), 0);
+      await maybeShot(stale, cookie ? "stale-cookie" : "no-token");
+      await context.close();
+    }
+    // The program is unharmed: its own address still opens the frame with the stored shop.
+    assert.equal((await server.call("GetSession")).result.namaToko, SHOP);
+    await page.goto(`${server.base}/#/menu`);
+    await page.locator(".sb-brand .name").waitFor();
+    assert.equal(await page.locator(".access-refused").count(), 0);
+  });
+
   test("the collapsed sidebar shows every item as an icon and expanding restores folding", async () => {
     await page.goto(`${server.base}/#/menu`);
     await page.locator('.sb-group[title="Lipat Stok"]').click();

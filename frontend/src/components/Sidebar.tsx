@@ -1,6 +1,6 @@
 import { ChevronDown, ChevronLeft, ChevronRight, ShieldCheck } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
-import { NAV, readFolded, toggleFold, unfoldFor, writeFolded, type Folded, type KV } from "../nav";
+import { NAV, readFolded, toggleFold, unfoldFor, writeFolded, type Folded, type KV, type NavKey } from "../nav";
 import type { Session } from "../frame";
 import { ShopMark } from "./ShopMark";
 
@@ -13,11 +13,11 @@ function storage(): KV | null {
 }
 
 export interface SidebarProps {
-  view: string;
+  view: NavKey;
   session: Session;
   collapsed: boolean;
   onToggle: () => void;
-  navigate: (key: string) => void;
+  navigate: (key: NavKey) => void;
 }
 
 export function Sidebar({ view, session, collapsed, onToggle, navigate }: SidebarProps) {

@@ -1,7 +1,7 @@
-import { itemFor } from "../nav";
+import { itemFor, type NavKey } from "../nav";
 
 // A screen that is not built yet: its title and description inside the frame.
-export function Placeholder({ view }: { view: string }) {
+export function Placeholder({ view }: { view: NavKey }) {
   const item = itemFor(view);
   const Icon = item.icon;
   return (
