@@ -5,14 +5,18 @@ kel_add_test(test_purchasing
   DEPS kel_purchasing)
 kel_add_test(test_report SOURCES report_queries_test.cpp report_dokumen_test.cpp report_files_test.cpp DEPS kel_report)
 
-# The page and the window: unit tests of the page's logic (Vitest), end-to-end tests in Chromium
-# against `kelantra --serve` (Playwright), and the desktop window under a virtual X server.
+# The page and the window: unit tests of the page's logic (Vitest) and its lint, end-to-end tests
+# in Chromium against `kelantra --serve` (Playwright), and the desktop window under a virtual X
+# server.
 find_program(KEL_NPM npm)
 find_program(KEL_NODE node)
 find_program(KEL_XVFB_RUN xvfb-run)
 if(KEL_NPM AND EXISTS ${PROJECT_SOURCE_DIR}/frontend/package.json)
   add_test(NAME frontend_unit COMMAND ${KEL_NPM} test --silent WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/frontend)
   set_tests_properties(frontend_unit PROPERTIES TIMEOUT 600)
+  # ESLint with the TypeScript rules (type-aware) and the rules of hooks over the page's sources.
+  add_test(NAME frontend_lint COMMAND ${KEL_NPM} run --silent lint WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/frontend)
+  set_tests_properties(frontend_lint PROPERTIES TIMEOUT 600)
 endif()
 if(KEL_NODE AND EXISTS ${PROJECT_SOURCE_DIR}/frontend/package.json)
   add_test(NAME e2e_frame COMMAND ${KEL_NODE} --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/e2e/frame.test.mjs

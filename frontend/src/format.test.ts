@@ -27,7 +27,7 @@ describe("fmtNum", () => {
     ["abc", 0, "0"],
     ["1500", 0, "1.500"],
   ])("fmtNum(%s, %s) = %s", (v, d, want) => {
-    expect(fmtNum(v as unknown, d)).toBe(want);
+    expect(fmtNum(v, d)).toBe(want);
   });
 });
 

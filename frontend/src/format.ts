@@ -23,7 +23,7 @@ export function fmtNum(value: unknown, decimals = 0): string {
     // exponent form, so the integer part goes through BigInt.
     const abs = Math.abs(v);
     const fixed = abs < 1e21 ? abs.toFixed(d) : `${BigInt(Math.round(abs)).toString()}.${"0".repeat(d)}`;
-    const [i, f] = fixed.split(".");
+    const [i = "", f = ""] = fixed.split(".");
     intPart = i;
     frac = f;
     negative = v < 0 && /[1-9]/.test(i + f);

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "preact/hooks";
-import { KeyCap } from "./KeyCap";
+import { KeyHints } from "./KeyHints";
 import { Modal } from "./Modal";
 
 export interface ConfirmProps {
@@ -43,14 +43,12 @@ export function Confirm({ title, message, confirmLabel = "Ya", danger = false, o
     >
       <div class={`confirm-title ${danger ? "danger" : ""}`}>{title.toUpperCase()}</div>
       <div>{message}</div>
-      <div class="hints">
-        <span>
-          <KeyCap k="Enter" tone={danger ? "red" : "amber"} /> {confirmLabel}
-        </span>
-        <span>
-          <KeyCap k="Esc" /> Tidak
-        </span>
-      </div>
+      <KeyHints
+        hints={[
+          { k: "Enter", label: confirmLabel, tone: danger ? "red" : "amber" },
+          { k: "Esc", label: "Tidak" },
+        ]}
+      />
     </Modal>
   );
 }

@@ -8,6 +8,13 @@ export interface Column<R> {
   head: string;
   cell: (row: R) => ComponentChildren;
   align?: "left" | "right";
+  // Extra class of the column's head and cells (a column that hides on narrow windows).
+  class?: string;
+}
+
+// The class of a column's head and cells.
+export function columnClass<R>(c: Column<R>): string {
+  return [c.align === "right" ? "right" : "", c.class ?? ""].filter(Boolean).join(" ");
 }
 
 export interface ListScreenProps<R> {
@@ -63,7 +70,7 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
           <thead>
             <tr>
               {p.columns.map((c) => (
-                <th class={c.align === "right" ? "right" : ""}>{c.head}</th>
+                <th class={columnClass(c)}>{c.head}</th>
               ))}
               {hasActions ? <th /> : null}
             </tr>
@@ -80,7 +87,7 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
               rows.map((r) => (
                 <tr key={p.rowKey(r)}>
                   {p.columns.map((c) => (
-                    <td class={c.align === "right" ? "right" : ""}>{c.cell(r)}</td>
+                    <td class={columnClass(c)}>{c.cell(r)}</td>
                   ))}
                   {hasActions ? (
                     <td class="actions">

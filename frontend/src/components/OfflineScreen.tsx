@@ -40,13 +40,9 @@ export function OfflineScreen({ info, onRetry, onSettings }: { info: OfflineInfo
             <button
               class="btn primary"
               disabled={busy}
-              onClick={async () => {
+              onClick={() => {
                 setBusy(true);
-                try {
-                  await onRetry();
-                } finally {
-                  setBusy(false);
-                }
+                void onRetry().finally(() => setBusy(false));
               }}
             >
               <RotateCw size={14} class={busy ? "spin" : ""} /> Coba Lagi

@@ -67,9 +67,9 @@ describe("confirmation dialog", () => {
     expect(root.querySelector(".confirm-title")!.textContent).toBe("BATALKAN TRANSAKSI?");
     expect(root.querySelector(".confirm-title")!.classList.contains("danger")).toBe(danger);
     const buttons = [...root.querySelectorAll(".modal-foot button")].map((b) => [b.textContent, b.className]);
-    expect(buttons[0][0]).toBe("Kembali");
-    expect(buttons[1][0]).toBe(label ?? "Ya");
-    expect(buttons[1][1]).toContain(cls);
+    expect(buttons[0]?.[0]).toBe("Kembali");
+    expect(buttons[1]?.[0]).toBe(label ?? "Ya");
+    expect(buttons[1]?.[1]).toContain(cls);
     expect(root.querySelector(".hints")!.textContent).toContain("Tidak");
   });
 
