@@ -129,7 +129,12 @@ TEST_F(Bridge, TokenInAddressBecomesACookie) {
     ASSERT_TRUE(call);
     EXPECT_EQ(call->status, 200);
 
-    EXPECT_EQ(c.Get("/?token=salah")->status, 401);
+    // An address with another token gets the page (which then says what to open), never the cookie.
+    auto stale = c.Get("/?token=salah");
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->status, 401);
+    EXPECT_FALSE(stale->has_header("Set-Cookie"));
+    EXPECT_NE(stale->body.find("<html"), std::string::npos);
     auto page = c.Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);

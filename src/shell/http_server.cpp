@@ -108,14 +108,16 @@ Result<int> HttpBridge::bind() {
 
     srv.Get("/", [this, hostAllowed](const httplib::Request& req, httplib::Response& res) {
         if (!hostAllowed(req)) return sendJSON(res, 403, json{{"error", "alamat tidak diizinkan"}});
-        if (req.has_param("token")) {
-            if (!constantTimeEquals(req.get_param_value("token"), token_))
-                return sendJSON(res, 401, json{{"error", "token salah"}});
+        const bool stale = req.has_param("token") && !constantTimeEquals(req.get_param_value("token"), token_);
+        if (req.has_param("token") && !stale) {
             // Keep the token in a cookie the page cannot read and drop it from the address bar.
             res.set_header("Set-Cookie", std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
             res.set_redirect("/", 303);
             return;
         }
+        // An address with another token (one printed by an earlier run) still gets the page, with
+        // status 401 and no cookie: the page's calls are refused and it says which address to open.
+        res.status = stale ? 401 : 200;
         res.set_header("Cache-Control", "no-store");
         std::string_view page = indexHtml();
         res.set_content(std::string(page), "text/html; charset=utf-8");

@@ -125,12 +125,17 @@ describe("frame with the database up", () => {
   });
 
   test("a tab without the current token shows one full-page message naming the printed address", async () => {
-    // No cookie at all (the address opened without its token), and the cookie of an earlier run.
-    for (const cookie of [null, "token-lama-dari-run-sebelumnya"]) {
+    // No cookie at all (the address opened without its token), the cookie of an earlier run, and
+    // the address an earlier run printed.
+    for (const [cookie, address] of [
+      [null, "/#/produk"],
+      ["token-lama-dari-run-sebelumnya", "/#/produk"],
+      [null, "/?token=token-lama-dari-run-sebelumnya"],
+    ]) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       if (cookie) await context.addCookies([{ name: "kelantra_token", value: cookie, url: server.base }]);
       const stale = await context.newPage();
-      await stale.goto(`${server.base}/#/produk`);
+      await stale.goto(`${server.base}${address}`);
       const panel = stale.locator(".access-refused");
       await panel.waitFor();
       assert.match(await panel.textContent(), /HALAMAN INI SUDAH TIDAK BERLAKU/);
@@ -138,7 +143,7 @@ describe("frame with the database up", () => {
       assert.equal(await stale.getByTestId("access-address").textContent(), `${server.base}/?token=\u2026`);
       assert.equal(await stale.locator(".sidebar").count(), 0, "no frame with default names");
       assert.equal(await stale.locator(".page-header").count(), 0);
-      await maybeShot(stale, cookie ? "stale-cookie" : "no-token");
+      await maybeShot(stale, `stale-${cookie ? "cookie" : address.includes("token") ? "address" : "none"}`);
       await context.close();
     }
     // The program is unharmed: its own address still opens the frame with the stored shop.
