@@ -5,6 +5,5 @@ if(KEL_DESKTOP)
   pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1>=2.40)
   set_source_files_properties(${KEL_DESKTOP_SOURCES} TARGET_DIRECTORY kelantra
     PROPERTIES COMPILE_DEFINITIONS KEL_HAVE_DESKTOP=1)
-  target_sources(kelantra PRIVATE ${PROJECT_SOURCE_DIR}/src/shell/desktop_bridge.cpp)
   target_link_libraries(kelantra PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)
 endif()

@@ -1,19 +1,16 @@
 # The page: the typed operations module written by kel_tsgen from the operation table, then the
 # page built by Vite into frontend/dist/index.html, which the program embeds. `cmake --build` alone
-# thus gives a program with a current page. Without npm the last built page (or a placeholder) is
-# embedded.
+# thus gives a program with a current page. Without npm, or with KEL_BUILD_PAGE off (the sanitizer
+# build of the C++ tests), the last built page (or a placeholder) is embedded.
 set(KEL_FRONTEND ${PROJECT_SOURCE_DIR}/frontend)
 set(KEL_PAGE ${KEL_FRONTEND}/dist/index.html)
 find_program(KEL_NPM npm)
 
-# The operation table alone (every area's rows), for the program and for the generator.
-add_library(kel_ops STATIC src/app/operations_table.cpp)
-target_link_libraries(kel_ops PUBLIC kel_core ${KEL_AREA_LIBS} PRIVATE kel_warnings)
-
+# The generator reads the operation table of the app layer.
 add_executable(kel_tsgen src/app/tsgen.cpp)
-target_link_libraries(kel_tsgen PRIVATE kel_ops kel_warnings)
+target_link_libraries(kel_tsgen PRIVATE kel_app kel_warnings)
 
-if(KEL_NPM AND EXISTS ${KEL_FRONTEND}/package.json)
+if(KEL_BUILD_PAGE AND KEL_NPM AND EXISTS ${KEL_FRONTEND}/package.json)
   set(KEL_TS_OPS ${KEL_FRONTEND}/src/api/generated.ts)
   add_custom_command(OUTPUT ${KEL_TS_OPS}
     COMMAND kel_tsgen ${KEL_TS_OPS}

@@ -75,10 +75,9 @@ void exec(Store& s, const std::string& sql, const db::Args& args = {}) {
 class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cfg = test::freshConfig("bak");
+        cfg = test::copiedConfig("bak");
         account = fmt::format("bak_{}", ::getpid());
         auto root = test::serverPool();
-        ASSERT_TRUE(root->execText(fmt::format("CREATE DATABASE `{}`", cfg.DB.Database)));
         (void)root->execText(fmt::format("DROP USER IF EXISTS '{}'@'127.0.0.1'", account));
         ASSERT_TRUE(root->execText(fmt::format("CREATE USER '{}'@'127.0.0.1' IDENTIFIED BY 'rahasia \"kutip\" $HOME'", account)));
         ASSERT_TRUE(root->execText(fmt::format("GRANT ALL PRIVILEGES ON `{}`.* TO '{}'@'127.0.0.1'", cfg.DB.Database, account)));
@@ -141,7 +140,7 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
     addBusinessData();
     const Snapshot atBackup = snapshot(*store);
 
-    auto made = BackupDB(*app);
+    auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
     const fs::path file(*made);
     EXPECT_EQ(file.parent_path(), backupFolder());
@@ -156,7 +155,7 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
     const Snapshot changed = snapshot(*store);
     ASSERT_NE(changed, atBackup);
 
-    auto r = RestoreDB(*app, *made);
+    auto r = RestoreDB(app->storeSource(), *made);
     ASSERT_TRUE(r) << r.error().msg;
     EXPECT_EQ(snapshot(*store), atBackup);
     EXPECT_EQ(store->Setting("nama_toko"), "Toko Sumber Rejeki");
@@ -168,7 +167,7 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
     EXPECT_NE(readFile(backupFolder() / safety).find("PB-20250116-0009"), std::string::npos);
 
     // The safety backup itself restores the changed state.
-    ASSERT_TRUE(RestoreDB(*app, safety));
+    ASSERT_TRUE(RestoreDB(app->storeSource(), safety));
     EXPECT_EQ(snapshot(*store), changed);
 }
 
@@ -209,7 +208,7 @@ TEST_F(BackupTest, RestoreRefusesForeignFilesAndRestoresNothing) {
     const Snapshot before = snapshot(*store);
     const auto filesBefore = filesIn(bdir);
     for (const auto& c : cases) {
-        auto r = RestoreDB(*app, c.path);
+        auto r = RestoreDB(app->storeSource(), c.path);
         ASSERT_FALSE(r) << c.path;
         EXPECT_EQ(r.error().msg, c.want) << c.path;
     }
@@ -219,7 +218,7 @@ TEST_F(BackupTest, RestoreRefusesForeignFilesAndRestoresNothing) {
 
 TEST_F(BackupTest, FailingSafetyBackupRestoresNothing) {
     addBusinessData();
-    auto made = BackupDB(*app);
+    auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
     changeBusinessData();
     const Snapshot changed = snapshot(*store);
@@ -231,7 +230,7 @@ TEST_F(BackupTest, FailingSafetyBackupRestoresNothing) {
     fs::create_symlink(*mysql, bin.path() / "mysql");
     env.set("PATH", bin.str());
 
-    auto r = RestoreDB(*app, *made);
+    auto r = RestoreDB(app->storeSource(), *made);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().msg, "backup otomatis gagal, restore dibatalkan: mysqldump tidak ditemukan. Backup hanya "
                              "bisa jalan kalau MySQL client terpasang");
@@ -242,7 +241,7 @@ TEST_F(BackupTest, FailingSafetyBackupRestoresNothing) {
 TEST_F(BackupTest, NoDumpToolAnywhere) {
     test::TempDir empty;
     env.set("PATH", empty.str());
-    auto r = BackupDB(*app);
+    auto r = BackupDB(app->storeSource());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().msg, "mysqldump tidak ditemukan. Backup hanya bisa jalan kalau MySQL client terpasang");
     EXPECT_TRUE(filesIn(backupFolder()).empty());
@@ -255,7 +254,7 @@ TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
     ASSERT_TRUE(test::serverPool()->execText(
         fmt::format("GRANT ALL PRIVILEGES ON `{}`.* TO '{}'@'127.0.0.1'", emptyDb, account)));
     env.set("KASIR_DB_NAME", emptyDb);
-    auto r = BackupDB(*app);
+    auto r = BackupDB(app->storeSource());
     test::dropDatabase(emptyDb);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().msg.starts_with("backup tidak valid: tidak ada statement CREATE TABLE di " +
@@ -265,7 +264,7 @@ TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
 
     // A database the tool cannot reach: its own error text is reported.
     env.set("KASIR_DB_NAME", cfg.DB.Database + "_tidak_ada");
-    r = BackupDB(*app);
+    r = BackupDB(app->storeSource());
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().msg.starts_with("mysqldump gagal: ")) << r.error().msg;
     EXPECT_NE(r.error().msg.find("_tidak_ada"), std::string::npos) << r.error().msg;
@@ -275,7 +274,7 @@ TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
 TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackup) {
     addBusinessData();
     writeFile(backupFolder() / "kasir-rusak.sql", "CREATE TABLE ((( rusak;\n");
-    auto r = RestoreDB(*app, (backupFolder() / "kasir-rusak.sql").string());
+    auto r = RestoreDB(app->storeSource(), (backupFolder() / "kasir-rusak.sql").string());
     ASSERT_FALSE(r);
     std::smatch m;
     const std::string msg = r.error().msg;
@@ -288,7 +287,7 @@ TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackup) {
 
 TEST_F(BackupTest, BridgeAnswersBackupOperations) {
     addBusinessData();
-    auto made = BackupDB(*app);
+    auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
     auto list = ListBackups();
     ASSERT_TRUE(list) << list.error().msg;

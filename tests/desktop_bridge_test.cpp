@@ -14,7 +14,7 @@ protected:
         dir_ = new test::TempDir();
         env_ = new test::EnvGuard();
         env_->set("KASIR_DATA_DIR", dir_->str());
-        cfg_ = test::freshConfig("deskbridge");
+        cfg_ = test::copiedConfig("deskbridge");
         ASSERT_TRUE(SaveConfig(cfg_));
         app_ = new App();
         ASSERT_TRUE(app_->db()) << app_->db().error().msg;

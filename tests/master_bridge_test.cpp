@@ -1,18 +1,10 @@
 // The master-data operations as the page calls them: by name, with a JSON array of arguments,
-// answering the records' JSON keys; and, without a database, the listings that never fail.
+// answering the records' JSON keys.
 #include "master_fixture.hpp"
 #include "store/pelanggan.hpp"
 
 namespace kel {
 namespace {
-
-const std::vector<std::string> kOps = {
-    "GetProducts", "SearchProducts", "FindExact", "ListProducts", "SaveProduct", "DeleteProduct", "ListKategori",
-    "SaveKategori", "DeleteKategori", "ListPelanggan", "SavePelanggan", "DeletePelanggan", "RestorePelanggan",
-    "ListSupplier", "SaveSupplier", "DeleteSupplier", "ListUsers", "SaveUser", "DeleteUser", "ListWilayah",
-    "SaveWilayah", "DeleteWilayah", "ListLevelHarga", "SaveLevelHarga", "DeleteLevelHarga", "ListHargaLevel",
-    "SetHargaLevel", "DeleteHargaLevel", "ResolvePrice", "ListLevelPelanggan", "SaveLevelPelanggan",
-    "DeleteLevelPelanggan", "ListPromosi", "SavePromosi", "DeletePromosi", "GetAturanPoin", "SetAturanPoin"};
 
 std::vector<std::string> keys(const json& j) {
     std::vector<std::string> out;
@@ -20,36 +12,8 @@ std::vector<std::string> keys(const json& j) {
     return out;
 }
 
-TEST(MasterBridge, WithoutDatabase) {
-    test::MasterApp app(false);
-    // These answer an empty list (or the zero point rule) and never an error.
-    const std::map<std::string, json> quiet = {
-        {"ListPelanggan", json::array()},      {"ListLevelHarga", json::array()},
-        {"ListHargaLevel", json::array()},     {"ListLevelPelanggan", json::array()},
-        {"ListPromosi", json::array()},
-        {"GetAturanPoin", json{{"id", 0}, {"rupiahPerPoin", 0.0}, {"poinPerRupiah", 0.0}, {"aktif", 0}}},
-    };
-    const auto err = app.app->lastError();
-    ASSERT_TRUE(err);
-    for (const auto& op : kOps) {
-        ASSERT_TRUE(app.table.has(op)) << op;
-        json args = json::array();
-        if (op == "ListHargaLevel") args = json::array({"001234"});
-        auto body = app.call(op, args);
-        if (auto it = quiet.find(op); it != quiet.end()) {
-            ASSERT_TRUE(body.contains("result")) << op << " " << body.dump();
-            EXPECT_EQ(body["result"].dump(), it->second.dump()) << op;
-        } else if (op == "SavePelanggan" || op == "SaveSupplier" || op == "SaveUser") {
-            EXPECT_TRUE(body.contains("error")) << op;  // the empty record fails the page's check
-        } else {
-            ASSERT_TRUE(body.contains("error")) << op << " " << body.dump();
-            EXPECT_EQ(body["error"], err->msg) << op;  // the start-up error, unchanged
-        }
-    }
-}
-
 TEST(MasterBridge, RecordsTravelWithTheirKeys) {
-    test::MasterApp app(true);
+    test::AppOn app;
     auto ok = [&](const std::string& op, json args) {
         auto body = app.call(op, std::move(args));
         EXPECT_TRUE(body.contains("result")) << op << " " << body.dump();

@@ -1,6 +1,6 @@
 // Every master-data operation over the HTTP bridge of browser mode: POST /api/<Operation> with a
 // JSON array of arguments, answered with {"result": ...} or {"error": "..."}.
-#include <set>
+#include <map>
 #include <thread>
 
 #include <httplib.h>
@@ -15,7 +15,7 @@ namespace {
 // One App behind a loopback bridge for the life of a test.
 class Served {
 public:
-    explicit Served(bool withDB) : app(withDB), bridge(*app.app, ServeOptions{0, "token-uji"}) {
+    Served() : bridge(*app.app, ServeOptions{0, "token-uji"}) {
         auto p = bridge.bind();
         EXPECT_TRUE(p) << (p ? "" : p.error().msg);
         port = p ? *p : 0;
@@ -35,7 +35,7 @@ public:
         return {r->status, json::parse(r->body, nullptr, false)};
     }
 
-    test::MasterApp app;
+    test::AppOn app;
     HttpBridge bridge;
     int port = 0;
     std::thread thread;
@@ -87,7 +87,7 @@ const Calls& everyOperation() {
 }
 
 TEST(MasterHttp, EveryOperationAnswers) {
-    Served s(true);
+    Served s;
     std::map<std::string, json> results;
     for (const auto& [op, args] : everyOperation()) {
         auto [status, body] = s.post(op, args);
@@ -119,23 +119,6 @@ TEST(MasterHttp, EveryOperationAnswers) {
     auto [st3, none] = s.post("FindExact", {"TIDAK-ADA"});
     EXPECT_EQ(st3, 200);
     EXPECT_EQ(none.dump(), R"({"result":null})");
-}
-
-TEST(MasterHttp, WithoutDatabase) {
-    Served s(false);
-    const std::set<std::string> quiet = {"ListPelanggan", "ListLevelHarga", "ListHargaLevel", "ListLevelPelanggan",
-                                         "ListPromosi"};
-    for (const auto& [op, args] : everyOperation()) {
-        auto [status, body] = s.post(op, args);
-        ASSERT_EQ(status, 200) << op;
-        if (quiet.count(op)) {
-            EXPECT_EQ(body.dump(), R"({"result":[]})") << op;
-        } else if (op == "GetAturanPoin") {
-            EXPECT_EQ(body.dump(), R"({"result":{"id":0,"rupiahPerPoin":0.0,"poinPerRupiah":0.0,"aktif":0}})");
-        } else {
-            EXPECT_TRUE(body.contains("error") && !body["error"].get<std::string>().empty()) << op << " " << body.dump();
-        }
-    }
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(Users, Delete) {
 // The page's save checks come before the store: with no database at all the check's message is
 // the answer, and a text of blanks passes the check (and then meets the missing store).
 TEST(MasterChecks, SaveChecksComeBeforeTheStore) {
-    test::MasterApp app(false);
+    test::AppOn app(test::AppOn::Unreachable);
     struct Case {
         std::string op;
         json record;
@@ -333,7 +333,7 @@ TEST(MasterChecks, SaveChecksComeBeforeTheStore) {
 }
 
 TEST(MasterChecks, SaveChecksWithDatabase) {
-    test::MasterApp app(true);
+    test::AppOn app;
     auto body = app.call("SavePelanggan", json::array({{{"kode", " "}, {"nama", "Spasi"}, {"telepon", "1"}}}));
     EXPECT_TRUE(body["result"].is_null()) << body.dump();
     auto list = app.call("ListPelanggan")["result"];

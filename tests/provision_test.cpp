@@ -9,10 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "app/config.hpp"
-#include "app/provision.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
+#include "shell/provision_cmd.hpp"
+#include "store/config.hpp"
+#include "store/provision.hpp"
 #include "store/store.hpp"
 #include "support/test_db.hpp"
 

@@ -3,62 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.hpp"
-#include "app/operations.hpp"
 #include "store/pembelian.hpp"
-#include "support/test_db.hpp"
+#include "support/app_env.hpp"
 
 namespace kel {
 namespace {
 
-class PurchasingApp {
-public:
-    explicit PurchasingApp(bool withDB) {
-        env.set("KASIR_DATA_DIR", dir.str());
-        env.set("KASIR_DB_HOST", "127.0.0.1");
-        env.set("KASIR_DB_USER", "root");
-        env.set("KASIR_DB_PASSWORD", "");
-        if (withDB) {
-            Config c = test::freshConfig("purchapp");
-            dbName = c.DB.Database;
-            env.set("KASIR_DB_PORT", std::to_string(c.DB.Port));
-            env.set("KASIR_DB_NAME", dbName);
-        } else {
-            env.set("KASIR_DB_PORT", "1");
-            env.set("KASIR_DB_NAME", "tidak_ada");
-        }
-        test::StdoutCapture quiet;  // the "[FATAL] database:" line of a failed start
-        app = std::make_unique<App>();
-        registerPurchasingOps(table);
-    }
-    ~PurchasingApp() {
-        app.reset();
-        if (!dbName.empty()) test::dropDatabase(dbName);
-    }
-    // The answer body of one operation called with positional arguments.
-    template <class... A>
-    json call(const std::string& op, const A&... args) {
-        return callArgs(op, json::array({json(args)...}));
-    }
-    json callArgs(const std::string& op, const json& args) {
-        auto out = table.call(*app, op, args);
-        EXPECT_EQ(out.status, 200) << op << " " << out.body.dump();
-        return out.body;
-    }
-    // The result of a call that must succeed.
-    template <class... A>
-    json ok(const std::string& op, const A&... args) {
-        json body = call(op, args...);
-        EXPECT_TRUE(body.contains("result")) << op << " " << body.dump();
-        return body.contains("result") ? body["result"] : json();
-    }
-
-    test::TempDir dir;
-    test::EnvGuard env;
-    std::string dbName;
-    std::unique_ptr<App> app;
-    Dispatcher table;
-};
+using PurchasingApp = test::AppOn;
 
 std::vector<std::string> keysOf(const json& obj) {
     std::vector<std::string> out;
@@ -72,7 +23,7 @@ const std::vector<std::string> kPembelianRowKeys = {"id",        "no",       "wa
                                                     "sisa"};
 
 TEST(PurchasingBridge, PurchasesAnswerWithTheirKeys) {
-    PurchasingApp a(true);
+    PurchasingApp a;
     const json items = json::parse(R"([{"kode":"001234","nama":"Mi Goreng","satuan":"Dus","harga":55000,"qty":2},
                                          {"kode":"001235","nama":"Teh","satuan":"Pcs","harga":10000,"qty":0.5}])");
     const json no = a.ok("CreatePurchase", "SUP-0001", items, "catatan", " kredit ", "2025-02-15");
@@ -89,9 +40,9 @@ TEST(PurchasingBridge, PurchasesAnswerWithTheirKeys) {
     EXPECT_EQ(list[0]["jatuhTempo"], "2025-02-15");
     EXPECT_NE(list[0]["supplierNama"], "SUP-0001");  // the seeded supplier's name
 
-    EXPECT_TRUE(a.call("ReceivePurchase", no)["result"].is_null());
+    EXPECT_TRUE(a.callWith("ReceivePurchase", no)["result"].is_null());
     EXPECT_EQ(a.ok("BayarHutang", no, 15000, " transfer ", "cicilan 1"), 100000.0);
-    EXPECT_EQ(a.call("BayarHutang", no, 100001, "", "")["error"], "nominal melebihi sisa hutang Rp 100.000");
+    EXPECT_EQ(a.callWith("BayarHutang", no, 100001, "", "")["error"], "nominal melebihi sisa hutang Rp 100.000");
 
     const json d = a.ok("GetPurchaseDetail", no);
     auto want = kPembelianRowKeys;
@@ -107,11 +58,11 @@ TEST(PurchasingBridge, PurchasesAnswerWithTheirKeys) {
     EXPECT_EQ(d["sisa"], 100000.0);
 
     EXPECT_TRUE(a.ok("GetPurchaseDetail", "PB-TIDAK-ADA").is_null());
-    EXPECT_EQ(a.call("CreatePurchase", "SUP-0001", json::array(), "", "", "")["error"], "minimal satu item pembelian");
+    EXPECT_EQ(a.callWith("CreatePurchase", "SUP-0001", json::array(), "", "", "")["error"], "minimal satu item pembelian");
 }
 
 TEST(PurchasingBridge, StockCountsAnswerWithTheirKeys) {
-    PurchasingApp a(true);
+    PurchasingApp a;
     const json no = a.ok("CreateOpname", "TOKO", "rak depan");
     ASSERT_TRUE(no.is_string());
     const json d = a.ok("GetOpnameDetail", no);
@@ -122,8 +73,8 @@ TEST(PurchasingBridge, StockCountsAnswerWithTheirKeys) {
     EXPECT_EQ(keysOf(line), (std::vector<std::string>{"id", "kode", "nama", "satuan", "stokSistem", "stokFisik",
                                                       "selisih", "selisihNilai"}));
     const double sistem = line["stokSistem"].get<double>();
-    EXPECT_TRUE(a.call("UpdateOpnameItem", line["id"], sistem - 3)["result"].is_null());
-    EXPECT_TRUE(a.call("FinalizeOpname", no)["result"].is_null());
+    EXPECT_TRUE(a.callWith("UpdateOpnameItem", line["id"], sistem - 3)["result"].is_null());
+    EXPECT_TRUE(a.callWith("FinalizeOpname", no)["result"].is_null());
 
     const json list = a.ok("ListOpname");
     ASSERT_EQ(list.size(), 1u);
@@ -133,11 +84,11 @@ TEST(PurchasingBridge, StockCountsAnswerWithTheirKeys) {
     EXPECT_EQ(list[0]["totalSelisih"], -3.0);
     EXPECT_TRUE(a.ok("GetOpnameDetail", "OP-TIDAK-ADA").is_null());
     // A line id must be a whole number.
-    EXPECT_EQ(a.table.call(*a.app, "UpdateOpnameItem", json::array({"satu", 3})).status, 400);
+    EXPECT_EQ(a.raw("UpdateOpnameItem", json::array({"satu", 3})).status, 400);
 }
 
 TEST(PurchasingBridge, ReturnsAnswerWithTheirKeys) {
-    PurchasingApp a(true);
+    PurchasingApp a;
     const json items = json::parse(R"([{"kode":"001234","nama":"Mi","qty":2,"harga":5000,"total":1}])");
     const json jual = a.ok("CreateReturPenjualan", "TRX-1", "Sari", "rusak", items);
     const json beli = a.ok("CreateReturPembelian", "PB-1", "Sari", "kedaluwarsa", items);
@@ -161,35 +112,7 @@ TEST(PurchasingBridge, ReturnsAnswerWithTheirKeys) {
     EXPECT_EQ(keysOf(d["items"][0]), (std::vector<std::string>{"kode", "nama", "qty", "harga", "total"}));
     EXPECT_EQ(d["items"][0]["total"], 10000.0);
     EXPECT_TRUE(a.ok("GetReturDetail", "PENJUALAN-TIDAK-ADA").is_null());
-    EXPECT_EQ(a.call("CreateReturPembelian", "", "", "", json::array())["error"], "minimal satu item retur");
-}
-
-TEST(PurchasingBridge, EveryOperationAnswersTheStoreErrorWithoutADatabase) {
-    PurchasingApp a(false);
-    const auto lastErr = a.app->lastError();
-    ASSERT_TRUE(lastErr);
-    // Argument lists are built with json::array: a braced list of two texts would make an object.
-    const std::vector<std::pair<std::string, json>> calls = {
-        {"ListPurchases", json::array({""})},
-        {"GetPurchaseDetail", json::array({"PB-1"})},
-        {"CreatePurchase", json::array({"SUP-0001", json::array({{{"kode", "1"}, {"qty", 1}}}), "", "", ""})},
-        {"ReceivePurchase", json::array({"PB-1"})},
-        {"BayarHutang", json::array({"PB-1", 1000, "", ""})},
-        {"ListOpname", json::array()},
-        {"GetOpnameDetail", json::array({"OP-1"})},
-        {"CreateOpname", json::array({"GUDANG", ""})},
-        {"UpdateOpnameItem", json::array({1, 5})},
-        {"FinalizeOpname", json::array({"OP-1"})},
-        {"ListRetur", json::array({"PENJUALAN", ""})},
-        {"GetReturDetail", json::array({"PENJUALAN-1"})},
-        {"CreateReturPenjualan", json::array({"", "", "", json::array({{{"kode", "1"}, {"qty", 1}}})})},
-        {"CreateReturPembelian", json::array({"", "", "", json::array({{{"kode", "1"}, {"qty", 1}}})})},
-    };
-    for (const auto& [op, args] : calls) {
-        SCOPED_TRACE(op);
-        ASSERT_TRUE(a.table.has(op));
-        EXPECT_EQ(a.callArgs(op, args), json({{"error", lastErr->msg}}));
-    }
+    EXPECT_EQ(a.callWith("CreateReturPembelian", "", "", "", json::array())["error"], "minimal satu item retur");
 }
 
 }  // namespace

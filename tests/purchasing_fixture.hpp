@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "store/document.hpp"
 #include "store/pembelian.hpp"
 #include "store/stok.hpp"
 #include "support/test_db.hpp"
@@ -22,43 +23,8 @@ struct LedgerRow {
     std::string catatan;
 };
 
-class PurchasingDB : public ::testing::Test {
+class PurchasingDB : public StoreTest {
 protected:
-    void SetUp() override {
-        store = openFreshStore("purch");
-        ASSERT_TRUE(store);
-    }
-    void TearDown() override {
-        if (store) {
-            const std::string name = store->cfg().Database;
-            store->Close();
-            dropDatabase(name);
-        }
-    }
-    void exec(const std::string& stmt, const db::Args& args = {}) {
-        auto r = store->DB().exec(stmt, args);
-        ASSERT_TRUE(r) << stmt << ": " << r.error().msg;
-    }
-    void execText(const std::string& stmt) {
-        auto r = store->DB().execText(stmt);
-        ASSERT_TRUE(r) << stmt << ": " << r.error().msg;
-    }
-    int64_t count(const std::string& stmt, const db::Args& args = {}) {
-        auto r = store->DB().queryRow(stmt, args);
-        EXPECT_TRUE(r && *r) << stmt;
-        return r && *r ? (*r)->i64(0) : -1;
-    }
-    double num(const std::string& stmt, const db::Args& args = {}) {
-        auto r = store->DB().queryRow(stmt, args);
-        EXPECT_TRUE(r && *r) << stmt;
-        return r && *r ? (*r)->f64(0) : -1e300;
-    }
-    std::string text(const std::string& stmt, const db::Args& args = {}) {
-        auto r = store->DB().queryRow(stmt, args);
-        EXPECT_TRUE(r && *r) << stmt;
-        return r && *r ? (*r)->str(0) : "<none>";
-    }
-    double stok(const std::string& kode) { return num("SELECT stok FROM produk WHERE kode = ?", {kode}); }
     // Ledger rows of one document, in the order written.
     std::vector<LedgerRow> ledger(const std::string& refId) {
         auto rows = store->DB().query(
@@ -85,7 +51,6 @@ protected:
              "created_at, updated_at) VALUES (?,'',?,?,?,?,?,0,?,'2025-01-01 08:00:00','2025-01-01 08:00:00')",
              {kode, nama, satuan, hargaBeli, hargaBeli * 1.2, stokAwal, aktif});
     }
-    StorePtr store;
 };
 
 // A till selling through the shared stock-change rule, as checkout does: one transaction, the

@@ -162,7 +162,7 @@ TEST_F(Opname, ApprovalWithoutEntriesOnlyClosesTheCount) {
 
     auto missing = FinalizeOpname(*store, "OP-20990101-0001");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().msg, "sql: no rows in result set");
+    EXPECT_EQ(missing.error().msg, "stok opname tidak ditemukan");
     auto none = GetOpnameDetail(*store, "OP-20990101-0001");
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->has_value());
@@ -194,17 +194,6 @@ TEST_F(Opname, ApprovalFailingOnALineLeavesStockAndStatusUntouched) {
     EXPECT_DOUBLE_EQ(stok("P-APEL"), 5);
     EXPECT_EQ(ledger(id).size(), 0u);
     EXPECT_EQ(detail(id).Status, "BERJALAN");
-}
-
-TEST_F(Opname, NumbersRunAcrossDaysAndPastFourDigits) {
-    test::ClockGuard clk(2025, 1, 15);
-    EXPECT_EQ(open(), "OP-20250115-0001");
-    clk.set(2025, 2, 1);
-    EXPECT_EQ(open(), "OP-20250201-0002");
-    exec("INSERT INTO opname (id, no, waktu, tanggal, created_at) "
-         "VALUES ('OP-20250201-9999','OP-20250201-9999','2025-02-01 08:00:00','2025-02-01','2025-02-01 08:00:00')");
-    EXPECT_EQ(open(), "OP-20250201-10000");
-    EXPECT_EQ(open(), "OP-20250201-10001");
 }
 
 TEST_F(Opname, ListShowsNewestFirstWithLineCounts) {

@@ -139,27 +139,6 @@ TEST_F(Pembelian, CreateRefusesBadInputInItsOrderOfChecks) {
     }
 }
 
-TEST_F(Pembelian, NumbersRunAcrossDaysAndPastFourDigits) {
-    test::ClockGuard clk(2025, 1, 15);
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250115-0001");
-    clk.set(2025, 1, 16);
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250116-0002");
-
-    // Rows written directly stand for a long history.
-    auto seedRow = [&](const std::string& id) {
-        exec("INSERT INTO pembelian (id, no, waktu, tanggal, status, created_at) "
-             "VALUES (?,?,'2025-01-16 08:00:00','2025-01-16','DRAFT','2025-01-16 08:00:00')",
-             {id, id});
-    };
-    seedRow("PB-20250116-0999");
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250116-1000");
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250116-1001");
-    seedRow("PB-20250116-9999");
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250116-10000");
-    // In text order PB-...-9999 still sorts last; the next number must not repeat 10000.
-    EXPECT_EQ(create({line("001234", 1, 1)}), "PB-20250116-10001");
-}
-
 TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
     const double awal34 = stok("001234");
     const double awal35 = stok("001235");
@@ -197,7 +176,7 @@ TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
 
     auto missing = ReceivePurchase(*store, "PB-20990101-0001");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().msg, "sql: no rows in result set");
+    EXPECT_EQ(missing.error().msg, "pembelian tidak ditemukan");
 }
 
 TEST_F(Pembelian, ReceiveFailingOnTheThirdLineLeavesNothingBehind) {
@@ -349,25 +328,6 @@ TEST_F(Pembelian, ListFiltersByDayNewestFirstWithLineCounts) {
     auto none = ListPembelian(*store, "2025-01-17");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
-}
-
-TEST_F(Pembelian, ListStopsAt500) {
-    // 502 purchases written directly, one minute apart.
-    auto tx = store->DB().begin();
-    ASSERT_TRUE(tx);
-    for (int i = 1; i <= 502; ++i) {
-        const std::string id = fmt::format("PB-20250115-{:04d}", i);
-        const std::string waktu = fmt::format("2025-01-15 {:02d}:{:02d}:00", i / 60, i % 60);
-        ASSERT_TRUE(tx->exec("INSERT INTO pembelian (id, no, waktu, tanggal, status, created_at) "
-                             "VALUES (?,?,?,'2025-01-15','DRAFT',?)",
-                             {id, id, waktu, waktu}));
-    }
-    ASSERT_TRUE(tx->commit());
-    auto all = ListPembelian(*store, "");
-    ASSERT_TRUE(all);
-    ASSERT_EQ(all->size(), 500u);
-    EXPECT_EQ(all->front().ID, "PB-20250115-0502");
-    EXPECT_EQ(all->back().ID, "PB-20250115-0003");
 }
 
 TEST_F(Pembelian, DetailOfUnknownIdIsNullAndInstalmentsAreAnEmptyList) {

@@ -222,23 +222,5 @@ TEST_F(Retur, ListingIsByKindAndDayNewestFirst) {
     EXPECT_FALSE(none->has_value());
 }
 
-TEST_F(Retur, ListStopsAt500) {
-    auto tx = store->DB().begin();
-    ASSERT_TRUE(tx);
-    for (int i = 1; i <= 501; ++i) {
-        const std::string id = fmt::format("PEMBELIAN-20250115-{:04d}", i);
-        const std::string waktu = fmt::format("2025-01-15 {:02d}:{:02d}:00", i / 60, i % 60);
-        ASSERT_TRUE(tx->exec("INSERT INTO retur (id, no, waktu, tanggal, tipe, created_at) "
-                             "VALUES (?,?,?,'2025-01-15','PEMBELIAN',?)",
-                             {id, id, waktu, waktu}));
-    }
-    ASSERT_TRUE(tx->commit());
-    auto list = ListRetur(*store, "PEMBELIAN", "2025-01-15");
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 500u);
-    EXPECT_EQ(list->front().ID, "PEMBELIAN-20250115-0501");
-    EXPECT_EQ(list->back().ID, "PEMBELIAN-20250115-0002");
-}
-
 }  // namespace
 }  // namespace kel

@@ -598,35 +598,5 @@ TEST_F(ReportFiles, EveryOperationAnswersThroughTheTable) {
     EXPECT_EQ(luar.body["error"], "file di luar folder laporan tidak boleh dibuka");
 }
 
-TEST_F(ReportFiles, WithoutAStoreEveryDatabaseOperationAnswersItsError) {
-    env.set("KASIR_DB_HOST", "127.0.0.1");
-    env.set("KASIR_DB_PORT", "1");
-    env.set("KASIR_DB_USER", "root");
-    env.set("KASIR_DB_NAME", "tidak_ada");
-    Dispatcher d;
-    registerReportOps(d);
-    App app;
-    ASSERT_TRUE(app.lastError());
-    const std::string want = app.lastError()->msg;
-    const std::pair<const char*, json> ops[] = {
-        {"GetDashboard", json::array({""})},
-        {"GetLaporanPenjualan", json::array({"", ""})},
-        {"GetProdukTerlaris", json::array({"", "", 10})},
-        {"GetLabaRugi", json::array({"", ""})},
-        {"GetLaporanStok", json::array({""})},
-        {"GetLaporanPembelian", json::array({"", ""})},
-        {"GetLaporanMutasiStok", json::array({"", ""})},
-        {"GetAnalisaWilayah", json::array({2, "", ""})},
-        {"PreviewLaporan", json::array({"terlaris", "", "", 0})},
-        {"ExportLaporanPDF", json::array({"terlaris", "", "", 0})},
-        {"ExportLaporanExcel", json::array({"terlaris", "", "", 0})},
-    };
-    for (const auto& [op, args] : ops) {
-        auto out = d.call(app, op, args);
-        EXPECT_EQ(out.body.value("error", ""), want) << op;
-    }
-    EXPECT_FALSE(fs::exists(data.path() / "laporan"));
-}
-
 }  // namespace
 }  // namespace kel

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/operations.hpp"
-#include "report/laporan.hpp"
 #include "report_fixture.hpp"
 #include "store/dashboard.hpp"
+#include "store/laporan.hpp"
 #include "store/wilayah_analisa.hpp"
 
 namespace kel {

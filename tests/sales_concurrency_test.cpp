@@ -21,7 +21,7 @@ Dispatcher salesOps() {
 }
 
 TEST(SalesTills, ConcurrentCheckoutsLoseNothing) {
-    AppOnFreshDB env;
+    AppOn env;
     StorePtr store = env.store();
     ASSERT_TRUE(store);
     const Dispatcher ops = salesOps();
@@ -112,7 +112,7 @@ TEST(SalesTills, ConcurrentCheckoutsLoseNothing) {
 }
 
 TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
-    AppOnFreshDB env;
+    AppOn env;
     StorePtr store = env.store();
     ASSERT_TRUE(store);
     const Dispatcher ops = salesOps();
@@ -175,7 +175,7 @@ TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
 }
 
 TEST(SalesTills, HeldCartsUnderSeveralTills) {
-    AppOnFreshDB env;
+    AppOn env;
     ASSERT_TRUE(env.store());
     const Dispatcher ops = salesOps();
     constexpr int kTills = 4, kCarts = 5;
@@ -217,7 +217,7 @@ TEST(SalesTills, HeldCartsUnderSeveralTills) {
 }
 
 TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
-    AppOnFreshDB env;
+    AppOn env;
     StorePtr store = env.store();
     ASSERT_TRUE(store);
     const Dispatcher ops = salesOps();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sales_fixture.hpp"
-#include "sync/outbox.hpp"
+#include "store/outbox.hpp"
 
 namespace kel::test {
 namespace {

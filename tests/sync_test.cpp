@@ -6,11 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "app/app.hpp"
-#include "app/operations.hpp"
+#include "store/outbox.hpp"
 #include "store/penjualan.hpp"
-#include "support/test_db.hpp"
-#include "sync/outbox.hpp"
+#include "support/app_env.hpp"
 #include "sync/sync.hpp"
 #include "sync_fake_server.hpp"
 
@@ -47,31 +45,23 @@ protected:
         t.ping = std::chrono::milliseconds(1500);
         setSyncTimings(t);
         setSerialSinkron("serial-uji");
-        cfg = test::freshConfig("sync");
-        env.set("KASIR_DATA_DIR", data.str());
-        env.set("KASIR_DB_HOST", "127.0.0.1");
-        env.set("KASIR_DB_PORT", std::to_string(cfg.DB.Port));
-        env.set("KASIR_DB_USER", "root");
-        env.set("KASIR_DB_PASSWORD", "");
-        env.set("KASIR_DB_NAME", cfg.DB.Database);
-        app = std::make_unique<App>();
-        auto s = app->db();
-        ASSERT_TRUE(s) << s.error().msg;
-        store = *s;
+        on = std::make_unique<test::AppOn>();
+        app = on->app.get();
+        store = on->store();
+        ASSERT_TRUE(store);
     }
     void TearDown() override {
         hentikanSinkronisasi();
         setSyncTimings(savedTimings);
-        app.reset();
         store.reset();
-        test::dropDatabase(cfg.DB.Database);
+        on.reset();
     }
 
     void queue(int from, int to) {
         for (int i = from; i <= to; ++i) ASSERT_TRUE(AntrekanSinkron(*store, sale(saleNo(i))));
     }
     void useServer(const std::string& url, const std::string& key = "kunci-rahasia") {
-        ASSERT_TRUE(SetServerSync(*app, url, key));
+        ASSERT_TRUE(SetServerSync(*store, url, key));
     }
     int64_t count(const std::string& where) {
         auto r = store->DB().queryRow("SELECT COUNT(*) FROM sync_outbox WHERE " + where);
@@ -89,10 +79,8 @@ protected:
     }
 
     SyncTimings savedTimings;
-    test::TempDir data;
-    test::EnvGuard env;
-    Config cfg;
-    std::unique_ptr<App> app;
+    std::unique_ptr<test::AppOn> on;
+    App* app = nullptr;
     StorePtr store;
 };
 
@@ -180,8 +168,8 @@ TEST_F(SyncTest, ManualSyncNeedsAddressAndKey) {
     };
     for (const auto& c : cases) {
         useServer(c.url, c.key);
-        flushSinkron(*app);  // the periodic pass does nothing
-        auto [st, msg] = SinkronkanSekarang(*app);
+        flushSinkron(app->storeSource());  // the periodic pass does nothing
+        auto [st, msg] = SinkronkanSekarang(app->storeSource());
         EXPECT_EQ(msg, c.want);
         EXPECT_EQ(toJSON(st), toJSON(StatusSinkron{})) << "an empty status";
     }
@@ -203,7 +191,7 @@ TEST_F(SyncTest, ManualSyncSendsEveryBatchAndSaysWhatIsLeft) {
         {"Tidak ada transaksi baru untuk dikirim.", 0, 250},
     };
     for (const auto& s : steps) {
-        auto [st, msg] = SinkronkanSekarang(*app);
+        auto [st, msg] = SinkronkanSekarang(app->storeSource());
         EXPECT_EQ(msg, s.want);
         EXPECT_EQ(st.Antrean, s.antrean);
         EXPECT_EQ(st.Terkirim, s.terkirim);
@@ -246,7 +234,7 @@ TEST_F(SyncTest, FailedBatchesStayPendingWithTheReason) {
     int attempt = 0;
     for (const auto& c : cases) {
         srv.setMode(c.mode, c.pesan);
-        auto [st, msg] = SinkronkanSekarang(*app);
+        auto [st, msg] = SinkronkanSekarang(app->storeSource());
         srv.release();
         ++attempt;
         const std::string reason = msg.substr(std::string("Gagal: ").size());
@@ -268,7 +256,7 @@ TEST_F(SyncTest, FailedBatchesStayPendingWithTheReason) {
 
     // Back to normal: the same rows go out and the failure texts are cleared.
     srv.setMode(Mode::Ok);
-    auto [st, msg] = SinkronkanSekarang(*app);
+    auto [st, msg] = SinkronkanSekarang(app->storeSource());
     EXPECT_EQ(msg, "4 transaksi berhasil dikirim ke server.");
     EXPECT_EQ(st.Gagal, 0);
     EXPECT_EQ(st.TerakhirError, "");
@@ -287,7 +275,7 @@ TEST_F(SyncTest, DuplicatesAreReportedAndMarkedSent) {
 
     // The manual synchronisation does not show a message that came with a positive count.
     queue(11, 12);
-    auto [st, manual] = SinkronkanSekarang(*app);
+    auto [st, manual] = SinkronkanSekarang(app->storeSource());
     EXPECT_EQ(manual, "2 transaksi berhasil dikirim ke server.");
     EXPECT_EQ(st.Terkirim, 12);
 }
@@ -336,13 +324,13 @@ TEST_F(SyncTest, SaleWhileServerIsDownIsSentOnceItReturns) {
     ASSERT_TRUE(paid) << paid.error().msg;
     ASSERT_FALSE(t.No.empty());
 
-    flushSinkron(*app);
+    flushSinkron(app->storeSource());
     EXPECT_EQ(count("terkirim IS NULL AND percobaan = 1 AND pesan LIKE 'gagal menghubungi server: %'"), 1);
 
     test::FakeSyncServer srv(port);
     ASSERT_EQ(srv.port(), port);
-    flushSinkron(*app);
-    flushSinkron(*app);
+    flushSinkron(app->storeSource());
+    flushSinkron(app->storeSource());
     EXPECT_EQ(srv.acceptedNos(), std::vector<std::string>{t.No});
     EXPECT_EQ(count("terkirim IS NOT NULL"), 1);
     auto sent = srv.requests().back().body["transaksi"][0];
@@ -360,7 +348,7 @@ TEST_F(SyncTest, BackgroundTaskStartsWithStartupAndSendsEachSaleOnce) {
     t.interval = std::chrono::milliseconds(20);
     setSyncTimings(t);
     setSerialSinkron("");
-    app->onStartup(MulaiSinkronisasi);
+    app->onStartup([](App& a) { MulaiSinkronisasi(a.storeSource()); });
     app->startup(nullptr);
     EXPECT_TRUE(sinkronisasiBerjalan());
     EXPECT_EQ(serialSinkron(), bacaSerialMesin()) << "the device identifier is captured at start";
@@ -368,7 +356,7 @@ TEST_F(SyncTest, BackgroundTaskStartsWithStartupAndSendsEachSaleOnce) {
 
     // Wait for the passes to send the queue, while manual synchronisations run beside them.
     for (int i = 0; i < 2000 && count("terkirim IS NULL") > 0; ++i) {
-        (void)SinkronkanSekarang(*app);
+        (void)SinkronkanSekarang(app->storeSource());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     queue(4, 5);
@@ -382,20 +370,16 @@ TEST_F(SyncTest, BackgroundTaskStartsWithStartupAndSendsEachSaleOnce) {
 }
 
 TEST(SyncStart, NoStoreAtStartMeansNoBackgroundTask) {
-    test::TempDir data;
-    test::EnvGuard env;
-    env.set("KASIR_DATA_DIR", data.str());
-    env.set("KASIR_DB_HOST", "127.0.0.1");
-    env.set("KASIR_DB_PORT", "1");  // nothing listens there
-    App app;
+    test::AppOn on(test::AppOn::Unreachable);
+    App& app = *on.app;
     ASSERT_FALSE(app.db());
-    app.onStartup(MulaiSinkronisasi);
+    app.onStartup([](App& a) { MulaiSinkronisasi(a.storeSource()); });
     app.startup(nullptr);
     EXPECT_FALSE(sinkronisasiBerjalan());
     EXPECT_FALSE(serialSinkron().empty()) << "the device identifier is still captured";
-    auto [st, msg] = SinkronkanSekarang(app);
+    auto [st, msg] = SinkronkanSekarang(app.storeSource());
     EXPECT_EQ(msg, "Database tidak bisa dibuka.");
-    auto status = GetStatusSinkron(app);
+    auto status = GetStatusSinkron(app.storeSource());
     EXPECT_EQ(toJSON(status), toJSON(StatusSinkron{.Serial = serialSinkron()}));
 }
 

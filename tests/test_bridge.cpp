@@ -1,11 +1,18 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "app/operations.hpp"
+#include "platform/open.hpp"
 #include "shell/http_server.hpp"
+#include "support/app_env.hpp"
 #include "support/test_db.hpp"
+#include "sync/sync.hpp"
 
 namespace kel {
 namespace {
@@ -17,7 +24,7 @@ protected:
         dir_ = new test::TempDir();
         env_ = new test::EnvGuard();
         env_->set("KASIR_DATA_DIR", dir_->str());
-        cfg_ = test::freshConfig("bridge");
+        cfg_ = test::copiedConfig("bridge");
         EXPECT_TRUE(SaveConfig(cfg_));
         app_ = new App();
         bridge_ = new HttpBridge(*app_, ServeOptions{0, "rahasia-uji"});
@@ -111,7 +118,7 @@ TEST_F(Bridge, RefusesBadRequestsWithoutFalling) {
     // Still serving after all of that.
     r = c.Post("/api/GetVersi", auth(), "[]", "application/json");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->body, R"({"result":"1.0.0"})");
+    EXPECT_EQ(r->body, json({{"result", KEL_VERSION}}).dump());
 }
 
 TEST_F(Bridge, TokenInAddressBecomesACookie) {
@@ -158,6 +165,84 @@ TEST_F(Bridge, ReportDownloadsStayInTheReportFolder) {
         EXPECT_EQ(r->body.find("jangan"), std::string::npos) << p;
     }
     EXPECT_EQ(c.Get("/files/laporan/Laporan_Penjualan.pdf")->status, 401);
+}
+
+// Every operation of the table, called over the HTTP bridge with no arguments (each takes its
+// defaults; BukaFile gets a path outside the report folder) on an App whose database could not be opened at start: each answers the start-up error
+// unchanged, but for those that need no database or answer without one, whose answers are listed.
+TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
+    namespace fs = std::filesystem;
+    test::AppOn a(test::AppOn::Unreachable);
+    ASSERT_TRUE(a.app->lastError());
+    const std::string startError = a.app->lastError()->msg;
+    platform::setOpenerForTest("true");  // BukaFolderLaporan starts the desktop's opener
+    HttpBridge bridge(*a.app, ServeOptions{0, "uji"});
+    auto port = bridge.bind();
+    ASSERT_TRUE(port) << port.error().msg;
+    std::thread serving([&] { bridge.listen(); });
+    httplib::Client client("127.0.0.1", *port);
+    client.set_read_timeout(30, 0);
+    auto post = [&](const std::string& op, const json& args) {
+        auto r = client.Post("/api/" + op, httplib::Headers{{"Authorization", "Bearer uji"}}, args.dump(),
+                             "application/json");
+        EXPECT_TRUE(r && r->status == 200) << op << (r ? " " + r->body : "");
+        return r ? json::parse(r->body, nullptr, false) : json();
+    };
+
+    const json noRows = json{{"result", json::array()}};
+    const std::map<std::string, json> answers = {
+        {"GetSession", {{"result", {{"namaToko", "KELANTRA"}, {"kasir", "Sari"}, {"shift", "Pagi"}, {"ppnRate", 0.11},
+                                    {"logoToko", ""}, {"versi", KEL_VERSION}}}}},
+        {"GetVersi", {{"result", KEL_VERSION}}},
+        {"GetSetting", {{"result", ""}}},
+        {"PilihLogo", {{"error", "tidak ada file dipilih"}}},
+        {"ListPelanggan", noRows},
+        {"ListLevelHarga", noRows},
+        {"ListHargaLevel", noRows},
+        {"ListLevelPelanggan", noRows},
+        {"ListPromosi", noRows},
+        {"GetAturanPoin", {{"result", {{"id", 0}, {"rupiahPerPoin", 0.0}, {"poinPerRupiah", 0.0}, {"aktif", 0}}}}},
+        // The page's save checks come first: the empty record fails them.
+        {"SavePelanggan", {{"error", "kode & nama pelanggan wajib diisi"}}},
+        {"SaveSupplier", {{"error", "kode & nama supplier wajib diisi"}}},
+        {"SaveUser", {{"error", "username & nama wajib diisi"}}},
+        {"AntrekanTransaksi", {{"result", nullptr}}},
+        {"ListBackups", noRows},
+        {"RestoreDB", {{"error", "hanya backup .sql milik aplikasi yang boleh di-restore"}}},
+        {"ListFileLaporan", noRows},
+        {"BukaFile", {{"error", "file di luar folder laporan tidak boleh dibuka"}}},
+        {"BukaFolderLaporan", {{"result", nullptr}}},
+        {"GetStatusSinkron", {{"result", toJSON(StatusSinkron{.Serial = serialSinkron()})}}},
+        {"SinkronkanSekarang", {{"result", json::array({toJSON(StatusSinkron{}), "Database tidak bisa dibuka."})}}},
+    };
+    // These answer from the configuration, or try a connection of their own; the last two change
+    // the App's configuration and run after all the others.
+    const std::set<std::string> own = {"GetConfig", "GetDBInfo", "TestDBConfig", "ReconnectDatabase", "SaveDBConfig"};
+    const json target = json::array({"127.0.0.1", 1, "root", "", "tidak_ada", false});
+
+    for (const auto& op : operations().names()) {
+        if (own.count(op)) continue;
+        SCOPED_TRACE(op);
+        const json body = post(op, op == "BukaFile" ? json::array({"/etc/passwd"}) : json::array());
+        auto it = answers.find(op);
+        const json want = it != answers.end() ? it->second : json{{"error", startError}};
+        EXPECT_EQ(body, want);
+    }
+    EXPECT_EQ(post("GetConfig", json::array())["result"]["path"], (a.dir.path() / "config.json").string());
+    EXPECT_EQ(post("GetDBInfo", json::array())["result"]["serverVer"], "tidak terhubung");
+    const json tried = post("TestDBConfig", target);
+    EXPECT_TRUE(tried.contains("error") && tried["error"] != startError) << tried.dump();
+    EXPECT_EQ(post("ReconnectDatabase", json::array()), json({{"result", false}}));
+    const std::string saved = post("SaveDBConfig", target).value("error", "");
+    EXPECT_EQ(saved.rfind("config disimpan, tapi database baru tidak bisa dibuka: ", 0), 0u) << saved;
+
+    // No failed export left a file behind.
+    const fs::path reports = a.dir.path() / "laporan";
+    EXPECT_TRUE(!fs::exists(reports) || fs::is_empty(reports));
+    bridge.stop();
+    serving.join();
+    platform::waitOpenersForTest();
+    platform::setOpenerForTest("");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config.hpp"
+#include "store/config.hpp"
 #include "support/test_db.hpp"
 
 namespace kel {
@@ -169,12 +169,8 @@ TEST(Config, FailedSaveNamesTheFolderAndLeavesNothing) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST(Config, ConnectionStringAndMaskedView) {
+TEST(Config, MaskedView) {
     DBConfig c = dbc("10.1.1.1", 3307, "kasir", "p@ss", "toko");
-    EXPECT_EQ(c.DSN(true), "kasir:p@ss@tcp(10.1.1.1:3307)/toko?charset=utf8mb4&parseTime=true&timeout=10s&"
-                           "readTimeout=30s&writeTimeout=30s&loc=Local");
-    EXPECT_EQ(c.DSN(false), "kasir:p@ss@tcp(10.1.1.1:3307)/?charset=utf8mb4&parseTime=true&timeout=10s&"
-                            "readTimeout=30s&writeTimeout=30s&loc=Local");
     EXPECT_EQ(c.Redacted().dump(), R"({"host":"10.1.1.1","port":3307,"user":"kasir","password":"••••••","database":"toko","charset":"utf8mb4"})");
     c.Password = "";
     EXPECT_EQ(c.Redacted()["password"], "(kosong)");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/clock.hpp"
 #include "common/format.hpp"
+#include "common/text.hpp"
 
 namespace kel {
 namespace {
@@ -59,6 +61,27 @@ TEST(Format, ShortestDecimalRoundTrips) {
     const std::pair<double, const char*> cases[] = {{0.11, "0.11"}, {0.1, "0.1"}, {12, "12"}, {0, "0"},
                                                     {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"}};
     for (const auto& [v, want] : cases) EXPECT_EQ(shortestDecimal(v), want) << v;
+}
+
+TEST(Text, DateValidatorTakesOnlyRealCalendarDatesWrittenExactly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"2025-01-31", true},  {"2024-02-29", true},   {"2000-02-29", true},   {"2025-12-01", true},
+        {"2025-02-29", false}, {"1900-02-29", false},  {"2025-04-31", false},  {"2025-13-01", false},
+        {"2025-00-10", false}, {"2025-01-00", false},  {"2025-1-01", false},   {"2025/01/01", false},
+        {"2025-01-01 ", false}, {"+025-01-01", false}, {"2025-0a-01", false},  {"", false},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(isDateYMD(text), want) << "'" << text << "'";
+}
+
+TEST(Text, QuotedEscapesQuotesBackslashesAndControlCharacters) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"ABC", R"("ABC")"},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"baris\nbaru\r\ttab", R"("baris\nbaru\r\ttab")"},
+        {std::string("nol\0dan\x7f", 8), R"("nol\x00dan\x7f")"},
+        {"kopi é", R"("kopi é")"},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(quoted(text), want);
 }
 
 }  // namespace

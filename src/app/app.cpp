@@ -226,27 +226,6 @@ Config App::applyDBValues(const std::string& host, int port, const std::string& 
     return c;
 }
 
-Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
-                                   const std::string& password, const std::string& database, const std::string& charset) {
-    DBConfig c;
-    c.Host = host;
-    c.Port = port;
-    c.User = user;
-    c.Password = password;
-    c.Database = safeIdent(database);
-    c.Charset = charset.empty() ? "utf8mb4" : charset;
-    auto params = c.connParams(true);
-    params.connectTimeoutSec = 8;
-    auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
-    struct Closer {
-        db::PoolPtr p;
-        ~Closer() { p->close(); }
-    } closer{pool};
-    KTRY(pool->ping());
-    KTRY_SET(auto row, pool->queryRow("SELECT VERSION()"));
-    return row ? row->str(0) : std::string();
-}
-
 Result<std::string> App::TestDBConfig(const std::string& host, int port, const std::string& user,
                                       const std::string& password, const std::string& database, bool clearPassword) {
     Config c = applyDBValues(host, port, user, password, database, clearPassword);

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: owns the current store and the configuration, answers the page's
-// session, settings and connection operations. Operations of other areas are free functions that
-// take the App (see each area's header) and are listed in the operation table (operations.cpp).
+// session, settings and connection operations. The operations of the other areas are store
+// functions (or report, sync and backup functions taking the store) that the operation table
+// calls with the current store (operations.hpp).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config.hpp"
 #include "common/record.hpp"
 #include "common/result.hpp"
+#include "store/config.hpp"
 #include "store/store.hpp"
 
 namespace kel {
@@ -56,6 +57,10 @@ public:
     void onStartup(std::function<void(App&)> task);
 
     Result<StorePtr> db();
+    // db() on each call, for work that outlives one call (the background synchronisation, a restore).
+    StoreSource storeSource() {
+        return [this] { return db(); };
+    }
     Config cfgSnapshot();
 
     bool ReconnectDatabase();
@@ -94,8 +99,5 @@ private:
     std::optional<Error> err;
     std::vector<std::function<void(App&)>> startupTasks_;
 };
-
-Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
-                                   const std::string& password, const std::string& database, const std::string& charset);
 
 }  // namespace kel

@@ -10,6 +10,13 @@
 // The result may be a plain value, a Result<T> (the error becomes the answer's error text),
 // Result<void> (null) or a std::pair (a two-element array). The same types give the operation's
 // TypeScript signature, from which the page's typed operations module is generated.
+//
+// Most rows take the current store and call a store function with the arguments; the adaptors
+// below write such a row in one line and keep the function's argument and result types (and so
+// its signature):
+//
+//   d.op("ListSales", fromStore(ListSales));      // without a store: the error in force
+//   d.op("ListPromosi", orEmpty(ListPromosi));    // without a store or on error: an empty answer
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +69,7 @@ public:
     // Every operation's signature by name; the records they name become interfaces of `types`.
     std::map<std::string, OpSignature> signatures(TsTypes& types) const;
 
+    // `fn` is a lambda or a std::function taking the App and the decoded arguments.
     template <class F>
     void op(const std::string& name, F fn) {
         addTyped(name, std::function(fn));
@@ -138,10 +146,47 @@ private:
 // bridge and the signature of every operation of `d`; an error when two records share a name.
 Result<std::string> typescriptModule(const Dispatcher& d);
 
+template <class T> struct result_value { using type = T; };
+template <class T> struct result_value<std::expected<T, Error>> { using type = T; };
+
+// A row that takes the App's current store and answers the store function's result unchanged;
+// without a store, the error in force (the start-up or reconnect error).
+template <class R, class... A>
+auto fromStore(R (*fn)(Store&, A...)) {
+    static_assert(is_result<R>::value, "a store function answers a Result");
+    return std::function<R(App&, std::decay_t<A>...)>([fn](App& a, std::decay_t<A>... args) -> R {
+        KTRY_SET(auto s, a.db());
+        return fn(*s, args...);
+    });
+}
+
+// A row for the listings the cashier screen loads: without a store, or when the store fails, the
+// answer is the empty value (an empty list, a zero record), and the screen works on without it.
+template <class R, class... A>
+auto orEmpty(R (*fn)(Store&, A...)) {
+    using T = typename result_value<R>::type;
+    return std::function<T(App&, std::decay_t<A>...)>([fn](App& a, std::decay_t<A>... args) -> T {
+        auto s = a.db();
+        if (!s) return T{};
+        if constexpr (is_result<R>::value) {
+            auto r = fn(**s, args...);
+            return r ? std::move(*r) : T{};
+        } else {
+            return fn(**s, args...);
+        }
+    });
+}
+
 // The table with every operation of the program.
 const Dispatcher& operations();
 
-// Each area adds its rows here (defined in its own file).
+// The rows of each area (one file each), all registered by operations().
 void registerCoreOps(Dispatcher& d);
+void registerMasterOps(Dispatcher& d);
+void registerSalesOps(Dispatcher& d);
+void registerPurchasingOps(Dispatcher& d);
+void registerReportOps(Dispatcher& d);
+void registerSyncOps(Dispatcher& d);
+void registerBackupOps(Dispatcher& d);
 
 }  // namespace kel

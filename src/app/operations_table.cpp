@@ -1,11 +1,5 @@
 // The full operation table: one register call per area.
 #include "app/operations.hpp"
-#include "backup/backup.hpp"
-#include "sync/sync.hpp"
-#include "store/penjualan.hpp"
-#include "store/produk.hpp"
-#include "report/laporan.hpp"
-#include "store/pembelian.hpp"
 
 namespace kel {
 

@@ -5,9 +5,9 @@
 namespace kel {
 
 void registerBackupOps(Dispatcher& d) {
-    d.op("BackupDB", [](App& a) { return BackupDB(a); });
+    d.op("BackupDB", [](App& a) { return BackupDB(a.storeSource()); });
     d.op("ListBackups", [](App&) { return ListBackups(); });
-    d.op("RestoreDB", [](App& a, std::string path) { return RestoreDB(a, path); });
+    d.op("RestoreDB", [](App& a, std::string path) { return RestoreDB(a.storeSource(), path); });
 }
 
 }  // namespace kel

@@ -8,172 +8,63 @@
 
 namespace kel {
 
-namespace {
-
-// The listings the cashier screen loads never fail: without a store, or on a failed query, they
-// answer an empty list (or the zero record), and the screen works on without them.
-template <class T>
-T orEmpty(App& a, const std::function<Result<T>(Store&)>& fn) {
-    auto s = a.db();
-    if (!s) return T{};
-    auto r = fn(**s);
-    if (!r) return T{};
-    return std::move(*r);
-}
-
-}  // namespace
-
 void registerMasterOps(Dispatcher& d) {
     // Products and categories.
-    d.op("GetProducts", [](App& a) -> Result<std::vector<Product>> {
-        KTRY_SET(auto s, a.db());
-        return Products(*s);
-    });
-    d.op("SearchProducts", [](App& a, std::string q) -> Result<std::vector<Product>> {
-        KTRY_SET(auto s, a.db());
-        return SearchProducts(*s, q);
-    });
-    d.op("FindExact", [](App& a, std::string text) -> Result<std::optional<Product>> {
-        KTRY_SET(auto s, a.db());
-        return FindExact(*s, text);
-    });
-    d.op("ListProducts", [](App& a, std::string q, int limit) -> Result<std::vector<ProductRow>> {
-        KTRY_SET(auto s, a.db());
-        return ListProductRows(*s, q, limit);
-    });
-    d.op("SaveProduct", [](App& a, ProductRow p) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SaveProduct(*s, p);
-    });
-    d.op("DeleteProduct", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteProduct(*s, kode);
-    });
-    d.op("ListKategori", [](App& a) -> Result<std::vector<KategoriRow>> {
-        KTRY_SET(auto s, a.db());
-        return ListKategori(*s);
-    });
-    d.op("SaveKategori", [](App& a, KategoriRow k) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SaveKategori(*s, k);
-    });
-    d.op("DeleteKategori", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteKategori(*s, kode);
-    });
+    d.op("GetProducts", fromStore(Products));
+    d.op("SearchProducts", fromStore(SearchProducts));
+    d.op("FindExact", fromStore(FindExact));
+    d.op("ListProducts", fromStore(ListProductRows));
+    d.op("SaveProduct", fromStore(SaveProduct));
+    d.op("DeleteProduct", fromStore(DeleteProduct));
+    d.op("ListKategori", fromStore(ListKategori));
+    d.op("SaveKategori", fromStore(SaveKategori));
+    d.op("DeleteKategori", fromStore(DeleteKategori));
 
     // Customers, suppliers, users. The save checks are the page's: lengths untrimmed, so a text
     // of blanks passes.
-    d.op("ListPelanggan", [](App& a) {
-        auto s = a.db();
-        return s ? ListPelanggan(**s) : std::vector<Pelanggan>{};
-    });
+    d.op("ListPelanggan", orEmpty(ListPelanggan));
     d.op("SavePelanggan", [](App& a, Pelanggan p) -> Result<void> {
         if (p.Kode.empty() || p.Nama.empty()) return fail("kode & nama pelanggan wajib diisi");
-        KTRY_SET(auto s, a.db());
-        return SavePelanggan(*s, p);
+        return fromStore(SavePelanggan)(a, p);
     });
-    d.op("DeletePelanggan", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeletePelanggan(*s, kode);
-    });
-    d.op("RestorePelanggan", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return RestorePelanggan(*s, kode);
-    });
-    d.op("ListSupplier", [](App& a) -> Result<std::vector<SupplierRow>> {
-        KTRY_SET(auto s, a.db());
-        return ListSupplier(*s);
-    });
+    d.op("DeletePelanggan", fromStore(DeletePelanggan));
+    d.op("RestorePelanggan", fromStore(RestorePelanggan));
+    d.op("ListSupplier", fromStore(ListSupplier));
     d.op("SaveSupplier", [](App& a, SupplierRow r) -> Result<void> {
         if (r.Kode.empty() || r.Nama.empty()) return fail("kode & nama supplier wajib diisi");
-        KTRY_SET(auto s, a.db());
-        return SaveSupplier(*s, r);
+        return fromStore(SaveSupplier)(a, r);
     });
-    d.op("DeleteSupplier", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteSupplier(*s, kode);
-    });
-    d.op("ListUsers", [](App& a) -> Result<std::vector<UserRow>> {
-        KTRY_SET(auto s, a.db());
-        return ListUsers(*s);
-    });
+    d.op("DeleteSupplier", fromStore(DeleteSupplier));
+    d.op("ListUsers", fromStore(ListUsers));
     d.op("SaveUser", [](App& a, UserRow u) -> Result<void> {
         if (u.Username.empty() || u.Nama.empty()) return fail("username & nama wajib diisi");
-        KTRY_SET(auto s, a.db());
-        return SaveUser(*s, u);
+        return fromStore(SaveUser)(a, u);
     });
-    d.op("DeleteUser", [](App& a, std::string username) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteUser(*s, username);
-    });
+    d.op("DeleteUser", fromStore(DeleteUser));
 
     // Regions.
-    d.op("ListWilayah", [](App& a) -> Result<std::vector<Wilayah>> {
-        KTRY_SET(auto s, a.db());
-        return ListWilayah(*s);
-    });
-    d.op("SaveWilayah", [](App& a, Wilayah w) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SaveWilayah(*s, w);
-    });
-    d.op("DeleteWilayah", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteWilayah(*s, kode);
-    });
+    d.op("ListWilayah", fromStore(ListWilayah));
+    d.op("SaveWilayah", fromStore(SaveWilayah));
+    d.op("DeleteWilayah", fromStore(DeleteWilayah));
 
     // Price levels, product prices per level, customer levels.
-    d.op("ListLevelHarga", [](App& a) { return orEmpty<std::vector<LevelHarga>>(a, [](Store& s) { return ListLevelHarga(s); }); });
-    d.op("SaveLevelHarga", [](App& a, LevelHarga l) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SaveLevelHarga(*s, l);
-    });
-    d.op("DeleteLevelHarga", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteLevelHarga(*s, kode);
-    });
-    d.op("ListHargaLevel", [](App& a, std::string produk) {
-        return orEmpty<std::vector<HargaLevel>>(a, [&](Store& s) { return ListHargaLevel(s, produk); });
-    });
-    d.op("SetHargaLevel", [](App& a, std::string produk, std::string level, double harga) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SetHargaLevel(*s, produk, level, harga);
-    });
-    d.op("DeleteHargaLevel", [](App& a, std::string produk, std::string level) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteHargaLevel(*s, produk, level);
-    });
-    d.op("ResolvePrice", [](App& a, std::string produk, std::string level) -> Result<double> {
-        KTRY_SET(auto s, a.db());
-        return ResolvePrice(*s, produk, level);
-    });
-    d.op("ListLevelPelanggan", [](App& a) {
-        return orEmpty<std::vector<LevelPelanggan>>(a, [](Store& s) { return ListLevelPelanggan(s); });
-    });
-    d.op("SaveLevelPelanggan", [](App& a, LevelPelanggan l) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SaveLevelPelanggan(*s, l);
-    });
-    d.op("DeleteLevelPelanggan", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeleteLevelPelanggan(*s, kode);
-    });
+    d.op("ListLevelHarga", orEmpty(ListLevelHarga));
+    d.op("SaveLevelHarga", fromStore(SaveLevelHarga));
+    d.op("DeleteLevelHarga", fromStore(DeleteLevelHarga));
+    d.op("ListHargaLevel", orEmpty(ListHargaLevel));
+    d.op("SetHargaLevel", fromStore(SetHargaLevel));
+    d.op("DeleteHargaLevel", fromStore(DeleteHargaLevel));
+    d.op("ResolvePrice", fromStore(ResolvePrice));
+    d.op("ListLevelPelanggan", orEmpty(ListLevelPelanggan));
+    d.op("SaveLevelPelanggan", fromStore(SaveLevelPelanggan));
+    d.op("DeleteLevelPelanggan", fromStore(DeleteLevelPelanggan));
 
     // Promotions and the point rule.
-    d.op("ListPromosi", [](App& a) { return orEmpty<std::vector<Promosi>>(a, [](Store& s) { return ListPromosi(s); }); });
-    d.op("SavePromosi", [](App& a, Promosi p) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SavePromosi(*s, p);
-    });
-    d.op("DeletePromosi", [](App& a, std::string kode) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return DeletePromosi(*s, kode);
-    });
-    d.op("GetAturanPoin", [](App& a) { return orEmpty<AturanPoin>(a, [](Store& s) { return GetAturanPoin(s); }); });
-    d.op("SetAturanPoin", [](App& a, double rupiahPerPoin, double poinPerRupiah) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return SetAturanPoin(*s, rupiahPerPoin, poinPerRupiah);
-    });
+    d.op("ListPromosi", orEmpty(ListPromosi));
+    d.op("SavePromosi", fromStore(SavePromosi));
+    d.op("DeletePromosi", fromStore(DeletePromosi));
+    d.op("GetAturanPoin", orEmpty(GetAturanPoin));
+    d.op("SetAturanPoin", fromStore(SetAturanPoin));
 }
 
 }  // namespace kel

@@ -4,8 +4,8 @@
 
 #include "app/operations.hpp"
 #include "store/mutasi.hpp"
+#include "store/outbox.hpp"
 #include "store/penjualan.hpp"
-#include "sync/outbox.hpp"
 
 namespace kel {
 
@@ -20,42 +20,16 @@ void registerSalesOps(Dispatcher& d) {
         return t;
     });
 
-    d.op("HoldTransaction", [](App& a, Transaction t) -> Result<std::string> {
-        KTRY_SET(auto s, a.db());
-        return HoldTransaction(*s, t);
-    });
-    d.op("GetHeldTransactions", [](App& a) -> Result<std::vector<Transaction>> {
-        KTRY_SET(auto s, a.db());
-        return HeldTransactions(*s);
-    });
-    d.op("ResumeTransaction", [](App& a, std::string id) -> Result<std::optional<Transaction>> {
-        KTRY_SET(auto s, a.db());
-        return ResumeTransaction(*s, id);
-    });
+    d.op("HoldTransaction", fromStore(HoldTransaction));
+    d.op("GetHeldTransactions", fromStore(HeldTransactions));
+    d.op("ResumeTransaction", fromStore(ResumeTransaction));
 
-    d.op("ListSales", [](App& a, std::string tanggal) -> Result<std::vector<SaleRow>> {
-        KTRY_SET(auto s, a.db());
-        return ListSales(*s, tanggal);
-    });
-    d.op("RecentSales", [](App& a, int count) -> Result<std::vector<SaleRow>> {
-        KTRY_SET(auto s, a.db());
-        return RecentSales(*s, count);
-    });
-    d.op("GetSaleDetail", [](App& a, std::string id) -> Result<std::optional<SaleDetail>> {
-        KTRY_SET(auto s, a.db());
-        return GetSaleDetail(*s, id);
-    });
-    d.op("BayarPiutang",
-         [](App& a, std::string id, double jumlah, std::string metode, std::string catatan) -> Result<double> {
-             KTRY_SET(auto s, a.db());
-             return BayarPiutang(*s, id, jumlah, metode, catatan);
-         });
+    d.op("ListSales", fromStore(ListSales));
+    d.op("RecentSales", fromStore(RecentSales));
+    d.op("GetSaleDetail", fromStore(GetSaleDetail));
+    d.op("BayarPiutang", fromStore(BayarPiutang));
 
-    d.op("ListMutasi",
-         [](App& a, std::string kode, std::string dari, std::string sampai, int limit) -> Result<std::vector<MutasiRow>> {
-             KTRY_SET(auto s, a.db());
-             return ListMutasi(*s, kode, dari, sampai, limit);
-         });
+    d.op("ListMutasi", fromStore(ListMutasi));
 
     d.op("AntrekanTransaksi", [](App& a, Transaction t, std::vector<double> hargaBeli) {
         auto s = a.db();

@@ -5,10 +5,10 @@
 namespace kel {
 
 void registerSyncOps(Dispatcher& d) {
-    d.op("GetStatusSinkron", [](App& a) { return GetStatusSinkron(a); });
-    d.op("SetServerSync", [](App& a, std::string url, std::string key) { return SetServerSync(a, url, key); });
-    d.op("TestKoneksiServer", [](App& a, std::string url, std::string key) { return TestKoneksiServer(a, url, key); });
-    d.op("SinkronkanSekarang", [](App& a) { return SinkronkanSekarang(a); });
+    d.op("GetStatusSinkron", [](App& a) { return GetStatusSinkron(a.storeSource()); });
+    d.op("SetServerSync", fromStore(SetServerSync));
+    d.op("TestKoneksiServer", fromStore(CekKoneksiServer));
+    d.op("SinkronkanSekarang", [](App& a) { return SinkronkanSekarang(a.storeSource()); });
 }
 
 }  // namespace kel

@@ -1,10 +1,6 @@
 #include "app/version.hpp"
 
-#include "common/text.hpp"
-
 namespace kel {
-namespace {
-constexpr const char* kVersionText = "1.0.0\n";
-}
-std::string versi() { return trim(kVersionText); }
+// KEL_VERSION comes from the VERSION file at the top of the source tree (through the build).
+std::string versi() { return KEL_VERSION; }
 }  // namespace kel

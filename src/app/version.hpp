@@ -2,6 +2,6 @@
 #include <string>
 
 namespace kel {
-// The program version; the built-in text ends with a line end and every use trims it.
+// The program version, as written in the VERSION file of the source tree.
 std::string versi();
 }  // namespace kel

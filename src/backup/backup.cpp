@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
-#include "app/app.hpp"
 #include "common/clock.hpp"
 #include "common/text.hpp"
 #include "platform/platform.hpp"
@@ -45,13 +44,6 @@ std::string cleanPath(const std::string& p) {
     return s;
 }
 
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // Text of a failed tool run: its standard error, trimmed, or the process failure.
 std::string toolFailure(const platform::ProcessOutcome& o) {
     std::string e = trim(o.stderrText);
@@ -59,9 +51,9 @@ std::string toolFailure(const platform::ProcessOutcome& o) {
 }
 
 // The backup procedure on a given configuration (shared by BackupDB and the safety backup).
-Result<std::string> backupWith(App& a, const Config& cfg) {
-    KTRY_SET(auto store, a.db());
-    if (auto r = store->DB().queryRow("SELECT VERSION()"); !r) return fail(wrap("koneksi database gagal", r.error()));
+Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
+    KTRY_SET(auto store, source());
+    KTRY_WRAP(store->ServerVersion(), "koneksi database gagal");
     KTRY_SET(std::string tool, cariMySQLTool(kMysqldumpTool));
 
     const std::string dir = backupDir();
@@ -147,24 +139,20 @@ Result<std::string> namaBackupBaru(const std::string& folder) {
                                        randombytes_random());
         std::string full = (fs::path(folder) / name).string();
         // Owner-only: a backup holds every row of the shop, account hashes included.
-        int fd = ::open(full.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return full;
-        }
+        if (platform::Fd{::open(full.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)}) return full;
         if (errno != EEXIST) return fail(fmt::format("open {}: {}", full, platform::errnoText(errno)));
     }
     return fail(fmt::format("open {}: tidak ada nama file yang masih bebas", folder));
 }
 
 bool isiPunyaCreateTable(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const File f{std::fopen(path.c_str(), "rb")};
     if (!f) return false;
     std::string line;
     char buf[65536];
     bool found = false, tooLong = false;
     while (!found && !tooLong) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
+        size_t n = std::fread(buf, 1, sizeof buf, f.get());
         if (n == 0) break;
         size_t pos = 0;
         while (pos < n) {
@@ -184,8 +172,7 @@ bool isiPunyaCreateTable(const std::string& path) {
             pos = end + 1;
         }
     }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
+    const bool readError = std::ferror(f.get()) != 0;
     if (found) return true;
     if (tooLong || readError) return false;
     return line.find("CREATE TABLE") != std::string::npos;  // a last line without a line feed
@@ -193,10 +180,10 @@ bool isiPunyaCreateTable(const std::string& path) {
 
 std::string backupDir() { return (fs::path(dataDir()) / "backup").string(); }
 
-Result<std::string> BackupDB(App& a) {
+Result<std::string> BackupDB(const StoreSource& source) {
     auto [cfg, err] = LoadConfig();
     if (err) return fail(*err);
-    return backupWith(a, cfg);
+    return backupWith(source, cfg);
 }
 
 Result<std::vector<BackupInfo>> ListBackups() {
@@ -233,7 +220,7 @@ Result<std::vector<BackupInfo>> ListBackups() {
     return out;
 }
 
-Result<void> RestoreDB(App& a, const std::string& path) {
+Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
     auto [cfg, err] = LoadConfig();
     if (err) return fail(*err);
 
@@ -248,12 +235,12 @@ Result<void> RestoreDB(App& a, const std::string& path) {
     if (!platform::isNonFolder(target)) return fail(fmt::format("file backup tidak ditemukan: {}", target));
     if (!isiPunyaCreateTable(target)) return fail("file backup tidak valid: tidak ada CREATE TABLE");
 
-    auto safety = backupWith(a, cfg);
+    auto safety = backupWith(source, cfg);
     if (!safety) return fail(wrap("backup otomatis gagal, restore dibatalkan", safety.error()));
 
     KTRY_SET(std::string tool, cariMySQLTool(kMysqlTool));
-    FdCloser in{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0)
+    const platform::Fd in{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (!in)
         return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, platform::errnoText(errno)));
 
     platform::ChildCommand cmd;
@@ -261,7 +248,7 @@ Result<void> RestoreDB(App& a, const std::string& path) {
     cmd.args = argumenKoneksiMySQL(cfg.DB, true);
     cmd.args.push_back("--binary-mode");
     cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
-    cmd.stdinFd = in.fd;
+    cmd.stdinFd = in.get();
     auto run = platform::runProcess(cmd);
     if (!run || !run->ok())
         return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}",

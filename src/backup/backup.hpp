@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/config.hpp"
 #include "common/record.hpp"
 #include "common/result.hpp"
+#include "store/config.hpp"
+#include "store/store.hpp"
 
 namespace kel {
-
-class App;
-class Dispatcher;
 
 struct BackupInfo {
     std::string Nama;
@@ -50,10 +48,10 @@ bool isiPunyaCreateTable(const std::string& path);
 // Data folder + "backup".
 std::string backupDir();
 
-Result<std::string> BackupDB(App& a);
+// Both read the configuration afresh and take the store only once it is needed, so that a missing
+// configuration or a refused file is answered before a missing database.
+Result<std::string> BackupDB(const StoreSource& source);
 Result<std::vector<BackupInfo>> ListBackups();
-Result<void> RestoreDB(App& a, const std::string& path);
-
-void registerBackupOps(Dispatcher& d);
+Result<void> RestoreDB(const StoreSource& source, const std::string& path);
 
 }  // namespace kel

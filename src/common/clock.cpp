@@ -47,6 +47,22 @@ std::string fmtDateCompact(TimePoint tp) {
 
 std::string today() { return fmtDate(clock::now()); }
 
+bool isDateYMD(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    auto num = [&](size_t from, size_t len) {
+        int v = 0;
+        for (size_t i = from; i < from + len; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+    if (m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 namespace {
 std::time_t localToTimeT(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kel {
 
@@ -20,6 +21,8 @@ std::string fmtDate(TimePoint tp);          // YYYY-MM-DD
 std::string fmtDateTime(TimePoint tp);      // YYYY-MM-DD HH:MM:SS
 std::string fmtDateCompact(TimePoint tp);   // YYYYMMDD
 std::string today();                        // fmtDate(clock::now())
+// True for a real calendar date written exactly as YYYY-MM-DD.
+bool isDateYMD(std::string_view s);
 // A local wall-clock time as RFC 3339 with the local offset and no fraction,
 // e.g. 2025-01-15T00:00:00+07:00.
 std::string rfc3339Local(int y, int mo, int d, int h, int mi, int s);

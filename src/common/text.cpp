@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 namespace kel {
@@ -78,6 +79,25 @@ std::string safeIdent(std::string_view s) {
         }
     }
     return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    out += fmt::format("\\x{:02x}", c);
+                else
+                    out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
 }
 
 std::string firstLine(std::string_view s) {

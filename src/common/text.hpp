@@ -18,6 +18,9 @@ std::optional<double> parseLeadingNumber(std::string_view s);
 // Every character that is not an ASCII letter, digit, "_" or "-" becomes "_" (one per character,
 // a multi-byte character counting as one).
 std::string safeIdent(std::string_view s);
+// The text in double quotes with quotes, backslashes and control characters escaped, as the
+// program's messages quote codes, paths and server answers.
+std::string quoted(const std::string& s);
 // The text up to its first line feed, trimmed; the whole text trimmed when there is none.
 std::string firstLine(std::string_view s);
 // Standard Base64 with padding, no line breaks.

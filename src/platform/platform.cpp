@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 extern char** environ;
@@ -68,5 +71,39 @@ std::string randomHex(size_t bytes) {
 }
 
 std::string errnoText(int err) { return std::strerror(err); }
+
+void closeFd(int fd) { ::close(fd); }
+
+Result<Fd> createPrivateFile(const std::string& path) {
+    Fd fd{::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)};
+    if (!fd) return fail(errnoText(errno));
+    return fd;
+}
+
+Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data) {
+    auto abandon = [&](const char* step, int err) {
+        fd.reset();
+        ::unlink(path.c_str());
+        return fail(fmt::format("{} {}: {}", step, path, errnoText(err)));
+    };
+    // The creation mode passes through the umask; the file is owner-only whatever it is.
+    if (::fchmod(fd.get(), 0600) != 0) return abandon("chmod", errno);
+    size_t off = 0;
+    while (off < data.size()) {
+        const ssize_t n = ::write(fd.get(), data.data() + off, data.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon("write", errno);
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) return abandon("sync", errno);
+    if (::close(fd.release()) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        return fail(fmt::format("close {}: {}", path, errnoText(err)));
+    }
+    return {};
+}
 
 }  // namespace kel::platform

@@ -2,11 +2,25 @@
 // Everything that differs between operating systems lives behind these functions.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/handle.hpp"
 #include "common/result.hpp"
 
 namespace kel::platform {
+
+void closeFd(int fd);
+// An open file descriptor, closed when its owner goes away.
+using Fd = Handle<int, closeFd, -1>;
+
+// Creates a new file that must not exist yet, readable and writable by its owner only; the error
+// is the system's text alone.
+Result<Fd> createPrivateFile(const std::string& path);
+// Writes all of `data` into the new file at `path`, flushes it to the disk and closes it, so that
+// what a rename or a crash leaves behind is either nothing or the whole text. On a failure the file
+// is removed and the error names the step and the path ("write PATH: TEXT").
+Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data);
 
 // Environment variable by name, matched without regard to letter case (as on Windows); an exact
 // match wins. nullopt when the variable does not exist (an empty value is returned as "").

@@ -22,21 +22,6 @@ namespace {
 // Standard error beyond this is read and dropped, so a chatty child cannot exhaust memory.
 constexpr size_t kMaxStderr = 1 << 20;
 
-struct Fd {
-    int fd = -1;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-
-struct SpawnActions {
-    posix_spawn_file_actions_t fa;
-    SpawnActions() { posix_spawn_file_actions_init(&fa); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&fa); }
-};
-
 }  // namespace
 
 std::string ProcessOutcome::failureText() const {
@@ -71,24 +56,26 @@ Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
     if (::pipe2(pipefd, O_CLOEXEC) != 0) return fail(fmt::format("pipe: {}", errnoText(errno)));
     Fd readEnd{pipefd[0]}, writeEnd{pipefd[1]};
 
-    SpawnActions actions;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const Handle<posix_spawn_file_actions_t*, posix_spawn_file_actions_destroy> actions{&fa};
     if (cmd.stdinFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions.fa, cmd.stdinFd, 0);
+        posix_spawn_file_actions_adddup2(&fa, cmd.stdinFd, 0);
     } else {
-        posix_spawn_file_actions_addopen(&actions.fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions.fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions.fa, writeEnd.fd, 2);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, writeEnd.get(), 2);
 
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &actions.fa, nullptr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &fa, nullptr, argv.data(), envp.data());
     if (rc != 0) return fail(fmt::format("fork/exec {}: {}", cmd.program, errnoText(rc)));
     writeEnd.reset();
 
     ProcessOutcome out;
     char buf[4096];
     for (;;) {
-        ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
+        ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         size_t room = kMaxStderr - std::min(kMaxStderr, out.stderrText.size());

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "app/app.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
 #include "store/wilayah_analisa.hpp"
@@ -197,12 +196,6 @@ Result<Dokumen> buildDokumen(Store& s, const std::string& jenis, const std::stri
     return d;
 }
 
-Result<Dokumen> buildDokumen(App& a, const std::string& jenis, const std::string& dari, const std::string& sampai,
-                             int level) {
-    KTRY_SET(auto s, a.db());
-    return buildDokumen(*s, jenis, dari, sampai, level);
-}
-
 std::vector<HalamanDok> paginasikan(const Dokumen& d) {
     // Heights in millimetres of an A4 page; the letterhead (and the KPI band) repeat on every page.
     constexpr double kBaris = 6.2, kJudulAwal = 16, kJudulLanjut = 7, kJarak = 5, kKosong = 12;
@@ -283,9 +276,9 @@ PreviewLaporan previewDari(Dokumen& d) {
     return p;
 }
 
-Result<PreviewLaporan> PreviewLaporanDok(App& a, const std::string& jenis, const std::string& dari,
+Result<PreviewLaporan> PreviewLaporanDok(Store& s, const std::string& jenis, const std::string& dari,
                                          const std::string& sampai, int level) {
-    KTRY_SET(auto d, buildDokumen(a, jenis, dari, sampai, level));
+    KTRY_SET(auto d, buildDokumen(s, jenis, dari, sampai, level));
     return previewDari(d);
 }
 

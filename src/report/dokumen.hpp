@@ -9,12 +9,10 @@
 
 #include "common/clock.hpp"
 #include "common/record.hpp"
-#include "report/laporan.hpp"
+#include "store/laporan.hpp"
 #include "store/store.hpp"
 
 namespace kel {
-
-class App;
 
 struct KopDok {
     std::string Nama, Alamat, Telp, NPWP;
@@ -122,13 +120,12 @@ std::vector<BagianDok> bagianPenjualan(const std::string& dari, const std::strin
 // Builds the document of a report kind ("laporan-penjualan", "terlaris", "laba-rugi", "wilayah").
 Result<Dokumen> buildDokumen(Store& s, const std::string& jenis, const std::string& dari, const std::string& sampai,
                              int level);
-Result<Dokumen> buildDokumen(App& a, const std::string& jenis, const std::string& dari, const std::string& sampai,
-                             int level);
 
 // Cuts the sections into A4 pages (never returns an empty list).
 std::vector<HalamanDok> paginasikan(const Dokumen& d);
 
-Result<PreviewLaporan> PreviewLaporanDok(App& a, const std::string& jenis, const std::string& dari,
+// The document of a report kind, paginated for the page's preview.
+Result<PreviewLaporan> PreviewLaporanDok(Store& s, const std::string& jenis, const std::string& dari,
                                          const std::string& sampai, int level);
 PreviewLaporan previewDari(Dokumen& d);
 

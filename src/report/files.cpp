@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "app/config.hpp"
 #include "common/clock.hpp"
 #include "common/text.hpp"
 #include "platform/open.hpp"
 #include "report/pdf.hpp"
 #include "report/xlsx.hpp"
+#include "store/config.hpp"
 
 namespace fs = std::filesystem;
 
@@ -112,15 +112,15 @@ Result<std::string> eksporExcel(const Dokumen& d) {
                        [&](const std::string& p) { return tulisXLS(p, d); });
 }
 
-Result<std::string> ExportLaporanPDF(App& a, const std::string& jenis, const std::string& dari,
+Result<std::string> ExportLaporanPDF(Store& s, const std::string& jenis, const std::string& dari,
                                      const std::string& sampai, int level) {
-    KTRY_SET(auto d, buildDokumen(a, jenis, dari, sampai, level));
+    KTRY_SET(auto d, buildDokumen(s, jenis, dari, sampai, level));
     return eksporPDF(d);
 }
 
-Result<std::string> ExportLaporanExcel(App& a, const std::string& jenis, const std::string& dari,
+Result<std::string> ExportLaporanExcel(Store& s, const std::string& jenis, const std::string& dari,
                                        const std::string& sampai, int level) {
-    KTRY_SET(auto d, buildDokumen(a, jenis, dari, sampai, level));
+    KTRY_SET(auto d, buildDokumen(s, jenis, dari, sampai, level));
     return eksporExcel(d);
 }
 

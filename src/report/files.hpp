@@ -33,9 +33,10 @@ Result<std::string> amanDiFolderExport(const std::string& path);
 Result<std::string> eksporPDF(const Dokumen& d);
 Result<std::string> eksporExcel(const Dokumen& d);
 
-Result<std::string> ExportLaporanPDF(App& a, const std::string& jenis, const std::string& dari,
+// The document of a report kind written as PDF / XLSX; the full path.
+Result<std::string> ExportLaporanPDF(Store& s, const std::string& jenis, const std::string& dari,
                                      const std::string& sampai, int level);
-Result<std::string> ExportLaporanExcel(App& a, const std::string& jenis, const std::string& dari,
+Result<std::string> ExportLaporanExcel(Store& s, const std::string& jenis, const std::string& dari,
                                        const std::string& sampai, int level);
 Result<void> BukaFile(const std::string& path);
 Result<void> BukaFolderLaporan();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "common/handle.hpp"
 #include "common/text.hpp"
 
 namespace kel {
@@ -299,12 +300,9 @@ void tulisFooterPDF(Kanvas& k, const Dokumen& d, int nomor, int total) {
 
 Result<void> tulisPDF(const std::string& path, const Dokumen& d, const std::vector<HalamanDok>& halaman) {
     std::string galat;
-    HPDF_Doc pdf = HPDF_New(onError, &galat);
-    if (!pdf) return fail("tidak bisa membuat dokumen PDF");
-    struct Bebas {
-        HPDF_Doc p;
-        ~Bebas() { HPDF_Free(p); }
-    } bebas{pdf};
+    const Handle<HPDF_Doc, HPDF_Free> doc{HPDF_New(onError, &galat)};
+    if (!doc) return fail("tidak bisa membuat dokumen PDF");
+    HPDF_Doc pdf = doc.get();
 
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
     // Metadata is written as Unicode (UTF-8 in, UTF-16 in the file); page text uses the core

@@ -4,6 +4,7 @@
 
 #include <xlsxwriter.h>
 
+#include "common/handle.hpp"
 #include "common/text.hpp"
 
 namespace kel {
@@ -73,13 +74,12 @@ Gaya buatGaya(lxw_workbook* wb) {
 }  // namespace
 
 Result<void> tulisXLS(const std::string& path, const Dokumen& d) {
-    lxw_workbook* wb = workbook_new(path.c_str());
-    if (!wb) return fail("tidak bisa membuat workbook");
+    // Closing writes the file; on an early return the owner closes (and frees) it unchecked.
+    Handle<lxw_workbook*, workbook_close> book{workbook_new(path.c_str())};
+    if (!book) return fail("tidak bisa membuat workbook");
+    lxw_workbook* wb = book.get();
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Laporan");
-    if (!ws) {
-        workbook_close(wb);
-        return fail("tidak bisa menambah sheet Laporan");
-    }
+    if (!ws) return fail("tidak bisa menambah sheet Laporan");
     const Gaya g = buatGaya(wb);
 
     // W: the width of the layout, at least five columns.
@@ -151,7 +151,7 @@ Result<void> tulisXLS(const std::string& path, const Dokumen& d) {
     worksheet_set_paper(ws, 9);
     worksheet_set_portrait(ws);
 
-    const lxw_error err = workbook_close(wb);
+    const lxw_error err = workbook_close(book.release());
     if (err != LXW_NO_ERROR) return fail(lxw_strerror(err));
     return {};
 }

@@ -104,10 +104,9 @@ Conn::~Conn() {
     if (impl_->mysql) mysql_close(impl_->mysql);
 }
 
-Error Conn::lastError(bool fromStmt, void* stmt) {
+Error Conn::lastError(MYSQL_STMT* st) {
     Error e;
-    if (fromStmt && stmt) {
-        auto* st = static_cast<MYSQL_STMT*>(stmt);
+    if (st) {
         e = makeError(mysql_stmt_errno(st), mysql_stmt_sqlstate(st), mysql_stmt_error(st));
     } else {
         e = makeError(mysql_errno(impl_->mysql), mysql_sqlstate(impl_->mysql), mysql_error(impl_->mysql));
@@ -117,7 +116,7 @@ Error Conn::lastError(bool fromStmt, void* stmt) {
 }
 
 Result<ExecResult> Conn::execText(std::string_view sql) {
-    if (mysql_real_query(impl_->mysql, sql.data(), sql.size()) != 0) return fail(lastError(false, nullptr));
+    if (mysql_real_query(impl_->mysql, sql.data(), sql.size()) != 0) return fail(lastError());
     ExecResult r;
     // Drain any result sets so the connection stays usable.
     do {
@@ -126,12 +125,12 @@ Result<ExecResult> Conn::execText(std::string_view sql) {
         r.affected = mysql_affected_rows(impl_->mysql);
         r.lastInsertId = mysql_insert_id(impl_->mysql);
     } while (mysql_next_result(impl_->mysql) == 0);
-    if (mysql_errno(impl_->mysql) != 0) return fail(lastError(false, nullptr));
+    if (mysql_errno(impl_->mysql) != 0) return fail(lastError());
     return r;
 }
 
 Result<void> Conn::ping() {
-    if (mysql_ping(impl_->mysql) != 0) return fail(lastError(false, nullptr));
+    if (mysql_ping(impl_->mysql) != 0) return fail(lastError());
     return {};
 }
 
@@ -175,16 +174,16 @@ enum class Kind { Int, UInt, Double, Decimal, Time, Text };
 
 // Prepares the statement (or takes it from this connection's cache), binds the arguments and
 // executes it; the statement is left with its results ready to fetch.
-Result<void*> Conn::run(std::string_view sql, const Args& args) {
+Result<MYSQL_STMT*> Conn::run(std::string_view sql, const Args& args) {
     std::string key(sql);
     MYSQL_STMT* st = nullptr;
     if (auto it = impl_->stmts.find(key); it != impl_->stmts.end()) {
         st = it->second;
     } else {
         st = mysql_stmt_init(impl_->mysql);
-        if (!st) return fail(lastError(false, nullptr));
+        if (!st) return fail(lastError());
         if (mysql_stmt_prepare(st, sql.data(), sql.size()) != 0) {
-            Error e = lastError(true, st);
+            Error e = lastError(st);
             mysql_stmt_close(st);
             return fail(e);
         }
@@ -197,14 +196,13 @@ Result<void*> Conn::run(std::string_view sql, const Args& args) {
     if (mysql_stmt_param_count(st) != args.size())
         return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
     BoundParams bp(args);
-    if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(true, st));
-    if (mysql_stmt_execute(st) != 0) return fail(lastError(true, st));
-    return static_cast<void*>(st);
+    if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(st));
+    if (mysql_stmt_execute(st) != 0) return fail(lastError(st));
+    return st;
 }
 
 Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
-    KTRY_SET(auto* st, run(sql, args));
-    auto* stmt = static_cast<MYSQL_STMT*>(st);
+    KTRY_SET(MYSQL_STMT* stmt, run(sql, args));
     ExecResult r;
     r.affected = mysql_stmt_affected_rows(stmt);
     r.lastInsertId = mysql_stmt_insert_id(stmt);
@@ -217,14 +215,13 @@ Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
 }
 
 Result<Rows> Conn::query(std::string_view sql, const Args& args) {
-    KTRY_SET(auto* executed, run(sql, args));
-    auto* st = static_cast<MYSQL_STMT*>(executed);
+    KTRY_SET(MYSQL_STMT* st, run(sql, args));
 
     Rows rows;
     const unsigned nf = mysql_stmt_field_count(st);
     if (nf == 0) return rows;
     MYSQL_RES* meta = mysql_stmt_result_metadata(st);
-    if (!meta) return fail(lastError(true, st));
+    if (!meta) return fail(lastError(st));
     MYSQL_FIELD* fields = mysql_fetch_fields(meta);
 
     std::vector<Kind> kinds(nf);
@@ -285,14 +282,14 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
         }
     }
     mysql_free_result(meta);
-    if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(true, st));
-    if (mysql_stmt_store_result(st)) return fail(lastError(true, st));
+    if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(st));
+    if (mysql_stmt_store_result(st)) return fail(lastError(st));
     rows.reserve(mysql_stmt_num_rows(st));
     for (;;) {
         int rc = mysql_stmt_fetch(st);
         if (rc == MYSQL_NO_DATA) break;
         if (rc == 1) {
-            Error e = lastError(true, st);
+            Error e = lastError(st);
             mysql_stmt_free_result(st);
             return fail(e);
         }
@@ -323,7 +320,7 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
                         fb.buffer_length = s.size();
                         fb.length = &got;
                         if (mysql_stmt_fetch_column(st, &fb, i, 0) != 0) {
-                            Error e = lastError(true, st);
+                            Error e = lastError(st);
                             mysql_stmt_free_result(st);
                             return fail(e);
                         }

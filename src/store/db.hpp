@@ -17,6 +17,8 @@
 
 #include "common/result.hpp"
 
+struct st_mysql_stmt;  // Connector/C's MYSQL_STMT
+
 namespace kel::db {
 
 struct ConnParams {
@@ -138,8 +140,9 @@ private:
     friend class Pool;
     struct Impl;
     explicit Conn(std::unique_ptr<Impl> impl);
-    Error lastError(bool fromStmt, void* stmt);
-    Result<void*> run(std::string_view sql, const Args& args);  // the executed MYSQL_STMT*
+    // The statement's error, or the connection's when `stmt` is null.
+    Error lastError(st_mysql_stmt* stmt = nullptr);
+    Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
     std::unique_ptr<Impl> impl_;
     bool broken_ = false;
     std::chrono::steady_clock::time_point created_;

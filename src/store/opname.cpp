@@ -1,23 +1,9 @@
 #include "store/opname.hpp"
 
 #include "common/clock.hpp"
-#include "store/pembelian.hpp"
-#include "store/stok.hpp"
+#include "store/document.hpp"
 
 namespace kel {
-
-namespace {
-
-// Running number of the next count: one more than the greatest in use, read numerically so that
-// numbering goes on past 9999. A failed read counts as an empty table (the insert then collides
-// and the document is tried again).
-int64_t nextOpnameNumber(db::Tx& tx) {
-    auto row = tx.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(id, '-', -1) AS UNSIGNED)), 0) FROM opname");
-    if (!row || !*row) return 1;
-    return (*row)->i64(0) + 1;
-}
-
-}  // namespace
 
 Result<std::vector<OpnameRow>> ListOpname(Store& s) {
     KTRY_SET(auto rows, s.DB().query(
@@ -61,7 +47,7 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
     return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
-            const std::string no = documentNumber("OP", now, nextOpnameNumber(tx));
+            const std::string no = documentNumber("OP", now, nextRunningNumber(tx, "opname"));
             KTRY(tx.exec("INSERT INTO opname (id, no, waktu, tanggal, status, lokasi, catatan, created_at) "
                          "VALUES (?,?,?,?,?,?,?,?)",
                          {no, no, waktu, tanggal, "BERJALAN", lokasi, catatan, waktu}));
@@ -104,39 +90,18 @@ Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
 }
 
 Result<void> FinalizeOpname(Store& s, const std::string& id) {
-    auto r = documentTransaction<bool>(
-        s.DB(),
-        [&](db::Tx& tx) -> Result<bool> {
-            KTRY_SET(auto head, tx.queryRow("SELECT status FROM opname WHERE id = ? FOR UPDATE", {id}));
-            if (!head) return fail("sql: no rows in result set");
-            if (head->str(0) == "SELESAI") return false;  // approved before: nothing to do
-            KTRY(tx.exec("UPDATE opname SET status = 'SELESAI' WHERE id = ?", {id}));
-            const TimePoint now = clock::now();
-            const std::string waktu = fmtDateTime(now);
-            const std::string tanggal = fmtDate(now);
-            // Locking read: the latest committed entries, not an older snapshot.
-            KTRY_SET(auto lines, tx.query("SELECT kode, selisih FROM opname_item WHERE opname_id = ? AND selisih != 0 "
-                                          "ORDER BY id FOR UPDATE",
-                                          {id}));
-            std::vector<std::string> kodes;
-            for (const auto& l : lines) kodes.push_back(l.str(0));
-            KTRY(lockProductsInOrder(tx, std::move(kodes)));
-            for (const auto& l : lines) {
-                StockChange c;
-                c.kode = l.str(0);
-                c.delta = l.f64(1);
-                c.waktu = waktu;
-                c.tanggal = tanggal;
-                c.refType = "OPNAME";
-                c.refId = id;
-                c.catatan = "Stok opname " + id;
-                KTRY(applyStockChange(tx, c));  // a product that no longer exists is skipped inside
-            }
-            return true;
-        },
-        false);
-    if (!r) return fail(r.error());
-    return {};
+    auto approve = [&](db::Tx& tx) -> Result<std::vector<StockChange>> {
+        KTRY(tx.exec("UPDATE opname SET status = 'SELESAI' WHERE id = ?", {id}));
+        // Locking read: the latest committed entries, not an older snapshot.
+        KTRY_SET(auto lines, tx.query("SELECT kode, selisih FROM opname_item WHERE opname_id = ? AND selisih != 0 "
+                                      "ORDER BY id FOR UPDATE",
+                                      {id}));
+        std::vector<StockChange> changes;
+        for (const auto& l : lines) changes.push_back({.kode = l.str(0), .delta = l.f64(1)});
+        return changes;
+    };
+    return finaliseDocument(s, {"opname", "SELESAI", "stok opname tidak ditemukan", "OPNAME", "Stok opname "}, id,
+                            approve);
 }
 
 }  // namespace kel

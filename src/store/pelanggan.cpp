@@ -4,27 +4,9 @@
 
 #include "common/clock.hpp"
 #include "common/pin.hpp"
+#include "common/text.hpp"
 
 namespace kel {
-
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F)
-                    out += fmt::format("\\x{:02x}", c);
-                else
-                    out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::vector<Pelanggan> ListPelanggan(Store& s) {
     auto rows = s.DB().query(

@@ -76,8 +76,4 @@ Result<std::vector<UserRow>> ListUsers(Store& s);
 Result<void> SaveUser(Store& s, const UserRow& u);
 Result<void> DeleteUser(Store& s, const std::string& username);
 
-// A text in double quotes with quotes, backslashes and control characters escaped, as the
-// program's messages quote codes.
-std::string quoted(const std::string& s);
-
 }  // namespace kel

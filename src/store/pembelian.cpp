@@ -5,45 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
-#include "store/stok.hpp"
+#include "store/document.hpp"
 
 namespace kel {
 
-std::string documentNumber(const std::string& prefix, TimePoint when, int64_t running) {
-    return fmt::format("{}-{}-{:04d}", prefix, fmtDateCompact(when), running);
-}
-
-bool isDateYMD(const std::string& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const int y = std::stoi(s.substr(0, 4));
-    const int m = std::stoi(s.substr(5, 2));
-    const int d = std::stoi(s.substr(8, 2));
-    if (m < 1 || m > 12 || d < 1) return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const int max = (m == 2 && leap) ? 29 : days[m - 1];
-    return d <= max;
-}
-
-double sisaOf(double total, double dibayar) {
-    const double sisa = total - dibayar;
-    return sisa < kSisaEpsilon ? 0 : sisa;
-}
-
 namespace {
-
-// Running number of the next purchase: one more than the greatest running number in use, read
-// numerically so that numbering goes on past 9999 (text order would stop at PB-...-9999).
-// A failed read counts as an empty table; the insert then meets the existing id and is retried.
-int64_t nextPurchaseNumber(db::Tx& tx) {
-    auto row = tx.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(id, '-', -1) AS UNSIGNED)), 0) FROM pembelian");
-    if (!row || !*row) return 1;
-    return (*row)->i64(0) + 1;
-}
 
 const char* const kSelectRow =
     "SELECT p.id, p.no, p.waktu, p.tanggal, COALESCE(p.supplier_nama,''), p.status, p.subtotal, p.diskon, p.ppn, "
@@ -165,7 +134,7 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
     return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
-            const std::string no = documentNumber("PB", now, nextPurchaseNumber(tx));
+            const std::string no = documentNumber("PB", now, nextRunningNumber(tx, "pembelian"));
             std::optional<int64_t> supplierId;
             KTRY_SET(auto sup, tx.queryRow("SELECT id FROM supplier WHERE kode = ?", {supplierKode}));
             if (sup) supplierId = sup->i64(0);
@@ -185,43 +154,21 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
 }
 
 Result<void> ReceivePurchase(Store& s, const std::string& id) {
-    auto r = documentTransaction<bool>(
-        s.DB(),
-        [&](db::Tx& tx) -> Result<bool> {
-            KTRY_SET(auto head, tx.queryRow("SELECT status FROM pembelian WHERE id = ? FOR UPDATE", {id}));
-            if (!head) return fail("sql: no rows in result set");
-            if (head->str(0) == "DITERIMA") return false;  // already received: nothing to do
-            // A cash purchase is settled when its goods arrive, so it never shows as debt.
-            KTRY(tx.exec("UPDATE pembelian SET status = 'DITERIMA', "
-                         "dibayar = CASE WHEN cara_bayar = 'TUNAI' THEN total ELSE dibayar END WHERE id = ?",
-                         {id}));
-            const TimePoint now = clock::now();
-            const std::string waktu = fmtDateTime(now);
-            const std::string tanggal = fmtDate(now);
-            KTRY_SET(auto lines, tx.query("SELECT kode, qty, harga, satuan FROM pembelian_item WHERE pembelian_id = ? "
-                                          "ORDER BY id",
-                                          {id}));
-            std::vector<std::string> kodes;
-            for (const auto& l : lines) kodes.push_back(l.str(0));
-            KTRY(lockProductsInOrder(tx, std::move(kodes)));
-            for (const auto& l : lines) {
-                StockChange c;
-                c.kode = l.str(0);
-                c.delta = l.f64(1);
-                c.waktu = waktu;
-                c.tanggal = tanggal;
-                c.refType = "PEMBELIAN";
-                c.refId = id;
-                c.catatan = "Terima pembelian " + id;
-                c.hargaBeli = l.f64(2);
-                c.satuan = l.str(3);
-                KTRY(applyStockChange(tx, c));  // a line without its product is skipped inside
-            }
-            return true;
-        },
-        false);
-    if (!r) return fail(r.error());
-    return {};
+    auto receive = [&](db::Tx& tx) -> Result<std::vector<StockChange>> {
+        // A cash purchase is settled when its goods arrive, so it never shows as debt.
+        KTRY(tx.exec("UPDATE pembelian SET status = 'DITERIMA', "
+                     "dibayar = CASE WHEN cara_bayar = 'TUNAI' THEN total ELSE dibayar END WHERE id = ?",
+                     {id}));
+        KTRY_SET(auto lines, tx.query("SELECT kode, qty, harga, satuan FROM pembelian_item WHERE pembelian_id = ? "
+                                      "ORDER BY id",
+                                      {id}));
+        std::vector<StockChange> changes;
+        for (const auto& l : lines)
+            changes.push_back({.kode = l.str(0), .delta = l.f64(1), .hargaBeli = l.f64(2), .satuan = l.str(3)});
+        return changes;
+    };
+    return finaliseDocument(s, {"pembelian", "DITERIMA", "pembelian tidak ditemukan", "PEMBELIAN", "Terima pembelian "},
+                            id, receive);
 }
 
 Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const std::string& metodeIn,

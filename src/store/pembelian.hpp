@@ -2,20 +2,13 @@
 // Purchases from suppliers: created as DRAFT with their lines, received into stock (purchase
 // price and unit of each line taken over by the product), and for credit purchases paid off in
 // instalments until nothing remains.
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <random>
-#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/clock.hpp"
 #include "common/record.hpp"
 #include "common/result.hpp"
-#include "store/db.hpp"
-#include "store/stok.hpp"
 #include "store/store.hpp"
 
 namespace kel {
@@ -117,47 +110,4 @@ Result<void> ReceivePurchase(Store& s, const std::string& id);
 Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const std::string& metode,
                            const std::string& catatan);
 
-// ---- helpers shared by the documents of this area ----
-
-// PREFIX-YYYYMMDD-NNNN: the running number zero-padded to at least four digits.
-std::string documentNumber(const std::string& prefix, TimePoint when, int64_t running);
-// A valid calendar date written exactly as YYYY-MM-DD.
-bool isDateYMD(const std::string& s);
-// What is left of `total` after `dibayar`, never below 0. A remainder smaller than a millionth of
-// a rupiah is the residue of adding fractional amounts, not a debt, and counts as 0.
-double sisaOf(double total, double dibayar);
-constexpr double kSisaEpsilon = 1e-6;
-// Duplicate document number drawn at the same moment by another till: worth another attempt.
-inline bool isDuplicateKey(const Error& e) { return e.code == dberr::DupEntry; }
-// Attempts for a stock-moving document (deadlocks and lock-wait time-outs against the tills).
-constexpr int kDocumentAttempts = 10;
-
-// Runs one document in one transaction. A deadlock or lock-wait time-out (and, with
-// `retryDuplicate`, a document number another till took at the same moment) runs the whole
-// document again, after a short random pause that grows with each attempt so that the
-// transactions that collided do not meet again in lockstep.
-template <class T>
-Result<T> documentTransaction(db::Pool& pool, const std::function<Result<T>(db::Tx&)>& fn, bool retryDuplicate,
-                              int attempts = kDocumentAttempts) {
-    thread_local std::mt19937 rng{std::random_device{}()};
-    Error last;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0) {
-            std::uniform_int_distribution<int> pause(1, 20 * attempt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
-        }
-        auto r = db::inTransaction<T>(pool, fn, 1);
-        if (r) return r;
-        last = r.error();
-        if (!db::isRetryable(last) && !(retryDuplicate && isDuplicateKey(last))) return r;
-    }
-    return fail(last);
-}
-
-}  // namespace kel
-
-namespace kel {
-class Dispatcher;
-// Operations of purchasing, stock counts and returns for the operation table.
-void registerPurchasingOps(Dispatcher& d);
 }  // namespace kel

@@ -9,8 +9,8 @@
 #include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
+#include "store/outbox.hpp"
 #include "store/stok.hpp"
-#include "sync/outbox.hpp"
 
 namespace kel {
 
@@ -35,24 +35,6 @@ template <class Q>
 Result<int64_t> lastHoldSeq(Q& q) {
     KTRY_SET(auto row, q.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 6) AS UNSIGNED)), 0) FROM hold"));
     return row ? row->i64(0) : 0;
-}
-
-bool isDigits(std::string_view s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return !s.empty();
-}
-
-// A real calendar date written exactly as YYYY-MM-DD.
-bool validDate(const std::string& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    const std::string_view v(s);
-    if (!isDigits(v.substr(0, 4)) || !isDigits(v.substr(5, 2)) || !isDigits(v.substr(8, 2))) return false;
-    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-    if (m < 1 || m > 12 || d < 1) return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
@@ -129,7 +111,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         dibayar = t.TotalAkhir;
     } else {
         if (!terdaftar) return fail("penjualan kredit wajib pilih pelanggan terdaftar");
-        if (!validDate(t.JatuhTempo)) return fail("penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)");
+        if (!isDateYMD(t.JatuhTempo)) return fail("penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)");
         if (t.Bayar < 0 || t.Bayar > t.TotalAkhir) return fail("DP harus antara 0 dan total belanja");
         t.Kembali = 0;
         dibayar = t.Bayar;

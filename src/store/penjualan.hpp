@@ -13,8 +13,6 @@
 
 namespace kel {
 
-class Dispatcher;
-
 struct CartItem {
     std::string Kode;
     std::string Nama;
@@ -173,8 +171,5 @@ Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, cons
 // "HOLD-" + (greatest sequence + 1, at least three digits). Sequences compare as numbers.
 std::string formatSaleNo(const std::string& yyyymmdd, int64_t seq);
 std::string formatHoldNo(int64_t seq);
-
-// The page's operations of this area (checkout, holds, history, receivables, stock ledger, outbox).
-void registerSalesOps(Dispatcher& d);
 
 }  // namespace kel

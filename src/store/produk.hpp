@@ -12,8 +12,6 @@
 
 namespace kel {
 
-class Dispatcher;
-
 // An active product as the cashier lists, searches and adds it to a cart.
 struct Product {
     std::string Kode;
@@ -79,9 +77,5 @@ std::string upperText(const std::string& s);
 
 // The category code derived from a category name: blanks become "_", letters upper case.
 std::string kodeKategori(const std::string& trimmedName);
-
-// Operation-table rows of the master data (products, categories, customers, suppliers, users,
-// regions, price levels, customer levels, promotions and the point rule).
-void registerMasterOps(Dispatcher& d);
 
 }  // namespace kel

@@ -1,24 +1,9 @@
 #include "store/retur.hpp"
 
 #include "common/clock.hpp"
-#include "store/pembelian.hpp"
-#include "store/stok.hpp"
+#include "store/document.hpp"
 
 namespace kel {
-
-namespace {
-
-// Running number of the next return of a type: one more than the greatest running number among
-// that type's ids, so returns of one type never repeat a number whatever the other type does.
-// A failed read counts as none yet (the insert then collides and the return is tried again).
-int64_t nextReturNumber(db::Tx& tx, const std::string& tipe) {
-    auto row = tx.queryRow(
-        "SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(id, '-', -1) AS UNSIGNED)), 0) FROM retur WHERE tipe = ?", {tipe});
-    if (!row || !*row) return 1;
-    return (*row)->i64(0) + 1;
-}
-
-}  // namespace
 
 Result<std::vector<ReturRow>> ListRetur(Store& s, const std::string& tipe, const std::string& tanggal) {
     std::string sql =
@@ -75,30 +60,29 @@ Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::st
     const TimePoint now = clock::now();
     const std::string waktu = fmtDateTime(now);
     const std::string tanggal = fmtDate(now);
+    std::vector<StockChange> changes;
+    for (const auto& it : items)
+        changes.push_back(StockChange{.kode = it.Kode,
+                                      .delta = keluar ? -it.Qty : it.Qty,
+                                      .waktu = waktu,
+                                      .tanggal = tanggal,
+                                      .refType = refType,
+                                      .catatan = "Retur " + tipe});
     return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             // Products first, in a fixed order, before the return's own rows are written.
-            std::vector<std::string> kodes;
-            for (const auto& it : items) kodes.push_back(it.Kode);
-            KTRY(lockProductsInOrder(tx, std::move(kodes)));
-            const std::string no = documentNumber(tipe, now, nextReturNumber(tx, tipe));
+            KTRY(lockProductsInOrder(tx, changes));
+            const std::string no = documentNumber(tipe, now, nextRunningNumber(tx, "retur", tipe));
             KTRY(tx.exec("INSERT INTO retur (id, no, waktu, tanggal, tipe, ref_id, kasir, total, alasan, created_at) "
                          "VALUES (?,?,?,?,?,?,?,?,?,?)",
                          {no, no, waktu, tanggal, tipe, refId, kasir, total, alasan, waktu}));
-            for (const auto& it : items) {
+            for (const auto& it : items)
                 KTRY(tx.exec("INSERT INTO retur_item (retur_id, kode, nama, qty, harga, total) VALUES (?,?,?,?,?,?)",
                              {no, it.Kode, it.Nama, it.Qty, it.Harga, it.Qty * it.Harga}));
-                StockChange c;
-                c.kode = it.Kode;
-                c.delta = keluar ? -it.Qty : it.Qty;
-                c.waktu = waktu;
-                c.tanggal = tanggal;
-                c.refType = refType;
-                c.refId = no;
-                c.catatan = "Retur " + tipe;
-                KTRY(applyStockChange(tx, c));  // a line without its product keeps its row, moves no stock
-            }
+            auto numbered = changes;
+            for (auto& c : numbered) c.refId = no;
+            KTRY(applyStockChanges(tx, numbered));
             return no;
         },
         true);

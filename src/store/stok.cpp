@@ -4,13 +4,20 @@
 
 namespace kel {
 
-Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes) {
+Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes) {
+    std::vector<std::string> kodes;
+    kodes.reserve(changes.size());
+    for (const auto& c : changes) kodes.push_back(c.kode);
     std::sort(kodes.begin(), kodes.end());
     kodes.erase(std::unique(kodes.begin(), kodes.end()), kodes.end());
     for (const auto& k : kodes) KTRY(tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {k}));
     return {};
 }
 
+Result<void> applyStockChanges(db::Tx& tx, const std::vector<StockChange>& changes) {
+    for (const auto& c : changes) KTRY(applyStockChange(tx, c));
+    return {};
+}
 
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
     KTRY_SET(auto row, tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {c.kode}));

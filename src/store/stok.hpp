@@ -26,11 +26,12 @@ struct StockChange {
 // Returns false (and changes nothing) when no product has the code; true when stock moved.
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c);
 
-// Locks the product rows of a document's lines up front, in one fixed order (by code), so that
-// two of these documents touching the same products never wait on each other crosswise. The
-// lines are then applied in their own order through the stock-change rule; codes without a
-// product lock nothing.
-Result<void> lockProductsInOrder(db::Tx& tx, std::vector<std::string> kodes);
-
+// Locks the product rows of a document's changes up front, in one fixed order (by code), so that
+// two of these documents touching the same products never wait on each other crosswise. Codes
+// without a product lock nothing.
+Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes);
+// Applies a document's changes in their own order through the stock-change rule; a line whose
+// product no longer exists keeps its row and moves no stock.
+Result<void> applyStockChanges(db::Tx& tx, const std::vector<StockChange>& changes);
 
 }  // namespace kel

@@ -150,52 +150,69 @@ Result<void> Store::migrate() {
     return backfillHargaBeli();
 }
 
+namespace {
+
+// The server's version text ("" when it answers no row).
+Result<std::string> serverVersion(db::Pool& pool) {
+    KTRY_SET(auto row, pool.queryRow("SELECT VERSION()"));
+    return row ? row->str(0) : std::string();
+}
+
+}  // namespace
+
+Result<std::string> Store::ServerVersion() { return serverVersion(*pool_); }
+
+Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
+                                   const std::string& password, const std::string& database, const std::string& charset) {
+    DBConfig c;
+    c.Host = host;
+    c.Port = port;
+    c.User = user;
+    c.Password = password;
+    c.Database = safeIdent(database);
+    c.Charset = charset.empty() ? "utf8mb4" : charset;
+    auto params = c.connParams(true);
+    params.connectTimeoutSec = 8;
+    const auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
+    KTRY(pool->ping());
+    return serverVersion(*pool);
+}
+
 Result<StorePtr> OpenStore(const Config& config) {
     DBConfig c = config.DB;
     c.Database = safeIdent(c.Database);
 
     auto serverParams = c.connParams(false);
     serverParams.connectTimeoutSec = 8;  // the server ping waits 8 seconds at most
-    auto server = db::Pool::create(serverParams, db::PoolLimits{2, 2, std::chrono::minutes(30)});
-    struct CloseServer {
-        db::PoolPtr p;
-        ~CloseServer() { p->close(); }
-    } closeServer{server};
+    // The pools close their connections when the last owner lets go: the server-level one at the
+    // end of this function, the database one with the store (or here, when opening fails).
+    const auto server = db::Pool::create(serverParams, db::PoolLimits{2, 2, std::chrono::minutes(30)});
     if (auto r = server->ping(); !r)
         return fail(fmt::format("tidak bisa konek ke {}:{} sebagai {} - {}", c.Host, c.Port, c.User, r.error().msg));
 
-    std::string serverVersion;
-    if (auto v = server->queryRow("SELECT VERSION()"); v && *v) serverVersion = (*v)->str(0);
+    const std::string version = serverVersion(*server).value_or("");
     const std::string charset = c.Charset.empty() ? "utf8mb4" : c.Charset;
     if (auto r = server->execText(fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET {} COLLATE {}",
-                                              c.Database, charset, dialect::collation(serverVersion, charset)));
+                                              c.Database, charset, dialect::collation(version, charset)));
         !r)
         return fail(fmt::format("gagal membuat database {}: {}", c.Database, r.error().msg));
 
     auto pool = db::Pool::create(c.connParams(true), db::PoolLimits{});
-    if (auto r = pool->ping(); !r) {
-        pool->close();
+    if (auto r = pool->ping(); !r)
         return fail(fmt::format("tidak bisa membuka database {}: {}", c.Database, r.error().msg));
-    }
     DBInfo info;
     info.Host = c.Host;
     info.Port = c.Port;
     info.User = c.User;
     info.Password = maskPassword(c.Password);
     info.Database = c.Database;
-    if (auto v = pool->queryRow("SELECT VERSION()"); v && *v) info.ServerVer = (*v)->str(0);
+    info.ServerVer = serverVersion(*pool).value_or("");
     info.MaxOpenConn = pool->limits().maxOpen;
     info.Connected = true;
 
     auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
-    if (auto r = store->migrate(); !r) {
-        pool->close();
-        return fail(r.error());
-    }
-    if (auto r = store->seed(); !r) {
-        pool->close();
-        return fail(r.error());
-    }
+    KTRY(store->migrate());
+    KTRY(store->seed());
     return store;
 }
 

@@ -2,11 +2,12 @@
 // The store: the one object through which the program reaches the database. Its operations are
 // spread over one file per area (produk, pelanggan, penjualan, ...); each area declares its own
 // functions taking the Store in its own header, so areas stay independent of each other.
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/config.hpp"
 #include "common/result.hpp"
+#include "store/config.hpp"
 #include "store/db.hpp"
 
 namespace kel {
@@ -23,6 +24,8 @@ public:
     bool isMariaDB() const { return mariadb_; }
     Result<void> Close();
     Result<void> Ping() { return pool_->ping(); }
+    // The server's version text, read now.
+    Result<std::string> ServerVersion();
 
     // Settings: a missing key (or a failing query) reads as the empty text.
     std::string Setting(const std::string& key);
@@ -43,7 +46,16 @@ private:
 
 using StorePtr = std::shared_ptr<Store>;
 
+// Where work that outlives one call (the background synchronisation, a restore) takes the current
+// store from each time it needs one: the application's, which a reconnect may replace; the error in
+// force when there is none.
+using StoreSource = std::function<Result<StorePtr>()>;
+
 Result<StorePtr> OpenStore(const Config& cfg);
+
+// Connects once with the given values (8 seconds at most) and answers the server's version text.
+Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
+                                   const std::string& password, const std::string& database, const std::string& charset);
 
 // The built-in sample cashier name (a first name), used for the seeded administrator and the
 // session default.

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
-#include "app/app.hpp"
 #include "common/text.hpp"
+#include "store/outbox.hpp"
 
 namespace kel {
 
@@ -102,11 +102,6 @@ std::string baseURL(const std::string& url) {
     return b;
 }
 
-Result<int64_t> pendingCount(Store& s) {
-    KTRY_SET(auto row, s.DB().queryRow("SELECT COUNT(*) FROM sync_outbox WHERE terkirim IS NULL"));
-    return row ? row->i64(0) : 0;
-}
-
 // ---- background task ------------------------------------------------------------------------
 
 struct Loop {
@@ -118,7 +113,7 @@ struct Loop {
 std::mutex loopMu;
 std::unique_ptr<Loop> loop;
 
-void runLoop(App& a, Loop& l) {
+void runLoop(const StoreSource& source, Loop& l) {
     auto t = syncTimings();
     auto next = std::chrono::steady_clock::now() + t.tundaAwal;
     for (;;) {
@@ -126,7 +121,7 @@ void runLoop(App& a, Loop& l) {
             std::unique_lock lk(l.m);
             if (l.cv.wait_until(lk, next, [&] { return l.stop; })) return;
         }
-        flushSinkron(a);
+        flushSinkron(source);
         // A pass longer than the interval delays the next one; missed ticks do not pile up.
         next += t.interval;
         auto now = std::chrono::steady_clock::now();
@@ -224,7 +219,7 @@ std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const 
         }
         if (!trx) {
             // A record that can no longer be read would block nothing but never be sent: drop it.
-            (void)s.DB().exec("DELETE FROM sync_outbox WHERE id = ?", {r.ID});
+            (void)BuangAntrean(s, r.ID);
             continue;
         }
         batch.push_back(std::move(*trx));
@@ -267,16 +262,16 @@ Result<std::string> CekKoneksiServer(Store&, const std::string& url, const std::
     }
 }
 
-void MulaiSinkronisasi(App& a) {
+void MulaiSinkronisasi(StoreSource source) {
     setSerialSinkron(bacaSerialMesin());
-    auto s = a.db();
+    auto s = source();
     if (!s) return;  // no store at start: no background synchronisation in this process
     std::thread([st = *s] { (void)BersihkanOutbox(*st); }).detach();
     std::lock_guard lk(loopMu);
     if (loop) return;
     loop = std::make_unique<Loop>();
     Loop& l = *loop;
-    l.t = std::thread([&a, &l] { runLoop(a, l); });
+    l.t = std::thread([source = std::move(source), &l] { runLoop(source, l); });
 }
 
 void hentikanSinkronisasi() {
@@ -299,9 +294,9 @@ bool sinkronisasiBerjalan() {
     return loop != nullptr;
 }
 
-void flushSinkron(App& a) {
+void flushSinkron(const StoreSource& source) {
     std::lock_guard lk(syncLock);
-    auto s = a.db();
+    auto s = source();
     if (!s) return;
     const std::string url = (*s)->Setting("sync_server_url");
     const std::string key = (*s)->Setting("sync_token");
@@ -309,10 +304,10 @@ void flushSinkron(App& a) {
     (void)FlushOutbox(**s, url, key);
 }
 
-StatusSinkron GetStatusSinkron(App& a) {
+StatusSinkron GetStatusSinkron(const StoreSource& source) {
     StatusSinkron st;
     st.Serial = serialSinkron();
-    auto s = a.db();
+    auto s = source();
     if (!s) return st;
     st.ServerURL = (*s)->Setting("sync_server_url");
     auto stats = StatistikOutbox(**s);
@@ -327,21 +322,15 @@ StatusSinkron GetStatusSinkron(App& a) {
     return st;
 }
 
-Result<void> SetServerSync(App& a, const std::string& url, const std::string& key) {
-    KTRY_SET(auto s, a.db());
-    KTRY(s->SetSetting("sync_server_url", url));
-    KTRY(s->SetSetting("sync_token", key));
+Result<void> SetServerSync(Store& s, const std::string& url, const std::string& key) {
+    KTRY(s.SetSetting("sync_server_url", url));
+    KTRY(s.SetSetting("sync_token", key));
     return {};
 }
 
-Result<std::string> TestKoneksiServer(App& a, const std::string& url, const std::string& key) {
-    KTRY_SET(auto s, a.db());
-    return CekKoneksiServer(*s, url, key);
-}
-
-std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a) {
+std::pair<StatusSinkron, std::string> SinkronkanSekarang(const StoreSource& source) {
     std::lock_guard lk(syncLock);
-    auto s = a.db();
+    auto s = source();
     if (!s) return {StatusSinkron{}, "Database tidak bisa dibuka."};
     Store& st = **s;
     const std::string url = st.Setting("sync_server_url");
@@ -351,11 +340,11 @@ std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a) {
 
     // Every pending row, not only the first batch, so the answer never claims all is sent while
     // rows still wait.
-    const int64_t pending = pendingCount(st).value_or(0);
+    const int64_t pending = JumlahAntrean(st).value_or(0);
     auto [sent, msg] = FlushOutbox(st, url, key);
     (void)FlushStok(st, url, key);
 
-    if (!msg.empty() && sent == 0) return {GetStatusSinkron(a), "Gagal: " + msg};
+    if (!msg.empty() && sent == 0) return {GetStatusSinkron(source), "Gagal: " + msg};
     const int64_t remaining = pending - sent;
     std::string answer;
     if (remaining <= 0 && sent > 0) {
@@ -365,7 +354,7 @@ std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a) {
     } else {
         answer = fmt::format("{} transaksi terkirim, {} masih menunggu.", sent, remaining);
     }
-    return {GetStatusSinkron(a), answer};
+    return {GetStatusSinkron(source), answer};
 }
 
 }  // namespace kel

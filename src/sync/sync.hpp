@@ -12,13 +12,10 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
+#include "store/outbox.hpp"
 #include "store/store.hpp"
-#include "sync/outbox.hpp"
 
 namespace kel {
-
-class App;
-class Dispatcher;
 
 // Request body of a send. An empty list travels as null (a request of sales only or stock only).
 struct syncPayload {
@@ -93,20 +90,23 @@ std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const 
 Result<void> FlushStok(Store& s, const std::string& url, const std::string& key);
 Result<std::string> CekKoneksiServer(Store& s, const std::string& url, const std::string& key);
 
-// Application-level operations.
-void MulaiSinkronisasi(App& a);
-void flushSinkron(App& a);
-StatusSinkron GetStatusSinkron(App& a);
-Result<void> SetServerSync(App& a, const std::string& url, const std::string& key);
-Result<std::string> TestKoneksiServer(App& a, const std::string& url, const std::string& key);
-std::pair<StatusSinkron, std::string> SinkronkanSekarang(App& a);
+// The server address and API key used from now on.
+Result<void> SetServerSync(Store& s, const std::string& url, const std::string& key);
+
+// Operations on the current store, whichever it is at the time (see StoreSource).
+// Starts synchronisation: captures the device identifier and, when there is a store, clears old
+// sent rows and starts the background task (a pass every interval).
+void MulaiSinkronisasi(StoreSource source);
+// One background pass: sends a batch when an address and a key are set.
+void flushSinkron(const StoreSource& source);
+StatusSinkron GetStatusSinkron(const StoreSource& source);
+// Manual synchronisation: every pending sale and the stock; the status and a message for the page.
+std::pair<StatusSinkron, std::string> SinkronkanSekarang(const StoreSource& source);
 
 // Ends the background task started by MulaiSinkronisasi, waiting for a pass in progress (at
 // shut-down, before the application object goes away; also used by tests).
 void hentikanSinkronisasi();
 // True while the background task runs.
 bool sinkronisasiBerjalan();
-
-void registerSyncOps(Dispatcher& d);
 
 }  // namespace kel

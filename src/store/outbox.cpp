@@ -1,4 +1,4 @@
-#include "sync/outbox.hpp"
+#include "store/outbox.hpp"
 
 #include <ctime>
 
@@ -26,8 +26,6 @@ std::string cutChars(const std::string& s, size_t max) {
     }
     return s;
 }
-
-constexpr const char* kInsertOutbox = "INSERT INTO sync_outbox (trx_id, no, payload, dibuat) VALUES (?,?,?,?)";
 
 }  // namespace
 
@@ -57,27 +55,27 @@ syncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli)
     return s;
 }
 
-Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx) {
+namespace {
+
+// One queued row, written through a transaction or the pool.
+template <class Q>
+Result<void> queueRow(Q& q, const syncTrx& trx) {
     std::string payload;
     try {
         payload = toJSON(trx).dump();
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    KTRY(tx.exec(kInsertOutbox, {trx.No, trx.No, payload, fmtDateTime(clock::now())}));
+    KTRY(q.exec("INSERT INTO sync_outbox (trx_id, no, payload, dibuat) VALUES (?,?,?,?)",
+                {trx.No, trx.No, payload, fmtDateTime(clock::now())}));
     return {};
 }
 
-Result<void> AntrekanSinkron(Store& s, const syncTrx& trx) {
-    std::string payload;
-    try {
-        payload = toJSON(trx).dump();
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-    KTRY(s.DB().exec(kInsertOutbox, {trx.No, trx.No, payload, fmtDateTime(clock::now())}));
-    return {};
-}
+}  // namespace
+
+Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx) { return queueRow(tx, trx); }
+
+Result<void> AntrekanSinkron(Store& s, const syncTrx& trx) { return queueRow(s.DB(), trx); }
 
 void antrekanSinkronTransaksi(Store& s, const std::vector<double>& hargaBeli, const Transaction& t) {
     (void)AntrekanSinkron(s, buildSyncTrx(t, hargaBeli));
@@ -91,6 +89,16 @@ Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit) {
     out.reserve(rows.size());
     for (const auto& r : rows) out.push_back(OutboxRow{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3))});
     return out;
+}
+
+Result<int64_t> JumlahAntrean(Store& s) {
+    KTRY_SET(auto row, s.DB().queryRow("SELECT COUNT(*) FROM sync_outbox WHERE terkirim IS NULL"));
+    return row ? row->i64(0) : 0;
+}
+
+Result<void> BuangAntrean(Store& s, int64_t id) {
+    KTRY(s.DB().exec("DELETE FROM sync_outbox WHERE id = ?", {id}));
+    return {};
 }
 
 Result<void> TandaiTerkirim(Store& s, const std::vector<int64_t>& ids) {
@@ -115,8 +123,7 @@ Result<void> TandaiGagal(Store& s, const std::vector<int64_t>& ids, const std::s
 Result<OutboxStats> StatistikOutbox(Store& s) {
     auto& db = s.DB();
     OutboxStats st;
-    KTRY_SET(auto pending, db.queryRow("SELECT COUNT(*) FROM sync_outbox WHERE terkirim IS NULL"));
-    st.Pending = pending ? pending->i64(0) : 0;
+    KTRY_SET(st.Pending, JumlahAntrean(s));
     KTRY_SET(auto sent, db.queryRow("SELECT COUNT(*) FROM sync_outbox WHERE terkirim IS NOT NULL"));
     st.Terkirim = sent ? sent->i64(0) : 0;
     KTRY_SET(auto last, db.queryRow("SELECT COALESCE(DATE_FORMAT(MAX(terkirim), '%Y-%m-%d %H:%i:%s'), "

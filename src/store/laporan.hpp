@@ -156,10 +156,3 @@ Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, 
 Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai);
 
 }  // namespace kel
-
-namespace kel {
-class Dispatcher;
-// The reporting operations of the operation table (dashboard, reports, regional analysis, report
-// documents and files).
-void registerReportOps(Dispatcher& d);
-}  // namespace kel

@@ -1,8 +1,7 @@
-#include "app/config.hpp"
+#include "store/config.hpp"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,12 +18,6 @@ namespace fs = std::filesystem;
 namespace kel {
 
 std::string maskPassword(const std::string& pw) { return pw.empty() ? "(kosong)" : "••••••"; }
-
-std::string DBConfig::DSN(bool withDatabase) const {
-    return fmt::format(
-        "{}:{}@tcp({}:{})/{}?charset={}&parseTime=true&timeout=10s&readTimeout=30s&writeTimeout=30s&loc=Local", User,
-        Password, Host, Port, withDatabase ? Database : std::string(), Charset);
-}
 
 db::ConnParams DBConfig::connParams(bool withDatabase) const {
     db::ConnParams p;
@@ -62,10 +55,8 @@ bool installedSystemWide() {
 }
 
 bool bisaTulis(const std::string& dir) {
-    std::string p = (fs::path(dir) / (".kasir-write-test-" + platform::randomHex(8))).string();
-    int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
+    const std::string p = (fs::path(dir) / (".kasir-write-test-" + platform::randomHex(8))).string();
+    if (!platform::createPrivateFile(p)) return false;
     ::unlink(p.c_str());
     return true;
 }
@@ -188,32 +179,16 @@ std::pair<Config, std::optional<Error>> LoadConfig() {
 Result<void> SaveConfig(const Config& cfg) {
     const std::string target = configPath();
     const std::string dir = fs::path(target).parent_path().string();
-    const std::string text = encodeConfig(cfg).dump(2);
     const std::string tmp = (fs::path(dir) / (".config-" + platform::randomHex(8) + ".tmp")).string();
-    struct Cleanup {
-        std::string p;
-        ~Cleanup() { ::unlink(p.c_str()); }
-    } cleanup{tmp};
-    int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(fmt::format("tidak bisa menulis folder pengaturan {}: {}", dir, platform::errnoText(errno)));
-    auto closeFail = [&](int err) {
-        ::close(fd);
-        return fail(fmt::format("write {}: {}", tmp, platform::errnoText(err)));
-    };
-    if (::fchmod(fd, 0600) != 0) return closeFail(errno);
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return closeFail(errno);
-        }
-        off += static_cast<size_t>(n);
+    // Written whole and synced under a temporary name, then moved over the old file in one step.
+    auto fd = platform::createPrivateFile(tmp);
+    if (!fd) return fail(fmt::format("tidak bisa menulis folder pengaturan {}: {}", dir, fd.error().msg));
+    KTRY(platform::writeAndSync(std::move(*fd), tmp, encodeConfig(cfg).dump(2)));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(fmt::format("gagal mengganti config.json: rename {} {}: {}", tmp, target, platform::errnoText(err)));
     }
-    if (::fsync(fd) != 0) return closeFail(errno);
-    if (::close(fd) != 0) return fail(fmt::format("close {}: {}", tmp, platform::errnoText(errno)));
-    if (::rename(tmp.c_str(), target.c_str()) != 0)
-        return fail(fmt::format("gagal mengganti config.json: rename {} {}: {}", tmp, target, platform::errnoText(errno)));
     return {};
 }
 

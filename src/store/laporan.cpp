@@ -1,4 +1,4 @@
-#include "report/laporan.hpp"
+#include "store/laporan.hpp"
 
 namespace kel {
 

@@ -18,8 +18,6 @@ struct DBConfig {
     std::string Charset = "utf8mb4";
 
     bool operator==(const DBConfig&) const = default;
-    // Connection string in the documented form; it holds the password: never log it.
-    std::string DSN(bool withDatabase) const;
     db::ConnParams connParams(bool withDatabase) const;
     json Redacted() const;
 };

@@ -98,6 +98,10 @@ void antrekanSinkronTransaksi(Store& s, const std::vector<double>& hargaBeli, co
 
 // Oldest unsent rows first (failed ones included); a limit of 0 or below means 200.
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit);
+// Number of rows not sent yet.
+Result<int64_t> JumlahAntrean(Store& s);
+// Drops one row (a record that can no longer be read would never be sent).
+Result<void> BuangAntrean(Store& s, int64_t id);
 // Stamp rows as sent now and clear their failure text. An empty list does nothing.
 Result<void> TandaiTerkirim(Store& s, const std::vector<int64_t>& ids);
 // Count one more failed attempt and keep the failure text (cut to the column's 255 characters).

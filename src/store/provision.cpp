@@ -3,19 +3,15 @@
 // password-less root@localhost), creates the shop database and the application account with a
 // random password, saves a second random password for root in a recovery file before locking root
 // with it, and writes config.json for the application account. It never runs twice.
-#include "app/provision.hpp"
+#include "store/provision.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
-#include "app/config.hpp"
 #include "common/text.hpp"
 #include "platform/platform.hpp"
+#include "store/config.hpp"
 #include "store/db.hpp"
 #include "store/store.hpp"
 
@@ -33,26 +29,6 @@ const char* const kRecoveryFile = "root-password.txt";
 // the server it started through KASIR_MYSQL_VERSI.
 const char* const kBundledVersion = "8.4.7";
 
-// A text in double quotes with quotes, backslashes and control characters escaped.
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7f) {
-            out += fmt::format("\\x{:02x}", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // A folder path without redundant separators or a trailing separator.
 std::string cleanPath(const std::string& p) {
     std::string s = fs::path(p).lexically_normal().string();
@@ -66,14 +42,6 @@ bool isHexPassword(const std::string& s) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
 }
-
-// Closes the pool whatever way the command ends.
-struct PoolCloser {
-    db::PoolPtr pool;
-    ~PoolCloser() {
-        if (pool) pool->close();
-    }
-};
 
 // Sets an environment variable for its lifetime, then puts back the previous value (or removes it).
 class EnvRestore {
@@ -96,29 +64,9 @@ private:
 
 // Creates the recovery file exclusively (owner-only) and writes the password and a line feed.
 Result<void> saveRecoveryPassword(const std::string& path, const std::string& password) {
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(fmt::format("gagal menyimpan password pemulihan root: open {}: {}", path,
-                                platform::errnoText(errno)));
-    auto abandon = [&](const std::string& what, int err) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return fail(fmt::format("{} {}: {}", what, path, platform::errnoText(err)));
-    };
-    if (::fchmod(fd, 0600) != 0) return abandon("chmod", errno);
-    const std::string text = password + "\n";
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("write", errno);
-        }
-        off += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return abandon("sync", errno);
-    if (::close(fd) != 0) return fail(fmt::format("close {}: {}", path, platform::errnoText(errno)));
-    return {};
+    auto fd = platform::createPrivateFile(path);
+    if (!fd) return fail(fmt::format("gagal menyimpan password pemulihan root: open {}: {}", path, fd.error().msg));
+    return platform::writeAndSync(std::move(*fd), path, password + "\n");
 }
 
 }  // namespace
@@ -150,11 +98,12 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     rootParams.user = "root";
     rootParams.password = "";
     rootParams.charset = "utf8mb4";
-    PoolCloser root{db::Pool::create(rootParams, db::PoolLimits{1, 1, std::chrono::minutes(30)})};
-    if (auto r = root.pool->ping(); !r) return fail(wrap("MySQL bawaan tidak bisa dihubungi", r.error()));
+    // Each pool closes its connections when it goes out of scope, whatever way the command ends.
+    const auto root = db::Pool::create(rootParams, db::PoolLimits{1, 1, std::chrono::minutes(30)});
+    if (auto r = root->ping(); !r) return fail(wrap("MySQL bawaan tidak bisa dihubungi", r.error()));
 
     // 7.-9. exactly the bundled server
-    KTRY_SET(auto row, root.pool->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
+    KTRY_SET(auto row, root->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
     if (!row) return fail("SELECT @@datadir, VERSION(), CURRENT_USER(): tidak ada baris");
     const std::string datadir = row->str(0), version = row->str(1), user = row->str(2);
     const std::string expected = cleanPath((mysqlRoot / "data").string());
@@ -181,7 +130,7 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
         fmt::format("GRANT ALL PRIVILEGES ON `{}`.* TO '{}'@'{}'", kDatabase, kAppUser, kAppHost),
     };
     for (const auto& s : stmts)
-        if (auto r = root.pool->execText(s); !r) return fail(wrap("gagal membuat akun aplikasi", r.error()));
+        if (auto r = root->execText(s); !r) return fail(wrap("gagal membuat akun aplikasi", r.error()));
 
     // 12. the new account can log in
     DBConfig appDB;
@@ -192,15 +141,15 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     appDB.Database = kDatabase;
     appDB.Charset = "utf8mb4";
     {
-        PoolCloser app{db::Pool::create(appDB.connParams(true), db::PoolLimits{1, 1, std::chrono::minutes(30)})};
-        if (auto r = app.pool->ping(); !r) return fail(wrap("akun aplikasi baru tidak bisa login", r.error()));
+        const auto app = db::Pool::create(appDB.connParams(true), db::PoolLimits{1, 1, std::chrono::minutes(30)});
+        if (auto r = app->ping(); !r) return fail(wrap("akun aplikasi baru tidak bisa login", r.error()));
     }
 
     // 13. the recovery copy is on disk before root's password changes
     KTRY(saveRecoveryPassword(recovery.string(), rootPassword));
 
     // 14. lock root
-    if (auto r = root.pool->execText(fmt::format("ALTER USER 'root'@'localhost' IDENTIFIED BY '{}'", rootPassword)); !r)
+    if (auto r = root->execText(fmt::format("ALTER USER 'root'@'localhost' IDENTIFIED BY '{}'", rootPassword)); !r)
         return fail(fmt::format("gagal mengunci akun root (password pemulihan ada di {}): {}", recovery.string(),
                                 r.error().msg));
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/provision.hpp"
 #include "common/text.hpp"
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
+#include "shell/provision_cmd.hpp"
 #include "sync/sync.hpp"
 
 namespace {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     kel::App app;
     // Synchronisation starts with the window (or the serving program) in both modes, and its
     // background task is ended before the application object goes away.
-    app.onStartup(kel::MulaiSinkronisasi);
+    app.onStartup([](kel::App& a) { kel::MulaiSinkronisasi(a.storeSource()); });
     int rc = 0;
     if (serveMode) {
         rc = serve(app, port);

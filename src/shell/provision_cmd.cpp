@@ -1,7 +1,9 @@
+#include "shell/provision_cmd.hpp"
+
 #include <cstdio>
 
-#include "app/provision.hpp"
 #include "common/text.hpp"
+#include "store/provision.hpp"
 
 namespace kel {
 
