@@ -35,8 +35,11 @@ start)
   fi
   port="$(free_port)"
   echo "$port" >"$dir/port"
+  # Temporary tables and files stay in the instance's own folder: servers that share /tmp trip over
+  # each other's files.
+  mkdir -p "$dir/tmp"
   "$server" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
-    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
     --skip-name-resolve --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
     --max-connections=500 ${MARIADB_EXTRA_ARGS:-} >/dev/null 2>&1 &
   for _ in $(seq 1 300); do
