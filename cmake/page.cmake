@@ -25,7 +25,8 @@ if(KEL_BUILD_PAGE AND KEL_NPM AND EXISTS ${KEL_FRONTEND}/package.json)
     WORKING_DIRECTORY ${KEL_FRONTEND}
     DEPENDS ${KEL_TS_OPS} ${KEL_PAGE_SOURCES} ${KEL_FRONTEND}/package.json ${KEL_FRONTEND}/package-lock.json
             ${KEL_FRONTEND}/index.html ${KEL_FRONTEND}/vite.config.ts ${KEL_FRONTEND}/tsconfig.json
-    COMMENT "Building the page")
+    COMMENT "Building the page"
+    VERBATIM)
   add_custom_target(kel_page DEPENDS ${KEL_PAGE})
 elseif(NOT EXISTS ${KEL_PAGE})
   set(KEL_PAGE ${PROJECT_SOURCE_DIR}/src/shell/placeholder.html)
