@@ -41,7 +41,7 @@ TEST_F(DesktopBridge, AnswersOperationsWithTheirResult) {
     EXPECT_EQ(op, "GetSession");
     ASSERT_TRUE(s.contains("result")) << s.dump();
     EXPECT_EQ(s["result"]["namaToko"], "TOKO JEMBATAN");
-    EXPECT_EQ(s["result"]["versi"], "1.0.0");
+    EXPECT_EQ(s["result"]["versi"], KEL_VERSION);
 
     // Missing or null arguments mean none.
     EXPECT_EQ(ask(R"({"op":"GetSession"})")["result"]["namaToko"], "TOKO JEMBATAN");

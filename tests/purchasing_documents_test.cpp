@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "purchasing_fixture.hpp"
 #include "store/opname.hpp"
@@ -22,6 +23,9 @@ struct DocumentKind {
     std::function<Result<std::vector<std::string>>(Store&)> listed;
     size_t limit;
 };
+
+// gtest names the parameter in the test's name: the kind's own name, not its bytes.
+void PrintTo(const DocumentKind& k, std::ostream* os) { *os << k.name; }
 
 template <class Row>
 Result<std::vector<std::string>> idsOf(const Result<std::vector<Row>>& rows) {

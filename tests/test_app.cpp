@@ -68,7 +68,8 @@ TEST(App, WithoutDatabaseStartsAndReportsTheError) {
 
     test::ClockGuard clk(2025, 3, 1, 23, 0, 0);  // the hour does not matter without a store
     SessionInfo s = app.GetSession();
-    EXPECT_EQ(toJSON(s).dump(), R"({"namaToko":"KELANTRA","kasir":"Sari","shift":"Pagi","ppnRate":0.11,"logoToko":"","versi":"1.0.0"})");
+    EXPECT_EQ(toJSON(s).dump(), std::string(R"({"namaToko":"KELANTRA","kasir":"Sari","shift":"Pagi","ppnRate":0.11,"logoToko":"","versi":")") +
+                                    KEL_VERSION + R"("})");
 
     DBInfo info = app.GetDBInfo();
     EXPECT_FALSE(info.Connected);
@@ -181,14 +182,14 @@ TEST(App, SettingsTitleAndTaxRate) {
     RecordingWindow win;
     app.startup(&win);
     ASSERT_EQ(win.titles.size(), 1u);
-    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 KELANTRA");
+    EXPECT_EQ(win.titles.back(), "Kelantra v" KEL_VERSION " \u2014 KELANTRA");
 
     ASSERT_TRUE(app.SetSetting("alamat", "Jl. Sudirman 5"));
     EXPECT_EQ(win.titles.size(), 1u);  // other keys leave the title alone
     ASSERT_TRUE(app.SetSetting("nama_toko", "TOKO MAJU"));
-    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 TOKO MAJU");
+    EXPECT_EQ(win.titles.back(), "Kelantra v" KEL_VERSION " \u2014 TOKO MAJU");
     ASSERT_TRUE(app.SetSetting("nama_toko", ""));
-    EXPECT_EQ(win.titles.back(), "Kelantra v1.0.0 \u2014 KELANTRA");
+    EXPECT_EQ(win.titles.back(), "Kelantra v" KEL_VERSION " \u2014 KELANTRA");
 
     const std::pair<double, const char*> rates[] = {{0.11, "0.11"}, {0.1, "0.1"}, {12, "12"}};
     for (const auto& [rate, text] : rates) {
@@ -198,7 +199,7 @@ TEST(App, SettingsTitleAndTaxRate) {
     }
     ASSERT_TRUE(app.SetSetting("ppn_rate", "abc"));
     EXPECT_DOUBLE_EQ(app.GetSession().PPNRate, 0.11);
-    EXPECT_EQ(app.GetVersi(), "1.0.0");
+    EXPECT_EQ(app.GetVersi(), KEL_VERSION);
 }
 
 TEST(App, LogoChecksSizeAndType) {

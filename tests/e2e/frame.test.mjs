@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import {
   launchBrowser, maybeShot, restartMariaDBOnPort, sharedOrOwnMariaDB, startMariaDB, startServer, stopMariaDB, tempDir,
-  uniqueDbName,
+  uniqueDbName, VERSION,
 } from "./support.mjs";
 
 const SHOP = "TOKO UJI SEJAHTERA";
@@ -33,7 +33,7 @@ describe("frame with the database up", () => {
     browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.goto(server.url);
-    await page.waitForFunction((t) => document.title === t, `Kelantra v1.0.0 \u2014 ${SHOP}`);
+    await page.waitForFunction((t) => document.title === t, `Kelantra v${VERSION} \u2014 ${SHOP}`);
   });
 
   after(async () => {
@@ -45,7 +45,7 @@ describe("frame with the database up", () => {
 
   test("opening the address drops the token and shows the stored shop, cashier and shift", async () => {
     assert.equal(new URL(page.url()).search, "");
-    assert.equal(await page.title(), `Kelantra v1.0.0 \u2014 ${SHOP}`);
+    assert.equal(await page.title(), `Kelantra v${VERSION} \u2014 ${SHOP}`);
     assert.equal(await page.locator(".sb-brand .name").textContent(), SHOP);
     assert.equal(session.kasir, "Sari");
     assert.equal(await page.getByTestId("header-session").textContent(), `Sari · ${session.shift}`);
@@ -205,8 +205,8 @@ describe("frame with the database down", () => {
     assert.equal(await page.getByTestId("offline-server").textContent(), `127.0.0.1:${dbPort}`);
     assert.match(await panel.textContent(), /kel_e2e_offline/);
     assert.equal(await page.locator(".page-header").count(), 0);
-    await page.waitForFunction((t) => document.title === t, "Kelantra v1.0.0 \u2014 KELANTRA", { timeout: 5000 }).catch(() => {});
-    assert.equal(await page.title(), "Kelantra v1.0.0 \u2014 KELANTRA");
+    await page.waitForFunction((t) => document.title === t, `Kelantra v${VERSION} \u2014 KELANTRA`, { timeout: 5000 }).catch(() => {});
+    assert.equal(await page.title(), `Kelantra v${VERSION} \u2014 KELANTRA`);
     await maybeShot(page, "offline");
 
     for (const key of ["pelanggan", "kasir", "menu", "laporan-stok"]) {

@@ -1,13 +1,15 @@
 // Shared pieces of the end-to-end tests: a private MariaDB, the serving program and Chromium.
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { mkdtempSync, rmSync, existsSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
+// The program's version, from the one file that holds it.
+export const VERSION = readFileSync(path.join(root, "VERSION"), "utf8").trim();
 const require = createRequire(path.join(root, "frontend", "package.json"));
 const { chromium } = require("playwright-core");
 
