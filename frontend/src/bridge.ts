@@ -135,6 +135,11 @@ export function app(): Api {
   return bound().api;
 }
 
+// How the page reaches the program: the desktop window, a browser served by it, or not at all.
+export function runtimeMode(): Mode {
+  return bound().mode;
+}
+
 // Whether a back end (the desktop window or the serving program) answers the page.
 export function insideShell(): boolean {
   return bound().mode !== "none";

@@ -5,10 +5,14 @@ import type { JSX } from "preact";
 import type { NavKey } from "../nav";
 import { KasirPlaceholder } from "./KasirPlaceholder";
 import { Placeholder } from "./Placeholder";
+import { AnalisaWilayah } from "./reports/AnalisaWilayah";
+import { Home } from "./reports/Home";
+import { PeriodReport } from "./reports/PeriodReport";
+import { LaporanMutasiScreen, LaporanPembelianScreen, LaporanStokScreen } from "./reports/StockReports";
 
 export const SCREENS: Record<NavKey, () => JSX.Element> = {
   // Utama
-  menu: () => <Placeholder view="menu" />,
+  menu: () => <Home />,
   // Transaksi
   kasir: () => <KasirPlaceholder />,
   penjualan: () => <Placeholder view="penjualan" />,
@@ -27,13 +31,13 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   "kasir-akses": () => <Placeholder view="kasir-akses" />,
   server: () => <Placeholder view="server" />,
   // Laporan
-  "laporan-penjualan": () => <Placeholder view="laporan-penjualan" />,
-  terlaris: () => <Placeholder view="terlaris" />,
-  "laba-rugi": () => <Placeholder view="laba-rugi" />,
-  "analisa-wilayah": () => <Placeholder view="analisa-wilayah" />,
-  "laporan-stok": () => <Placeholder view="laporan-stok" />,
-  "laporan-pembelian": () => <Placeholder view="laporan-pembelian" />,
-  "laporan-mutasi": () => <Placeholder view="laporan-mutasi" />,
+  "laporan-penjualan": () => <PeriodReport kind="laporan-penjualan" />,
+  terlaris: () => <PeriodReport kind="terlaris" />,
+  "laba-rugi": () => <PeriodReport kind="laba-rugi" />,
+  "analisa-wilayah": () => <AnalisaWilayah />,
+  "laporan-stok": () => <LaporanStokScreen />,
+  "laporan-pembelian": () => <LaporanPembelianScreen />,
+  "laporan-mutasi": () => <LaporanMutasiScreen />,
   // Pengaturan
   toko: () => <Placeholder view="toko" />,
   koneksi: () => <Placeholder view="koneksi" />,
