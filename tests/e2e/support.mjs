@@ -8,8 +8,8 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
-// The program's version, from the one file that holds it.
-export const VERSION = readFileSync(path.join(root, "VERSION"), "utf8").trim();
+// The program's version: the first line of the one file that holds it.
+export const VERSION = readFileSync(path.join(root, "VERSION"), "utf8").split("\n")[0].trim();
 const require = createRequire(path.join(root, "frontend", "package.json"));
 const { chromium } = require("playwright-core");
 
