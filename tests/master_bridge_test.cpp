@@ -35,6 +35,10 @@ TEST(MasterBridge, RecordsTravelWithTheirKeys) {
                                                        "hargaJual", "stok", "stokMin", "aktif"}));
     EXPECT_EQ(rows[0]["kategori"], "Uji Coba");
     EXPECT_EQ(rows[0]["hargaJual"], 150.5);
+    auto one = ok("GetProductRow", json::array({"JS1"}));
+    EXPECT_EQ(keys(one), keys(rows[0]));
+    EXPECT_EQ(one["hargaBeli"], 100);
+    EXPECT_TRUE(ok("GetProductRow", json::array({"TIDAK-ADA"})).is_null());
     auto kat = ok("ListKategori", json::array());
     ASSERT_EQ(kat.size(), 1u);
     EXPECT_EQ(kat[0].dump(), R"({"kode":"UJI_COBA","nama":"Uji Coba","jumlahProduk":1})");

@@ -13,6 +13,8 @@ void registerMasterOps(Dispatcher& d) {
     d.op("GetProducts", fromStore(Products));
     d.op("SearchProducts", fromStore(SearchProducts));
     d.op("FindExact", fromStore(FindExact));
+    // One product with its purchase price, for the document lines that are priced at it.
+    d.op("GetProductRow", fromStore(GetProductRow));
     d.op("ListProducts", fromStore(ListProductRows));
     d.op("SaveProduct", fromStore(SaveProduct));
     d.op("DeleteProduct", fromStore(DeleteProduct));
