@@ -19,10 +19,12 @@ export function columnClass<R>(c: Column<R>): string {
 
 export interface ListScreenProps<R> {
   icon: IconType;
-  placeholder: string;
-  filter: string;
-  onFilter: (text: string) => void;
-  noun: string;
+  // The free-text filter; a screen without one shows `lead` (its title) in its place.
+  placeholder?: string;
+  filter?: string;
+  onFilter?: (text: string) => void;
+  lead?: ComponentChildren;
+  noun?: string;
   loading: boolean;
   onRefresh: () => void;
   newLabel?: string;
@@ -36,6 +38,8 @@ export interface ListScreenProps<R> {
   onRemove?: (row: R) => void;
   removeTitle?: "Hapus" | "Nonaktifkan";
   extraTools?: ComponentChildren;
+  // Shown between the banner and the table (a summary strip).
+  strip?: ComponentChildren;
 }
 
 // The list screen every master-data and history screen builds on: toolbar, message banner and a
@@ -47,14 +51,22 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
   return (
     <div class="list-screen">
       <div class="toolbar">
-        <label class="search">
-          <Search size={15} />
-          <input class="input" placeholder={p.placeholder} value={p.filter} onInput={(e) => p.onFilter((e.target as HTMLInputElement).value)} />
-        </label>
+        {p.onFilter ? (
+          <label class="search">
+            <Search size={15} />
+            <input class="input" placeholder={p.placeholder} value={p.filter} onInput={(e) => p.onFilter!((e.target as HTMLInputElement).value)} />
+          </label>
+        ) : (
+          p.lead
+        )}
         {p.extraTools}
-        <span class="count">
-          <span class="num">{rows.length}</span> {p.noun}
-        </span>
+        {p.noun !== undefined ? (
+          <span class="count">
+            <span class="num">{rows.length}</span> {p.noun}
+          </span>
+        ) : (
+          <span class="count" />
+        )}
         <button class="btn icon" title="Muat ulang" aria-label="Muat ulang" onClick={p.onRefresh}>
           <RefreshCw size={14} class={p.loading ? "spin" : ""} />
         </button>
@@ -65,6 +77,7 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
         ) : null}
       </div>
       <Banner msg={p.msg} />
+      {p.strip}
       <div class="table-wrap">
         <table class="grid">
           <thead>

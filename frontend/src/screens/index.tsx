@@ -3,6 +3,11 @@
 // Screens not built yet are mapped to the placeholder by name; each screen replaces its own line.
 import type { JSX } from "preact";
 import type { NavKey } from "../nav";
+import { Purchases } from "./documents/Purchases";
+import { Returns } from "./documents/Returns";
+import { SalesHistory } from "./documents/SalesHistory";
+import { StockCounts } from "./documents/StockCounts";
+import { StockLedger } from "./documents/StockLedger";
 import { KasirPlaceholder } from "./KasirPlaceholder";
 import { Placeholder } from "./Placeholder";
 import { AnalisaWilayah } from "./reports/AnalisaWilayah";
@@ -15,13 +20,13 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   menu: () => <Home />,
   // Transaksi
   kasir: () => <KasirPlaceholder />,
-  penjualan: () => <Placeholder view="penjualan" />,
-  pembelian: () => <Placeholder view="pembelian" />,
-  "retur-penjualan": () => <Placeholder view="retur-penjualan" />,
-  "retur-pembelian": () => <Placeholder view="retur-pembelian" />,
+  penjualan: () => <SalesHistory />,
+  pembelian: () => <Purchases />,
+  "retur-penjualan": () => <Returns key="PENJUALAN" tipe="PENJUALAN" />,
+  "retur-pembelian": () => <Returns key="PEMBELIAN" tipe="PEMBELIAN" />,
   // Stok
-  opname: () => <Placeholder view="opname" />,
-  mutasi: () => <Placeholder view="mutasi" />,
+  opname: () => <StockCounts />,
+  mutasi: () => <StockLedger />,
   // Master Data
   produk: () => <Placeholder view="produk" />,
   kategori: () => <Placeholder view="kategori" />,

@@ -1,0 +1,31 @@
+export interface DigitsInputProps {
+  value: string;
+  onDigits: (digits: string) => void;
+  placeholder?: string;
+  label?: string;
+  class?: string;
+  onBlur?: (e: FocusEvent) => void;
+  onKeyDown?: (e: KeyboardEvent) => void;
+}
+
+// A text field that keeps only digits: anything else is dropped as it is typed.
+export function DigitsInput({ value, onDigits, placeholder, label, class: cls = "", onBlur, onKeyDown }: DigitsInputProps) {
+  return (
+    <input
+      class={`input num ${cls}`}
+      inputMode="numeric"
+      placeholder={placeholder}
+      aria-label={label ?? placeholder}
+      value={value}
+      onBlur={onBlur}
+      onKeyDown={onKeyDown}
+      onInput={(e) => {
+        const el = e.currentTarget;
+        const digits = el.value.replace(/\D+/g, "");
+        // The state may not change (a letter typed into "12"), so the field is corrected here too.
+        if (digits !== el.value) el.value = digits;
+        onDigits(digits);
+      }}
+    />
+  );
+}

@@ -1,0 +1,93 @@
+import { Plus } from "lucide-preact";
+import { app } from "../../bridge";
+import { DigitsInput } from "../../components/DigitsInput";
+import { Money } from "../../components/Num";
+import { ProductPicker, type PickedProduct } from "../../components/ProductPicker";
+import { digitsText, lineValue, withProduct, withQty, withTypedCode, type DocLine } from "./lines";
+import { readAmount } from "./rules";
+
+// A form's line with the key that keeps its fields in place while lines come and go.
+export type EditLine = DocLine & { key: number };
+
+let lastKey = 0;
+export function keyed(l: DocLine): EditLine {
+  return { ...l, key: ++lastKey };
+}
+
+export type LinesUpdate = (fn: (lines: EditLine[]) => EditLine[]) => void;
+
+// "beli": lines priced at the product's purchase price (orders, purchase returns); "jual": at its
+// selling price (sales returns).
+export type PriceKind = "beli" | "jual";
+
+// Reads the price a picked product brings into a line. The purchase price is not part of the
+// search answer, so it is asked for; when that fails the line keeps the price it had.
+async function priceFor(p: PickedProduct, kind: PriceKind): Promise<number | null> {
+  if (kind === "jual") return p.harga;
+  try {
+    const row = await app().GetProductRow(p.kode);
+    return row ? Number(row.hargaBeli) || 0 : null;
+  } catch {
+    return null;
+  }
+}
+
+// The "Items" part of a new order or return: a heading with "Baris", then one row per line with
+// the product field, price, quantity, value and removal.
+export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]; update: LinesUpdate; price: PriceKind; blank: () => DocLine }) {
+  const change = (key: number, fn: (l: EditLine) => DocLine) =>
+    update((ls) => ls.map((l) => (l.key === key ? { ...fn(l), key } : l)));
+
+  const picked = async (key: number, p: PickedProduct) => {
+    change(key, (l) => withProduct(l, p, l.harga));
+    const harga = await priceFor(p, price);
+    if (harga !== null) change(key, (l) => (l.kode === p.kode ? { ...l, harga } : l));
+  };
+
+  return (
+    <div class="lines">
+      <div class="lines-head">
+        <span class="label">Items</span>
+        <button class="btn" onClick={() => update((ls) => [...ls, keyed(blank())])}>
+          <Plus size={14} /> Baris
+        </button>
+      </div>
+      <table class="grid lines-table">
+        <thead>
+          <tr>
+            <th>Kode / nama</th>
+            <th class="right">Harga</th>
+            <th class="right">Qty</th>
+            <th class="right">Nilai</th>
+            <th />
+          </tr>
+        </thead>
+        <tbody>
+          {lines.map((l, i) => (
+            <tr key={l.key} data-line={i}>
+              <td class="line-product">
+                <ProductPicker value={l.kode} onType={(t) => change(l.key, (x) => withTypedCode(x, t))} onPick={(p) => picked(l.key, p)} />
+                {l.nama ? <div class="muted small line-name">{l.nama}</div> : null}
+              </td>
+              <td class="line-num">
+                <DigitsInput placeholder="Harga" value={digitsText(l.harga)} onDigits={(d) => change(l.key, (x) => ({ ...x, harga: readAmount(d) }))} />
+              </td>
+              <td class="line-num">
+                <DigitsInput placeholder="Qty" value={digitsText(l.qty)} onDigits={(d) => change(l.key, (x) => withQty(x, d))} />
+                {l.maks !== undefined ? <div class="muted small">maks {l.maks}</div> : null}
+              </td>
+              <td class="right">
+                <Money value={lineValue(l)} class="ok" />
+              </td>
+              <td class="actions">
+                <button class="btn icon" title="Hapus baris" aria-label="Hapus baris" onClick={() => update((ls) => ls.filter((x) => x.key !== l.key))}>
+                  ✕
+                </button>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}

@@ -1,0 +1,340 @@
+import { useState } from "preact/hooks";
+import { CheckCheck, PackagePlus } from "lucide-preact";
+import { app, errorText } from "../../bridge";
+import type { Msg } from "../../components/Banner";
+import { Banner } from "../../components/Banner";
+import { useAlive } from "../../components/hooks";
+import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
+import { Modal } from "../../components/Modal";
+import { Money } from "../../components/Num";
+import { SummaryStrip } from "../../components/SummaryStrip";
+import { datePart, fmtNum, fmtRp } from "../../format";
+import { emptyPurchaseLine, purchaseItems } from "./lines";
+import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
+import { useLoad } from "./load";
+import { DateFilter, ItemsTable, Pairs, PaymentHistory } from "./parts";
+import { PaymentBox } from "./PaymentBox";
+import { canReceive, creditBadge, DITERIMA, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
+import { caraBayarOf, docNumber, isCredit, isOverdue, KREDIT, TUNAI, todayText } from "./rules";
+import "./documents.css";
+
+interface PembelianRow {
+  id: string;
+  no: string;
+  waktu: string;
+  tanggal: string;
+  supplierNama: string;
+  status: string;
+  subtotal: number;
+  total: number;
+  catatan: string;
+  itemCount: number;
+  caraBayar: string;
+  jatuhTempo: string;
+  dibayar: number;
+  sisa: number;
+}
+
+interface PembelianDetail extends PembelianRow {
+  items?: { kode: string; nama: string; satuan: string; harga: number; qty: number }[] | null;
+  riwayat?: { id: number; tanggal: string; jumlah: number; metode: string; catatan: string }[] | null;
+}
+
+interface SupplierRow {
+  kode: string;
+  nama: string;
+}
+
+// Purchases: orders to suppliers, receiving the goods, and paying credit orders off.
+export function Purchases() {
+  const [filter, setFilter] = useState("");
+  const [date, setDate] = useState("");
+  const [msg, setMsg] = useState<Msg | null>(null);
+  // The message of an action taken inside the open dialog, repeated there so it is not hidden
+  // behind the dialog.
+  const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
+  const [detail, setDetail] = useState<PembelianDetail | null>(null);
+  const [creating, setCreating] = useState(false);
+  const alive = useAlive();
+  const list = useLoad(
+    () => Promise.all([app().ListPurchases(date), app().ListSupplier()]) as Promise<[PembelianRow[] | null, SupplierRow[] | null]>,
+    [date],
+  );
+  const rows = filterRows(list.data?.[0], filter, purchaseFilterFields);
+  const suppliers = list.data?.[1] ?? [];
+  const strip = purchaseStrip(rows);
+  const today = todayText();
+
+  const say = (m: Msg, inDialog = false) => {
+    if (!alive.current) return;
+    setMsg(m);
+    setDialogMsg(inDialog ? m : null);
+  };
+
+  const receive = async (r: PembelianRow) => {
+    try {
+      await app().ReceivePurchase(r.id);
+      say({ ok: true, text: receivedText(r) });
+      list.reload();
+    } catch (e) {
+      say({ ok: false, text: errorText(e) });
+    }
+  };
+
+  const open = async (r: PembelianRow) => {
+    let d: PembelianDetail | null = null;
+    try {
+      d = await app().GetPurchaseDetail(r.id);
+    } catch {
+      d = null;
+    }
+    if (!alive.current) return;
+    setDialogMsg(null);
+    setDetail(d ?? { ...r, items: null, riwayat: null });
+  };
+
+  const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
+    let sisa: number;
+    try {
+      sisa = await app().BayarHutang(id, jumlah, metode, catatan);
+    } catch (e) {
+      say({ ok: false, text: errorText(e) }, true);
+      return false;
+    }
+    say({ ok: true, text: paidText(sisa) }, true);
+    try {
+      const d: PembelianDetail | null = await app().GetPurchaseDetail(id);
+      if (alive.current) setDetail(d);
+    } catch {
+      // The dialog keeps what it showed.
+    }
+    list.reload();
+    return true;
+  };
+
+  const columns: Column<PembelianRow>[] = [
+    { head: "No. PO", cell: (r) => <span class="num">{docNumber(r)}</span> },
+    { head: "Tanggal", cell: (r) => <span class="num">{datePart(r.tanggal)}</span> },
+    { head: "Supplier", cell: (r) => r.supplierNama },
+    {
+      head: "Status",
+      cell: (r) => {
+        const k = creditBadge(r, today);
+        return (
+          <span class="badges">
+            <span class={`badge ${r.status === DITERIMA ? "ok" : "amber"}`}>{r.status}</span>
+            {k ? <span class={`badge ${k.overdue ? "danger" : "amber"}`}>{k.text}</span> : null}
+          </span>
+        );
+      },
+    },
+    { head: "Item", align: "right", cell: (r) => <span class="num">{r.itemCount ? fmtNum(r.itemCount) : "—"}</span> },
+    { head: "Total", align: "right", cell: (r) => <Money value={r.total} /> },
+    {
+      head: "Sisa Hutang",
+      align: "right",
+      cell: (r) =>
+        isCredit(r) ? (
+          <span>
+            <Money value={r.sisa} class={r.sisa > 0 ? "danger strong" : "muted"} />
+            {isOverdue(r, today) ? <span class="badge danger">LEWAT {r.jatuhTempo}</span> : null}
+          </span>
+        ) : (
+          <span class="muted">—</span>
+        ),
+    },
+    {
+      head: "Aksi",
+      align: "right",
+      cell: (r) => (
+        <span class="row-actions">
+          <button class="btn" onClick={() => open(r)}>
+            Detail
+          </button>
+          {canReceive(r) ? (
+            <button class="btn primary" onClick={() => receive(r)}>
+              <CheckCheck size={14} /> Terima
+            </button>
+          ) : null}
+        </span>
+      ),
+    },
+  ];
+
+  return (
+    <>
+      <ListScreen
+        icon={PackagePlus}
+        placeholder="Cari (no. PO / supplier / status)..."
+        filter={filter}
+        onFilter={setFilter}
+        noun="PO"
+        loading={list.loading}
+        onRefresh={list.reload}
+        newLabel="PO Baru"
+        onNew={() => {
+          setDialogMsg(null);
+          setCreating(true);
+        }}
+        msg={msg}
+        extraTools={<DateFilter value={date} onChange={setDate} />}
+        strip={
+          <SummaryStrip
+            items={[
+              { label: "Jumlah PO", value: fmtNum(strip.jumlah), tone: "green" },
+              { label: "Total Pembelian", value: fmtRp(strip.total), tone: "amber" },
+              { label: "Sisa Hutang", value: fmtRp(strip.sisa), tone: strip.sisa > 0 ? "danger" : "muted" },
+            ]}
+          />
+        }
+        columns={columns}
+        rows={rows}
+        rowKey={(r) => r.id}
+        emptyText="Belum ada penerimaan pembelian."
+      />
+      {detail ? <PurchaseDetailDialog d={detail} msg={dialogMsg} onClose={() => setDetail(null)} onPay={pay} /> : null}
+      {creating ? (
+        <PurchaseForm
+          suppliers={suppliers}
+          msg={dialogMsg}
+          onClose={() => setCreating(false)}
+          onCreated={(no) => {
+            say({ ok: true, text: `Pesanan dibuat: ${no}` });
+            setCreating(false);
+            list.reload();
+          }}
+          onFailed={(text) => say({ ok: false, text }, true)}
+        />
+      ) : null}
+    </>
+  );
+}
+
+function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
+  d: PembelianDetail;
+  msg: Msg | null;
+  onClose: () => void;
+  onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
+}) {
+  const credit = isCredit(d);
+  return (
+    <Modal
+      title={`Detail PO · ${docNumber(d)}`}
+      onClose={onClose}
+      footer={
+        <button class="btn" onClick={onClose}>
+          Tutup
+        </button>
+      }
+    >
+      <Banner msg={msg} />
+      <Pairs
+        items={[
+          ["Tanggal", <span class="num">{datePart(d.tanggal)}</span>],
+          ["Supplier", d.supplierNama],
+          ["Status", d.status],
+          ["Cara Bayar", caraBayarOf(d)],
+          ...(credit
+            ? ([
+                ["Jatuh Tempo", <span class="num">{d.jatuhTempo || "—"}</span>],
+                ["Dibayar", <Money value={d.dibayar} />],
+                ["Sisa Hutang", <Money value={d.sisa} class={d.sisa > 0 ? "danger strong" : "muted"} />],
+              ] as [string, preact.ComponentChildren][])
+            : []),
+          ...(d.catatan ? ([["Catatan", d.catatan, "wide"]] as [string, preact.ComponentChildren, "wide"][]) : []),
+        ]}
+      />
+      <div class="label section-head">Items</div>
+      <ItemsTable items={d.items} valueHead="Harga" value={(l) => l.harga} empty="Detail item tidak tersedia di mode ini." />
+      <div class="totals">
+        <div>
+          <span class="label">Subtotal</span>
+          <Money value={d.subtotal} />
+        </div>
+        <div class="grand">
+          <span class="label">Total</span>
+          <Money value={d.total} class="amber" />
+        </div>
+      </div>
+      {credit ? <PaymentHistory title="Riwayat Pembayaran" rows={d.riwayat} /> : null}
+      {showsPayables(d) ? <PaymentBox heading="Bayar Hutang" payLabel="Bayar" sisa={d.sisa} onPay={(j, m, c) => onPay(d.id, j, m, c)} /> : null}
+    </Modal>
+  );
+}
+
+function PurchaseForm({ suppliers, msg, onClose, onCreated, onFailed }: {
+  suppliers: SupplierRow[];
+  msg: Msg | null;
+  onClose: () => void;
+  onCreated: (no: string) => void;
+  onFailed: (text: string) => void;
+}) {
+  const [supplier, setSupplier] = useState("");
+  const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyPurchaseLine())]);
+  const [caraBayar, setCaraBayar] = useState(TUNAI);
+  const [jatuhTempo, setJatuhTempo] = useState("");
+  const [catatan, setCatatan] = useState("");
+  const [busy, setBusy] = useState(false);
+  const alive = useAlive();
+
+  const save = async () => {
+    setBusy(true);
+    try {
+      const no: string = await app().CreatePurchase(supplier, purchaseItems(lines), catatan, caraBayar, caraBayar === KREDIT ? jatuhTempo : "");
+      onCreated(no);
+    } catch (e) {
+      onFailed(errorText(e));
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+
+  return (
+    <Modal
+      title="Pesanan Pembelian Baru"
+      size="wide"
+      onClose={onClose}
+      footer={
+        <>
+          <button class="btn" onClick={onClose}>
+            Batal
+          </button>
+          <button class="btn primary" disabled={busy || supplier === "" || lines.length === 0} onClick={save}>
+            Buat Pesanan
+          </button>
+        </>
+      }
+    >
+      <Banner msg={msg} />
+      <div class="form-grid">
+        <label class="field">
+          <span class="label">Supplier *</span>
+          <select class="input" value={supplier} onChange={(e) => setSupplier(e.currentTarget.value)}>
+            <option value="">— Pilih supplier —</option>
+            {suppliers.map((s) => (
+              <option value={s.kode}>{s.nama}</option>
+            ))}
+          </select>
+        </label>
+        <label class="field">
+          <span class="label">Cara Bayar *</span>
+          <select class="input" value={caraBayar} onChange={(e) => setCaraBayar(e.currentTarget.value)}>
+            <option value={TUNAI}>TUNAI — lunas saat terima</option>
+            <option value={KREDIT}>KREDIT — bayar bertahap</option>
+          </select>
+        </label>
+        {caraBayar === KREDIT ? (
+          <label class="field">
+            <span class="label">Jatuh Tempo *</span>
+            <input type="date" class="input num" value={jatuhTempo} onInput={(e) => setJatuhTempo(e.currentTarget.value)} />
+          </label>
+        ) : null}
+      </div>
+      <LinesEditor lines={lines} update={setLines} price="beli" blank={emptyPurchaseLine} />
+      <label class="field">
+        <span class="label">Catatan</span>
+        <input class="input" placeholder="cth: Metode kredit, riwayat pengiriman..." value={catatan} onInput={(e) => setCatatan(e.currentTarget.value)} />
+      </label>
+    </Modal>
+  );
+}

@@ -1,0 +1,240 @@
+import { useState } from "preact/hooks";
+import { Receipt } from "lucide-preact";
+import { app, errorText } from "../../bridge";
+import { useAlive } from "../../components/hooks";
+import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
+import { Modal } from "../../components/Modal";
+import { Money } from "../../components/Num";
+import { SummaryStrip } from "../../components/SummaryStrip";
+import { datePart, fmtNum, fmtRp } from "../../format";
+import { useLoad } from "./load";
+import { DateFilter, ItemsTable, Pairs, PaymentHistory } from "./parts";
+import { PaymentBox } from "./PaymentBox";
+import { bonBadge, saleFilterFields, saleItemText, saleKey, saleStrip } from "./penjualan";
+import { clockPart, docNumber, isCredit, todayText } from "./rules";
+import "./documents.css";
+
+interface SaleRow {
+  id: string;
+  no: string;
+  waktu: string;
+  kasir: string;
+  shift: string;
+  metode: string;
+  total: number;
+  status: string;
+  itemCount: number;
+  qty: number;
+  pelangganNama: string;
+  caraBayar: string;
+  jatuhTempo: string;
+  dibayar: number;
+  sisa: number;
+}
+
+interface SaleDetail extends Partial<SaleRow> {
+  tanggal?: string;
+  subtotal?: number;
+  diskon?: number;
+  ppn?: number;
+  items?: { kode: string; nama: string; satuan: string; harga: number; qty: number; total: number }[] | null;
+  riwayat?: { id: number; tanggal: string; jumlah: number; metode: string; catatan: string }[] | null;
+}
+
+// Sales history: completed sales of a day (or the newest of all days), their receivables and the
+// instalments taken on credit sales.
+export function SalesHistory() {
+  const [filter, setFilter] = useState("");
+  const [date, setDate] = useState("");
+  const [detail, setDetail] = useState<SaleDetail | null>(null);
+  const [payError, setPayError] = useState<string | null>(null);
+  const alive = useAlive();
+  const list = useLoad(() => app().ListSales(date) as Promise<SaleRow[] | null>, [date]);
+  const rows = filterRows(list.data, filter, saleFilterFields);
+  const strip = saleStrip(rows);
+  const today = todayText();
+
+  const open = async (r: SaleRow) => {
+    let d: SaleDetail | null = null;
+    try {
+      d = await app().GetSaleDetail(saleKey(r));
+    } catch {
+      d = null;
+    }
+    if (!alive.current) return;
+    setPayError(null);
+    setDetail(d ?? { ...r, items: null, riwayat: null });
+  };
+
+  const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
+    try {
+      await app().BayarPiutang(id, jumlah, metode, catatan);
+    } catch (e) {
+      if (alive.current) setPayError(errorText(e));
+      return false;
+    }
+    if (!alive.current) return true;
+    setPayError(null);
+    try {
+      const d: SaleDetail | null = await app().GetSaleDetail(id);
+      if (alive.current) setDetail(d);
+    } catch {
+      // The dialog keeps what it showed; the list below is reloaded all the same.
+    }
+    list.reload();
+    return true;
+  };
+
+  const columns: Column<SaleRow>[] = [
+    { head: "No. Struk", cell: (r) => <span class="num">{docNumber(r)}</span> },
+    { head: "Tanggal", cell: (r) => <span class="num">{datePart(r.waktu)}</span> },
+    { head: "Waktu", cell: (r) => <span class="num">{clockPart(r.waktu)}</span> },
+    { head: "Kasir", cell: (r) => r.kasir },
+    {
+      head: "Metode",
+      cell: (r) => {
+        const b = bonBadge(r, today);
+        return (
+          <span>
+            {r.metode}
+            {b ? <span class={`badge ${b.overdue ? "danger" : "amber"}`}>{b.text}</span> : null}
+          </span>
+        );
+      },
+    },
+    { head: "Item", align: "right", cell: (r) => <span class="num">{saleItemText(r)}</span> },
+    { head: "Total", align: "right", cell: (r) => <Money value={r.total} class="ok strong" /> },
+    {
+      head: "Sisa Piutang",
+      align: "right",
+      cell: (r) => (isCredit(r) ? <Money value={r.sisa} class={r.sisa > 0 ? "danger strong" : "muted"} /> : <span class="muted">—</span>),
+    },
+    {
+      head: "",
+      align: "right",
+      cell: (r) => (
+        <button class="btn" onClick={() => open(r)}>
+          Detail
+        </button>
+      ),
+    },
+  ];
+
+  return (
+    <>
+      <ListScreen
+        icon={Receipt}
+        placeholder="Cari (no. struk / kasir / metode)..."
+        filter={filter}
+        onFilter={setFilter}
+        noun="transaksi"
+        loading={list.loading}
+        onRefresh={list.reload}
+        extraTools={<DateFilter value={date} onChange={setDate} today />}
+        strip={
+          <SummaryStrip
+            items={[
+              { label: "Jumlah Trx", value: fmtNum(strip.jumlah), tone: "green" },
+              { label: "Total Omzet", value: fmtRp(strip.omzet), tone: "amber" },
+              { label: "Sisa Piutang", value: fmtRp(strip.sisa), tone: strip.sisa > 0 ? "danger" : "muted" },
+            ]}
+          />
+        }
+        columns={columns}
+        rows={rows}
+        rowKey={(r) => saleKey(r)}
+        emptyText="Belum ada transaksi untuk filter ini."
+      />
+      {detail ? <SaleDetailDialog d={detail} onClose={() => setDetail(null)} onPay={pay} payError={payError} /> : null}
+    </>
+  );
+}
+
+function SaleDetailDialog({ d, onClose, onPay, payError }: {
+  d: SaleDetail;
+  onClose: () => void;
+  onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
+  payError: string | null;
+}) {
+  const credit = isCredit(d);
+  const sisa = d.sisa ?? 0;
+  return (
+    <Modal
+      title={`Detail · ${docNumber(d)}`}
+      onClose={onClose}
+      footer={
+        <button class="btn" onClick={onClose}>
+          Tutup
+        </button>
+      }
+    >
+      <Pairs
+        items={[
+          ["Tanggal", <span class="num">{d.tanggal ? datePart(d.tanggal) : datePart(d.waktu)}</span>],
+          ["Waktu", <span class="num">{clockPart(d.waktu)}</span>],
+          ["Kasir", d.kasir],
+          ["Shift", d.shift],
+          ["Metode", d.metode],
+          ["Pelanggan", d.pelangganNama || "Umum"],
+        ]}
+      />
+      <ItemsTable
+        items={d.items}
+        valueHead="Subtotal"
+        value={(l) => l.total}
+        qtyText={(l) => `${fmtNum(l.qty)} ${l.satuan}`}
+        empty="Detail item tidak tersedia."
+      />
+      <div class="totals">
+        <div>
+          <span class="label">Subtotal</span>
+          <Money value={d.subtotal} />
+        </div>
+        {(d.diskon ?? 0) > 0 ? (
+          <div>
+            <span class="label">Diskon</span>
+            <Money value={d.diskon} />
+          </div>
+        ) : null}
+        <div>
+          <span class="label">PPN</span>
+          <Money value={d.ppn} />
+        </div>
+        <div class="grand">
+          <span class="label">Total</span>
+          <Money value={d.total} class="amber" />
+        </div>
+        <div>
+          <span class="label">Status</span>
+          <span>{d.status || "SELESAI"}</span>
+        </div>
+        {credit ? (
+          <>
+            <div>
+              <span class="label">Jatuh Tempo</span>
+              <span class="num">{d.jatuhTempo || "—"}</span>
+            </div>
+            <div>
+              <span class="label">Dibayar</span>
+              <Money value={d.dibayar} />
+            </div>
+            <div>
+              <span class="label">Sisa Piutang</span>
+              <Money value={sisa} class={sisa > 0 ? "danger strong" : "muted"} />
+            </div>
+          </>
+        ) : null}
+      </div>
+      {credit ? <PaymentHistory title="Riwayat Cicilan" rows={d.riwayat} /> : null}
+      {credit && sisa > 0 ? (
+        <PaymentBox
+          heading="Terima Cicilan"
+          payLabel="Terima"
+          sisa={sisa}
+          error={payError}
+          onPay={(jumlah, metode, catatan) => onPay(saleKey(d as SaleRow), jumlah, metode, catatan)}
+        />
+      ) : null}
+    </Modal>
+  );
+}

@@ -1,0 +1,322 @@
+import { useRef, useState } from "preact/hooks";
+import { CheckCheck, ClipboardList } from "lucide-preact";
+import { app, errorText } from "../../bridge";
+import { Banner, type Msg } from "../../components/Banner";
+import { DigitsInput } from "../../components/DigitsInput";
+import { useAlive } from "../../components/hooks";
+import { ListScreen, type Column } from "../../components/ListScreen";
+import { Modal } from "../../components/Modal";
+import { Money, Num } from "../../components/Num";
+import { datePart, fmtNum } from "../../format";
+import { useLoad } from "./load";
+import { countToSend, footerText, LOKASI, SELESAI } from "./opname";
+import { docNumber, signed, signTone } from "./rules";
+import "./documents.css";
+
+interface OpnameRow {
+  id: string;
+  no: string;
+  waktu: string;
+  tanggal: string;
+  status: string;
+  lokasi: string;
+  catatan: string;
+  itemCount: number;
+  totalSelisih: number;
+}
+
+interface OpnameItem {
+  id: number;
+  kode: string;
+  nama: string;
+  satuan: string;
+  stokSistem: number;
+  stokFisik: number;
+  selisih: number;
+  selisihNilai: number;
+}
+
+interface OpnameDetail extends OpnameRow {
+  items?: OpnameItem[] | null;
+}
+
+// Stock counts: open a count (a snapshot of every active product), enter what was counted, and
+// approve it so the differences reach the stock.
+export function StockCounts() {
+  const [msg, setMsg] = useState<Msg | null>(null);
+  const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
+  const [detail, setDetail] = useState<OpnameDetail | null>(null);
+  const [creating, setCreating] = useState(false);
+  const alive = useAlive();
+  const list = useLoad(() => app().ListOpname() as Promise<OpnameRow[] | null>, []);
+  const rows = list.data ?? [];
+
+  const say = (m: Msg, inDialog = false) => {
+    if (!alive.current) return;
+    setMsg(m);
+    setDialogMsg(inDialog ? m : null);
+  };
+
+  const open = async (r: OpnameRow) => {
+    let d: OpnameDetail | null = null;
+    try {
+      d = await app().GetOpnameDetail(r.id);
+    } catch {
+      d = null;
+    }
+    if (!alive.current) return;
+    setDialogMsg(null);
+    setDetail(d ?? { ...r, items: null });
+  };
+
+  const columns: Column<OpnameRow>[] = [
+    { head: "No. Opname", cell: (r) => <span class="num">{docNumber(r)}</span> },
+    { head: "Tanggal", cell: (r) => <span class="num">{datePart(r.tanggal)}</span> },
+    { head: "Lokasi", cell: (r) => r.lokasi },
+    { head: "Status", cell: (r) => <span class={`badge ${r.status === SELESAI ? "ok" : "amber"}`}>{r.status}</span> },
+    { head: "Item", align: "right", cell: (r) => <Num value={r.itemCount} /> },
+    { head: "Total Selisih", align: "right", cell: (r) => <Num value={r.totalSelisih} /> },
+    {
+      head: "Aksi",
+      align: "right",
+      cell: (r) => (
+        <button class="btn" onClick={() => open(r)}>
+          Buka
+        </button>
+      ),
+    },
+  ];
+
+  return (
+    <>
+      <ListScreen
+        icon={ClipboardList}
+        lead={
+          <span class="screen-title">
+            <ClipboardList size={16} class="amber" /> <span class="label">Stok Opname</span>
+          </span>
+        }
+        noun="sesi"
+        loading={list.loading}
+        onRefresh={list.reload}
+        newLabel="Sesi Baru"
+        onNew={() => {
+          setDialogMsg(null);
+          setCreating(true);
+        }}
+        msg={msg}
+        columns={columns}
+        rows={rows}
+        rowKey={(r) => r.id}
+        emptyText="Belum ada sesi opname."
+      />
+      {creating ? (
+        <OpnameForm
+          msg={dialogMsg}
+          onClose={() => setCreating(false)}
+          onCreated={(no) => {
+            say({ ok: true, text: `Sesi opname dibuat: ${no}` });
+            setCreating(false);
+            list.reload();
+          }}
+          onFailed={(text) => say({ ok: false, text }, true)}
+        />
+      ) : null}
+      {detail ? (
+        <CountDialog
+          d={detail}
+          msg={dialogMsg}
+          onReload={async () => {
+            try {
+              const d: OpnameDetail | null = await app().GetOpnameDetail(detail.id);
+              if (alive.current && d) setDetail(d);
+            } catch {
+              // A failed refresh shows nothing; the fields keep what was typed.
+            }
+          }}
+          onClose={() => setDetail(null)}
+          onApproved={() => {
+            say({ ok: true, text: `Opname ${docNumber(detail)} disetujui. Selisih stok diterapkan.` });
+            setDetail(null);
+            list.reload();
+          }}
+          onFailed={(text) => say({ ok: false, text }, true)}
+        />
+      ) : null}
+    </>
+  );
+}
+
+function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; onClose: () => void; onCreated: (no: string) => void; onFailed: (text: string) => void }) {
+  const [lokasi, setLokasi] = useState<string>(LOKASI[0].value);
+  const [catatan, setCatatan] = useState("");
+  const [busy, setBusy] = useState(false);
+  const alive = useAlive();
+  const save = async () => {
+    setBusy(true);
+    try {
+      onCreated(await app().CreateOpname(lokasi, catatan));
+    } catch (e) {
+      onFailed(errorText(e));
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+  return (
+    <Modal
+      title="Sesi Stok Opname Baru"
+      size="narrow"
+      onClose={onClose}
+      footer={
+        <>
+          <button class="btn" onClick={onClose}>
+            Batal
+          </button>
+          <button class="btn primary" disabled={busy} onClick={save}>
+            Buat Sesi
+          </button>
+        </>
+      }
+    >
+      <Banner msg={msg} />
+      <label class="field">
+        <span class="label">Lokasi</span>
+        <select class="input" value={lokasi} onChange={(e) => setLokasi(e.currentTarget.value)}>
+          {LOKASI.map((l) => (
+            <option value={l.value}>{l.label}</option>
+          ))}
+        </select>
+      </label>
+      <label class="field">
+        <span class="label">Catatan</span>
+        <input class="input" placeholder="cth: opname bulanan" value={catatan} onInput={(e) => setCatatan(e.currentTarget.value)} />
+      </label>
+      <p class="muted">Semua produk aktif akan di-snapshot stok sistemnya. Isi stok fisik lalu setujui.</p>
+    </Modal>
+  );
+}
+
+function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
+  d: OpnameDetail;
+  msg: Msg | null;
+  onReload: () => Promise<void>;
+  onClose: () => void;
+  onApproved: () => void;
+  onFailed: (text: string) => void;
+}) {
+  const open = d.status !== SELESAI;
+  // What each "Fisik" field holds, by line id, until the dialog is closed.
+  const [typed, setTyped] = useState<Record<number, string>>({});
+  const [busy, setBusy] = useState(false);
+  // Counts are sent one after another, and approval waits for the last of them, so a count typed
+  // just before "Setujui & Terapkan" is pressed is part of what gets approved.
+  const pending = useRef<Promise<unknown>>(Promise.resolve());
+  const tableRef = useRef<HTMLTableElement>(null);
+
+  const leave = (it: OpnameItem, text: string) => {
+    const n = countToSend(text, it.stokFisik);
+    if (n === null) return;
+    pending.current = pending.current.then(async () => {
+      try {
+        await app().UpdateOpnameItem(it.id, n);
+      } catch {
+        return; // shows nothing; the field keeps what was typed
+      }
+      await onReload();
+    });
+  };
+
+  const approve = async () => {
+    setBusy(true);
+    await pending.current;
+    try {
+      await app().FinalizeOpname(d.id);
+      onApproved();
+    } catch (e) {
+      onFailed(errorText(e));
+      setBusy(false);
+    }
+  };
+
+  // Enter moves on to the next line's field (leaving this one records it).
+  const next = (e: KeyboardEvent) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    const fields = Array.from(tableRef.current?.querySelectorAll<HTMLInputElement>("input") ?? []);
+    const i = fields.indexOf(e.currentTarget as HTMLInputElement);
+    (fields[i + 1] ?? (e.currentTarget as HTMLInputElement)).focus();
+    if (!fields[i + 1]) (e.currentTarget as HTMLInputElement).blur();
+  };
+
+  const items = d.items ?? [];
+  return (
+    <Modal
+      title={`Opname · ${docNumber(d)}`}
+      size="wide"
+      onClose={onClose}
+      footer={
+        <>
+          <span class="muted foot-note">{footerText(d.status)}</span>
+          <button class="btn" onClick={onClose}>
+            Tutup
+          </button>
+          {open ? (
+            <button class="btn primary" disabled={busy} onClick={approve}>
+              <CheckCheck size={14} /> Setujui &amp; Terapkan
+            </button>
+          ) : null}
+        </>
+      }
+    >
+      <Banner msg={msg} />
+      <table class="grid count-table" ref={tableRef}>
+        <thead>
+          <tr>
+            <th>Produk</th>
+            <th class="right">Sistem</th>
+            <th class="right">Fisik</th>
+            <th class="right">Selisih</th>
+            <th class="right">Nilai</th>
+          </tr>
+        </thead>
+        <tbody>
+          {items.length === 0 ? (
+            <tr>
+              <td class="empty" colSpan={5}>
+                Tidak ada produk dalam sesi ini.
+              </td>
+            </tr>
+          ) : (
+            items.map((it) => (
+              <tr key={it.id} data-kode={it.kode}>
+                <td>
+                  <div>{it.nama}</div>
+                  <div class="num muted small">{it.kode}</div>
+                </td>
+                <td class="right num">{fmtNum(it.stokSistem)}</td>
+                <td class="right">
+                  {open ? (
+                    <DigitsInput
+                      class="fisik"
+                      label={`Fisik ${it.kode}`}
+                      value={typed[it.id] ?? String(it.stokFisik)}
+                      onDigits={(t) => setTyped((m) => ({ ...m, [it.id]: t }))}
+                      onBlur={(e) => leave(it, (e.currentTarget as HTMLInputElement).value)}
+                      onKeyDown={next}
+                    />
+                  ) : (
+                    <span class="num">{fmtNum(it.stokFisik)}</span>
+                  )}
+                </td>
+                <td class={`right num ${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
+                <td class="right">
+                  <Money value={it.selisihNilai} />
+                </td>
+              </tr>
+            ))
+          )}
+        </tbody>
+      </table>
+    </Modal>
+  );
+}

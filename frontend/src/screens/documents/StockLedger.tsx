@@ -1,0 +1,73 @@
+import { useState } from "preact/hooks";
+import { ArrowLeftRight } from "lucide-preact";
+import { app } from "../../bridge";
+import { ListScreen, type Column } from "../../components/ListScreen";
+import { fmtNum } from "../../format";
+import { useLoad } from "./load";
+import { signed, signTone } from "./rules";
+import "./documents.css";
+
+interface MutasiRow {
+  id: number;
+  waktu: string;
+  tanggal: string;
+  kode: string;
+  delta: number;
+  saldo: number;
+  refType: string;
+  refId: string;
+  catatan: string;
+}
+
+// How many movements the ledger shows at most.
+export const MUTASI_LIMIT = 500;
+
+// The stock ledger: every stock movement, newest first, for one product and/or a date range.
+export function StockLedger() {
+  const [kode, setKode] = useState("");
+  const [dari, setDari] = useState("");
+  const [sampai, setSampai] = useState("");
+  const list = useLoad(() => app().ListMutasi(kode, dari, sampai, MUTASI_LIMIT) as Promise<MutasiRow[] | null>, [kode, dari, sampai]);
+
+  const columns: Column<MutasiRow>[] = [
+    { head: "Waktu", cell: (r) => <span class="num">{r.waktu.slice(0, 10)} {r.waktu.slice(11, 19)}</span> },
+    { head: "Kode", cell: (r) => <span class="num">{r.kode}</span> },
+    { head: "Produk", cell: (r) => <span class="num">{r.kode}</span> },
+    { head: "Delta", align: "right", cell: (r) => <span class={`num ${signTone(r.delta, "danger")}`}>{signed(r.delta)}</span> },
+    { head: "Saldo", align: "right", cell: (r) => <span class="num">{fmtNum(r.saldo)}</span> },
+    {
+      head: "Referensi",
+      cell: (r) => (
+        <span>
+          {r.refType} <span class="num small muted">{r.refId}</span>
+        </span>
+      ),
+    },
+    { head: "Catatan", cell: (r) => r.catatan },
+  ];
+
+  return (
+    <ListScreen
+      icon={ArrowLeftRight}
+      lead={
+        <span class="screen-title">
+          <ArrowLeftRight size={16} class="amber" /> <span class="label">Mutasi Stok</span>
+        </span>
+      }
+      extraTools={
+        <div class="ledger-filters">
+          <input class="input num" placeholder="Kode produk..." aria-label="Kode produk" value={kode} onInput={(e) => setKode(e.currentTarget.value)} />
+          <input type="date" class="input num" aria-label="Dari tanggal" value={dari} onInput={(e) => setDari(e.currentTarget.value)} />
+          <span class="muted">s/d</span>
+          <input type="date" class="input num" aria-label="Sampai tanggal" value={sampai} onInput={(e) => setSampai(e.currentTarget.value)} />
+        </div>
+      }
+      loading={list.loading}
+      onRefresh={list.reload}
+      columns={columns}
+      rows={list.data}
+      rowKey={(r) => r.id}
+      emptyText="Belum ada mutasi stok."
+    />
+  );
+}

@@ -1,0 +1,112 @@
+// Small pieces the document screens and dialogs share.
+import type { ComponentChildren } from "preact";
+import { CalendarDays } from "lucide-preact";
+import { Money } from "../../components/Num";
+import { datePart, fmtNum } from "../../format";
+import { todayText } from "./rules";
+
+// Label/value pairs at the top of a detail dialog.
+export function Pairs({ items }: { items: [string, ComponentChildren, ("wide" | "")?][] }) {
+  return (
+    <dl class="pairs">
+      {items.map(([k, v, w]) => (
+        <div class={`pair ${w ?? ""}`} key={k}>
+          <dt class="label">{k}</dt>
+          <dd>{v}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+// The date filter of a document list: "Tanggal", the field, and the buttons that set it.
+export function DateFilter({ value, onChange, today = false }: { value: string; onChange: (d: string) => void; today?: boolean }) {
+  return (
+    <div class="date-filter">
+      <CalendarDays size={14} />
+      <span class="label">Tanggal</span>
+      <input type="date" class="input num" aria-label="Tanggal" value={value} onInput={(e) => onChange(e.currentTarget.value)} />
+      {today ? (
+        <button class="btn" onClick={() => onChange(todayText())}>
+          Hari Ini
+        </button>
+      ) : null}
+      <button class="btn" onClick={() => onChange("")}>
+        Semua
+      </button>
+    </div>
+  );
+}
+
+export interface ItemLine {
+  kode?: string;
+  nama?: string;
+  qty?: number;
+  satuan?: string;
+}
+
+// The items table of a detail dialog, or its empty text when there are none.
+export function ItemsTable<L extends ItemLine>({ items, value, valueHead, qtyText, empty }: {
+  items: L[] | null | undefined;
+  value: (l: L) => number;
+  valueHead: string;
+  qtyText?: (l: L) => string;
+  empty: string;
+}) {
+  const list = items ?? [];
+  if (list.length === 0) return <div class="muted items-empty">{empty}</div>;
+  return (
+    <table class="grid items">
+      <thead>
+        <tr>
+          <th>Item</th>
+          <th class="right">Qty</th>
+          <th class="right">{valueHead}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {list.map((l, i) => (
+          <tr key={i}>
+            <td>
+              <div>{l.nama}</div>
+              <div class="num muted small">{l.kode}</div>
+            </td>
+            <td class="right num">{qtyText ? qtyText(l) : fmtNum(l.qty)}</td>
+            <td class="right">
+              <Money value={value(l)} />
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+export interface PaymentLine {
+  id?: number;
+  tanggal?: string;
+  metode?: string;
+  catatan?: string;
+  jumlah?: number;
+}
+
+// Payments made on a credit document, oldest first.
+export function PaymentHistory({ title, rows }: { title: string; rows: PaymentLine[] | null | undefined }) {
+  const list = rows ?? [];
+  if (list.length === 0) return null;
+  return (
+    <div class="history">
+      <div class="label section-head">{title}</div>
+      {list.map((r, i) => (
+        <div class="history-row" key={r.id ?? i}>
+          <span class="num">{datePart(r.tanggal)}</span>
+          <span>
+            {r.metode}
+            {r.catatan ? ` · ${r.catatan}` : ""}
+          </span>
+          <Money value={r.jumlah} class="right" />
+        </div>
+      ))}
+    </div>
+  );
+}
