@@ -77,7 +77,7 @@ export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]
                 {l.maks !== undefined ? <div class="muted small">maks {l.maks}</div> : null}
               </td>
               <td class="right">
-                <Money value={lineValue(l)} class="ok" />
+                <Money value={lineValue(l)} class="t-ok" />
               </td>
               <td class="actions">
                 <button class="btn icon" title="Hapus baris" aria-label="Hapus baris" onClick={() => update((ls) => ls.filter((x) => x.key !== l.key))}>

@@ -136,7 +136,7 @@ export function Purchases() {
       cell: (r) =>
         isCredit(r) ? (
           <span>
-            <Money value={r.sisa} class={r.sisa > 0 ? "danger strong" : "muted"} />
+            <Money value={r.sisa} class={r.sisa > 0 ? "t-danger strong" : "muted"} />
             {isOverdue(r, today) ? <span class="badge danger">LEWAT {r.jatuhTempo}</span> : null}
           </span>
         ) : (
@@ -162,7 +162,7 @@ export function Purchases() {
   ];
 
   return (
-    <>
+    <div class="docs">
       <ListScreen
         icon={PackagePlus}
         placeholder="Cari (no. PO / supplier / status)..."
@@ -206,7 +206,7 @@ export function Purchases() {
           onFailed={(text) => say({ ok: false, text }, true)}
         />
       ) : null}
-    </>
+    </div>
   );
 }
 
@@ -238,7 +238,7 @@ function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
             ? ([
                 ["Jatuh Tempo", <span class="num">{d.jatuhTempo || "—"}</span>],
                 ["Dibayar", <Money value={d.dibayar} />],
-                ["Sisa Hutang", <Money value={d.sisa} class={d.sisa > 0 ? "danger strong" : "muted"} />],
+                ["Sisa Hutang", <Money value={d.sisa} class={d.sisa > 0 ? "t-danger strong" : "muted"} />],
               ] as [string, preact.ComponentChildren][])
             : []),
           ...(d.catatan ? ([["Catatan", d.catatan, "wide"]] as [string, preact.ComponentChildren, "wide"][]) : []),

@@ -79,7 +79,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
   ];
 
   return (
-    <>
+    <div class="docs">
       <ListScreen
         icon={Undo2}
         placeholder="Cari (no. retur / ref / alasan)..."
@@ -126,7 +126,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
           }}
         />
       ) : null}
-    </>
+    </div>
   );
 }
 

@@ -103,11 +103,11 @@ export function SalesHistory() {
       },
     },
     { head: "Item", align: "right", cell: (r) => <span class="num">{saleItemText(r)}</span> },
-    { head: "Total", align: "right", cell: (r) => <Money value={r.total} class="ok strong" /> },
+    { head: "Total", align: "right", cell: (r) => <Money value={r.total} class="t-ok strong" /> },
     {
       head: "Sisa Piutang",
       align: "right",
-      cell: (r) => (isCredit(r) ? <Money value={r.sisa} class={r.sisa > 0 ? "danger strong" : "muted"} /> : <span class="muted">—</span>),
+      cell: (r) => (isCredit(r) ? <Money value={r.sisa} class={r.sisa > 0 ? "t-danger strong" : "muted"} /> : <span class="muted">—</span>),
     },
     {
       head: "",
@@ -121,7 +121,7 @@ export function SalesHistory() {
   ];
 
   return (
-    <>
+    <div class="docs">
       <ListScreen
         icon={Receipt}
         placeholder="Cari (no. struk / kasir / metode)..."
@@ -146,7 +146,7 @@ export function SalesHistory() {
         emptyText="Belum ada transaksi untuk filter ini."
       />
       {detail ? <SaleDetailDialog d={detail} onClose={() => setDetail(null)} onPay={pay} payError={payError} /> : null}
-    </>
+    </div>
   );
 }
 
@@ -220,7 +220,7 @@ function SaleDetailDialog({ d, onClose, onPay, payError }: {
             </div>
             <div>
               <span class="label">Sisa Piutang</span>
-              <Money value={sisa} class={sisa > 0 ? "danger strong" : "muted"} />
+              <Money value={sisa} class={sisa > 0 ? "t-danger strong" : "muted"} />
             </div>
           </>
         ) : null}

@@ -88,7 +88,7 @@ export function StockCounts() {
   ];
 
   return (
-    <>
+    <div class="docs">
       <ListScreen
         icon={ClipboardList}
         lead={
@@ -143,7 +143,7 @@ export function StockCounts() {
           onFailed={(text) => say({ ok: false, text }, true)}
         />
       ) : null}
-    </>
+    </div>
   );
 }
 
@@ -308,7 +308,7 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
                     <span class="num">{fmtNum(it.stokFisik)}</span>
                   )}
                 </td>
-                <td class={`right num ${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
+                <td class={`right num t-${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
                 <td class="right">
                   <Money value={it.selisihNilai} />
                 </td>

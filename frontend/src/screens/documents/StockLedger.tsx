@@ -33,7 +33,7 @@ export function StockLedger() {
     { head: "Waktu", cell: (r) => <span class="num">{r.waktu.slice(0, 10)} {r.waktu.slice(11, 19)}</span> },
     { head: "Kode", cell: (r) => <span class="num">{r.kode}</span> },
     { head: "Produk", cell: (r) => <span class="num">{r.kode}</span> },
-    { head: "Delta", align: "right", cell: (r) => <span class={`num ${signTone(r.delta, "danger")}`}>{signed(r.delta)}</span> },
+    { head: "Delta", align: "right", cell: (r) => <span class={`num t-${signTone(r.delta, "danger")}`}>{signed(r.delta)}</span> },
     { head: "Saldo", align: "right", cell: (r) => <span class="num">{fmtNum(r.saldo)}</span> },
     {
       head: "Referensi",
@@ -47,27 +47,29 @@ export function StockLedger() {
   ];
 
   return (
-    <ListScreen
-      icon={ArrowLeftRight}
-      lead={
-        <span class="screen-title">
-          <ArrowLeftRight size={16} class="amber" /> <span class="label">Mutasi Stok</span>
-        </span>
-      }
-      extraTools={
-        <div class="ledger-filters">
-          <input class="input num" placeholder="Kode produk..." aria-label="Kode produk" value={kode} onInput={(e) => setKode(e.currentTarget.value)} />
-          <input type="date" class="input num" aria-label="Dari tanggal" value={dari} onInput={(e) => setDari(e.currentTarget.value)} />
-          <span class="muted">s/d</span>
-          <input type="date" class="input num" aria-label="Sampai tanggal" value={sampai} onInput={(e) => setSampai(e.currentTarget.value)} />
-        </div>
-      }
-      loading={list.loading}
-      onRefresh={list.reload}
-      columns={columns}
-      rows={list.data}
-      rowKey={(r) => r.id}
-      emptyText="Belum ada mutasi stok."
-    />
+    <div class="docs">
+      <ListScreen
+        icon={ArrowLeftRight}
+        lead={
+          <span class="screen-title">
+            <ArrowLeftRight size={16} class="amber" /> <span class="label">Mutasi Stok</span>
+          </span>
+        }
+        extraTools={
+          <div class="ledger-filters">
+            <input class="input num" placeholder="Kode produk..." aria-label="Kode produk" value={kode} onInput={(e) => setKode(e.currentTarget.value)} />
+            <input type="date" class="input num" aria-label="Dari tanggal" value={dari} onInput={(e) => setDari(e.currentTarget.value)} />
+            <span class="muted">s/d</span>
+            <input type="date" class="input num" aria-label="Sampai tanggal" value={sampai} onInput={(e) => setSampai(e.currentTarget.value)} />
+          </div>
+        }
+        loading={list.loading}
+        onRefresh={list.reload}
+        columns={columns}
+        rows={list.data}
+        rowKey={(r) => r.id}
+        emptyText="Belum ada mutasi stok."
+      />
+    </div>
   );
 }
