@@ -17,6 +17,14 @@ function dayFromToday(days) {
 const TODAY = dayFromToday(0);
 const YESTERDAY = dayFromToday(-1);
 const rp = (v) => "Rp " + Math.round(v).toLocaleString("id-ID");
+// Waits until `ok()` holds (the screens load 300 ms after a filter changes).
+async function until(ok, what) {
+  for (let i = 0; i < 300; i++) {
+    if (await ok()) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`still not so: ${what}`);
+}
 
 describe("document screens", () => {
   let db, server, browser, page, dataDir, dbName, session;
@@ -32,8 +40,12 @@ describe("document screens", () => {
     return r.result;
   };
 
+  // Opens a screen afresh: by way of the home view, so nothing of an earlier test stays open.
   const view = async (key) => {
-    await page.goto(`${server.base}/#/${key}`);
+    for (const k of ["menu", key]) {
+      await page.evaluate((h) => (window.location.hash = `/${h}`), k);
+      await page.locator(`main .view[data-view="${k}"]`).waitFor();
+    }
     await page.locator(`main .view[data-view="${key}"] .list-screen`).waitFor();
   };
   const banner = () => page.locator(".list-screen > .banner");
@@ -150,7 +162,7 @@ describe("document screens", () => {
     await line1.getByPlaceholder("Qty").fill("10");
 
     // Second line: chosen with a click; it takes the product's purchase price.
-    await form.getByRole("button", { name: "Baris" }).click();
+    await form.getByRole("button", { name: "Baris", exact: true }).click();
     const line2 = form.locator("tr[data-line='1']");
     await line2.getByRole("combobox", { name: "Kode / nama" }).pressSequentially("sarden");
     await form.getByRole("option", { name: /Sarden Kaleng/ }).click();
@@ -343,8 +355,9 @@ describe("document screens", () => {
     // The ledger of one product shows the adjustment.
     await view("mutasi");
     await page.getByPlaceholder("Kode produk...").fill("001235");
+    const rows = page.locator("table.grid tbody tr");
+    await until(async () => (await rows.count()) === 1 && (await rows.locator("td").nth(1).textContent()) === "001235", "only 001235 listed");
     const adj = row(op);
-    await adj.waitFor();
     assert.match(await adj.textContent(), new RegExp(`001235.*-3.*${teh - 3}.*OPNAME.*${op}.*Stok opname ${op}`));
     assert.match(await adj.locator("td").nth(3).locator("span").getAttribute("class"), /danger/);
     await maybeShot(page, "mutasi");
@@ -358,7 +371,8 @@ describe("document screens", () => {
     );
     await view("mutasi");
     await page.getByPlaceholder("Kode produk...").fill("BANYAK");
-    await row("U-1").first().waitFor();
+    const codes = page.locator("table.grid tbody tr td:nth-child(2)");
+    await until(async () => (await codes.allTextContents()).every((k) => k === "BANYAK") && (await codes.count()) > 0, "only BANYAK listed");
     const refs = await page.locator("table.grid tbody tr td:nth-child(6) .num").allTextContents();
     assert.equal(refs.length, 500);
     assert.deepEqual(refs.slice(0, 3), ["U-1", "U-2", "U-3"]);

@@ -1,8 +1,8 @@
 import { Plus } from "lucide-preact";
-import { app } from "../../bridge";
+import { api, type Product } from "../../api";
 import { DigitsInput } from "../../components/DigitsInput";
-import { Money } from "../../components/Num";
-import { ProductPicker, type PickedProduct } from "../../components/ProductPicker";
+import { MoneyCell } from "../../components/MoneyCell";
+import { ProductPicker } from "../../components/ProductPicker";
 import { digitsText, lineValue, withProduct, withQty, withTypedCode, type DocLine } from "./lines";
 import { readAmount } from "./rules";
 
@@ -20,13 +20,13 @@ export type LinesUpdate = (fn: (lines: EditLine[]) => EditLine[]) => void;
 // selling price (sales returns).
 export type PriceKind = "beli" | "jual";
 
-// Reads the price a picked product brings into a line. The purchase price is not part of the
-// search answer, so it is asked for; when that fails the line keeps the price it had.
-async function priceFor(p: PickedProduct, kind: PriceKind): Promise<number | null> {
+// The price a picked product brings into a line. The purchase price is not part of the search
+// answer, so it is asked for; null when that fails (the line then keeps its price).
+async function priceFor(p: Product, kind: PriceKind): Promise<number | null> {
   if (kind === "jual") return p.harga;
   try {
-    const row = await app().GetProductRow(p.kode);
-    return row ? Number(row.hargaBeli) || 0 : null;
+    const row = await api.GetProductRow(p.kode);
+    return row ? row.hargaBeli : null;
   } catch {
     return null;
   }
@@ -38,10 +38,10 @@ export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]
   const change = (key: number, fn: (l: EditLine) => DocLine) =>
     update((ls) => ls.map((l) => (l.key === key ? { ...fn(l), key } : l)));
 
-  const picked = async (key: number, p: PickedProduct) => {
-    change(key, (l) => withProduct(l, p, l.harga));
+  // The pick lands once its price is known, unless the field was typed in meanwhile.
+  const picked = async (key: number, typed: string, p: Product) => {
     const harga = await priceFor(p, price);
-    if (harga !== null) change(key, (l) => (l.kode === p.kode ? { ...l, harga } : l));
+    change(key, (l) => (l.kode === typed ? withProduct(l, p, harga ?? l.harga) : l));
   };
 
   return (
@@ -66,7 +66,7 @@ export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]
           {lines.map((l, i) => (
             <tr key={l.key} data-line={i}>
               <td class="line-product">
-                <ProductPicker value={l.kode} onType={(t) => change(l.key, (x) => withTypedCode(x, t))} onPick={(p) => picked(l.key, p)} />
+                <ProductPicker value={l.kode} onType={(t) => change(l.key, (x) => withTypedCode(x, t))} onPick={(p) => void picked(l.key, l.kode, p)} />
                 {l.nama ? <div class="muted small line-name">{l.nama}</div> : null}
               </td>
               <td class="line-num">
@@ -77,7 +77,7 @@ export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]
                 {l.maks !== undefined ? <div class="muted small">maks {l.maks}</div> : null}
               </td>
               <td class="right">
-                <Money value={lineValue(l)} class="t-ok" />
+                <MoneyCell value={lineValue(l)} tone="green" />
               </td>
               <td class="actions">
                 <button class="btn icon" title="Hapus baris" aria-label="Hapus baris" onClick={() => update((ls) => ls.filter((x) => x.key !== l.key))}>

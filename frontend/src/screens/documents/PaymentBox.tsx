@@ -47,10 +47,10 @@ export function PaymentBox({ heading, payLabel, sisa, onPay, error }: PaymentBox
         <input class="input" placeholder="Catatan (opsional)" aria-label="Catatan" value={note} onInput={(e) => setNote(e.currentTarget.value)} />
       </div>
       <div class="pay-actions">
-        <button class="btn" disabled={busy} onClick={() => pay("lunasi")}>
+        <button class="btn" disabled={busy} onClick={() => void pay("lunasi")}>
           Lunasi
         </button>
-        <button class="btn primary" disabled={busy || typed <= 0} onClick={() => pay("nominal")}>
+        <button class="btn primary" disabled={busy || typed <= 0} onClick={() => void pay("nominal")}>
           {payLabel} {fmtRp(typed)}
         </button>
       </div>

@@ -1,49 +1,25 @@
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { CheckCheck, PackagePlus } from "lucide-preact";
-import { app, errorText } from "../../bridge";
-import type { Msg } from "../../components/Banner";
-import { Banner } from "../../components/Banner";
-import { useAlive } from "../../components/hooks";
+import { api, errorText, type PembelianDetail, type PembelianRow, type SupplierRow } from "../../api";
+import { Banner, type Msg } from "../../components/Banner";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
+import { moneyColumn } from "../../components/MoneyCell";
 import { Money } from "../../components/Num";
 import { SummaryStrip } from "../../components/SummaryStrip";
+import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyPurchaseLine, purchaseItems } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { useLoad } from "./load";
-import { DateFilter, ItemsTable, Pairs, PaymentHistory } from "./parts";
+import { DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell } from "./parts";
 import { PaymentBox } from "./PaymentBox";
 import { canReceive, creditBadge, DITERIMA, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
 import { caraBayarOf, docNumber, isCredit, isOverdue, KREDIT, TUNAI, todayText } from "./rules";
 import "./documents.css";
 
-interface PembelianRow {
-  id: string;
-  no: string;
-  waktu: string;
-  tanggal: string;
-  supplierNama: string;
-  status: string;
-  subtotal: number;
-  total: number;
-  catatan: string;
-  itemCount: number;
-  caraBayar: string;
-  jatuhTempo: string;
-  dibayar: number;
-  sisa: number;
-}
-
-interface PembelianDetail extends PembelianRow {
-  items?: { kode: string; nama: string; satuan: string; harga: number; qty: number }[] | null;
-  riwayat?: { id: number; tanggal: string; jumlah: number; metode: string; catatan: string }[] | null;
-}
-
-interface SupplierRow {
-  kode: string;
-  nama: string;
-}
+// What the detail dialog shows: the detail, or the list row when the detail could not be read.
+type PurchaseShown = PembelianRow & Partial<Pick<PembelianDetail, "items" | "riwayat">>;
 
 // Purchases: orders to suppliers, receiving the goods, and paying credit orders off.
 export function Purchases() {
@@ -53,27 +29,22 @@ export function Purchases() {
   // The message of an action taken inside the open dialog, repeated there so it is not hidden
   // behind the dialog.
   const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
-  const [detail, setDetail] = useState<PembelianDetail | null>(null);
+  const [detail, setDetail] = useState<PurchaseShown | null>(null);
   const [creating, setCreating] = useState(false);
-  const alive = useAlive();
-  const list = useLoad(
-    () => Promise.all([app().ListPurchases(date), app().ListSupplier()]) as Promise<[PembelianRow[] | null, SupplierRow[] | null]>,
-    [date],
-  );
+  const list = useLoad(() => Promise.all([api.ListPurchases(date), api.ListSupplier()]), [date], { debounceMs: 300 });
   const rows = filterRows(list.data?.[0], filter, purchaseFilterFields);
   const suppliers = list.data?.[1] ?? [];
   const strip = purchaseStrip(rows);
   const today = todayText();
 
   const say = (m: Msg, inDialog = false) => {
-    if (!alive.current) return;
     setMsg(m);
     setDialogMsg(inDialog ? m : null);
   };
 
   const receive = async (r: PembelianRow) => {
     try {
-      await app().ReceivePurchase(r.id);
+      await api.ReceivePurchase(r.id);
       say({ ok: true, text: receivedText(r) });
       list.reload();
     } catch (e) {
@@ -82,29 +53,22 @@ export function Purchases() {
   };
 
   const open = async (r: PembelianRow) => {
-    let d: PembelianDetail | null = null;
-    try {
-      d = await app().GetPurchaseDetail(r.id);
-    } catch {
-      d = null;
-    }
-    if (!alive.current) return;
+    const d = await api.GetPurchaseDetail(r.id).catch(() => null);
     setDialogMsg(null);
-    setDetail(d ?? { ...r, items: null, riwayat: null });
+    setDetail(d ?? r);
   };
 
   const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
     let sisa: number;
     try {
-      sisa = await app().BayarHutang(id, jumlah, metode, catatan);
+      sisa = await api.BayarHutang(id, jumlah, metode, catatan);
     } catch (e) {
       say({ ok: false, text: errorText(e) }, true);
       return false;
     }
     say({ ok: true, text: paidText(sisa) }, true);
     try {
-      const d: PembelianDetail | null = await app().GetPurchaseDetail(id);
-      if (alive.current) setDetail(d);
+      setDetail(await api.GetPurchaseDetail(id));
     } catch {
       // The dialog keeps what it showed.
     }
@@ -129,16 +93,16 @@ export function Purchases() {
       },
     },
     { head: "Item", align: "right", cell: (r) => <span class="num">{r.itemCount ? fmtNum(r.itemCount) : "—"}</span> },
-    { head: "Total", align: "right", cell: (r) => <Money value={r.total} /> },
+    moneyColumn("Total", (r) => r.total),
     {
       head: "Sisa Hutang",
       align: "right",
       cell: (r) =>
         isCredit(r) ? (
-          <span>
-            <Money value={r.sisa} class={r.sisa > 0 ? "t-danger strong" : "muted"} />
+          <>
+            <SisaCell sisa={r.sisa} />
             {isOverdue(r, today) ? <span class="badge danger">LEWAT {r.jatuhTempo}</span> : null}
-          </span>
+          </>
         ) : (
           <span class="muted">—</span>
         ),
@@ -148,11 +112,11 @@ export function Purchases() {
       align: "right",
       cell: (r) => (
         <span class="row-actions">
-          <button class="btn" onClick={() => open(r)}>
+          <button class="btn" onClick={() => void open(r)}>
             Detail
           </button>
           {canReceive(r) ? (
-            <button class="btn primary" onClick={() => receive(r)}>
+            <button class="btn primary" onClick={() => void receive(r)}>
               <CheckCheck size={14} /> Terima
             </button>
           ) : null}
@@ -211,7 +175,7 @@ export function Purchases() {
 }
 
 function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
-  d: PembelianDetail;
+  d: PurchaseShown;
   msg: Msg | null;
   onClose: () => void;
   onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
@@ -239,9 +203,9 @@ function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
                 ["Jatuh Tempo", <span class="num">{d.jatuhTempo || "—"}</span>],
                 ["Dibayar", <Money value={d.dibayar} />],
                 ["Sisa Hutang", <Money value={d.sisa} class={d.sisa > 0 ? "t-danger strong" : "muted"} />],
-              ] as [string, preact.ComponentChildren][])
+              ] as [string, ComponentChildren][])
             : []),
-          ...(d.catatan ? ([["Catatan", d.catatan, "wide"]] as [string, preact.ComponentChildren, "wide"][]) : []),
+          ...(d.catatan ? ([["Catatan", d.catatan, "wide"]] as [string, ComponentChildren, "wide"][]) : []),
         ]}
       />
       <div class="label section-head">Items</div>
@@ -275,17 +239,16 @@ function PurchaseForm({ suppliers, msg, onClose, onCreated, onFailed }: {
   const [jatuhTempo, setJatuhTempo] = useState("");
   const [catatan, setCatatan] = useState("");
   const [busy, setBusy] = useState(false);
-  const alive = useAlive();
 
   const save = async () => {
     setBusy(true);
     try {
-      const no: string = await app().CreatePurchase(supplier, purchaseItems(lines), catatan, caraBayar, caraBayar === KREDIT ? jatuhTempo : "");
+      const no = await api.CreatePurchase(supplier, purchaseItems(lines), catatan, caraBayar, caraBayar === KREDIT ? jatuhTempo : "");
       onCreated(no);
     } catch (e) {
       onFailed(errorText(e));
     } finally {
-      if (alive.current) setBusy(false);
+      setBusy(false);
     }
   };
 
@@ -299,7 +262,7 @@ function PurchaseForm({ suppliers, msg, onClose, onCreated, onFailed }: {
           <button class="btn" onClick={onClose}>
             Batal
           </button>
-          <button class="btn primary" disabled={busy || supplier === "" || lines.length === 0} onClick={save}>
+          <button class="btn primary" disabled={busy || supplier === "" || lines.length === 0} onClick={() => void save()}>
             Buat Pesanan
           </button>
         </>

@@ -1,38 +1,24 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { Undo2 } from "lucide-preact";
-import { app, errorText } from "../../bridge";
+import { api, errorText, type ReturDetail, type ReturRow, type SaleDetail } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
-import { useAlive, useDebouncedEffect } from "../../components/hooks";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
+import { moneyColumn } from "../../components/MoneyCell";
 import { Money } from "../../components/Num";
 import { SummaryStrip } from "../../components/SummaryStrip";
+import { useLoad } from "../../components/useLoad";
 import { useFrame } from "../../frame";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyReturLine, filledLines, isTaken, returItems, takeOver } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { useLoad } from "./load";
 import { DateFilter, ItemsTable, Pairs } from "./parts";
 import { returFilterFields, returLineValue, returStrip, returTexts, type ReturTipe } from "./retur";
 import { docNumber } from "./rules";
 import "./documents.css";
 
-interface ReturRow {
-  id: string;
-  no: string;
-  waktu: string;
-  tanggal: string;
-  tipe: string;
-  refId: string;
-  kasir: string;
-  total: number;
-  alasan: string;
-  itemCount: number;
-}
-
-interface ReturDetail extends ReturRow {
-  items?: { kode: string; nama: string; qty: number; harga: number; total: number }[] | null;
-}
+// What the detail dialog shows: the detail, or the list row when the detail could not be read.
+type ReturShown = ReturRow & Partial<Pick<ReturDetail, "items">>;
 
 // Returns of one type: sales returns (goods back from a customer) or purchase returns (goods back
 // to a supplier).
@@ -42,21 +28,14 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
   const [date, setDate] = useState("");
   const [msg, setMsg] = useState<Msg | null>(null);
   const [formMsg, setFormMsg] = useState<Msg | null>(null);
-  const [detail, setDetail] = useState<ReturDetail | null>(null);
+  const [detail, setDetail] = useState<ReturShown | null>(null);
   const [creating, setCreating] = useState(false);
-  const alive = useAlive();
-  const list = useLoad(() => app().ListRetur(tipe, date) as Promise<ReturRow[] | null>, [tipe, date]);
+  const list = useLoad(() => api.ListRetur(tipe, date), [tipe, date], { debounceMs: 300 });
   const rows = filterRows(list.data, filter, returFilterFields);
   const strip = returStrip(rows);
 
   const open = async (r: ReturRow) => {
-    let d: ReturDetail | null = null;
-    try {
-      d = await app().GetReturDetail(r.id);
-    } catch {
-      d = null;
-    }
-    if (alive.current) setDetail(d ?? { ...r, items: null });
+    setDetail((await api.GetReturDetail(r.id).catch(() => null)) ?? r);
   };
 
   const columns: Column<ReturRow>[] = [
@@ -66,12 +45,12 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
     { head: "Kasir", cell: (r) => r.kasir },
     { head: "Alasan", cell: (r) => r.alasan || "—" },
     { head: "Item", align: "right", cell: (r) => <span class="num">{fmtNum(r.itemCount)}</span> },
-    { head: "Nilai", align: "right", cell: (r) => <Money value={r.total} /> },
+    moneyColumn("Nilai", (r) => r.total),
     {
       head: "",
       align: "right",
       cell: (r) => (
-        <button class="btn" onClick={() => open(r)}>
+        <button class="btn" onClick={() => void open(r)}>
           Detail
         </button>
       ),
@@ -130,7 +109,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
   );
 }
 
-function ReturDetailDialog({ d, onClose }: { d: ReturDetail; onClose: () => void }) {
+function ReturDetailDialog({ d, onClose }: { d: ReturShown; onClose: () => void }) {
   return (
     <Modal
       title={`Detail Retur · ${docNumber(d)}`}
@@ -156,36 +135,15 @@ function ReturDetailDialog({ d, onClose }: { d: ReturDetail; onClose: () => void
   );
 }
 
-interface SoldSale {
-  id: string;
-  no: string;
-  items: { kode: string; nama: string; harga: number; qty: number }[] | null;
-}
-
-// The sale a sales return's reference names, once the reference has rested 300 ms; none while it
-// names no sale. Answers for an older reference are dropped.
-function useReferredSale(ref: string, enabled: boolean): SoldSale | null {
-  const [sale, setSale] = useState<SoldSale | null>(null);
-  const seq = useRef(0);
-  const alive = useAlive();
-  // A lookup still running for an older reference is dropped as soon as the reference changes.
-  useEffect(() => {
-    seq.current++;
-  }, [ref, enabled]);
-  useDebouncedEffect(
-    () => {
-      const my = ++seq.current;
-      const q = ref.trim();
-      if (!enabled || q === "") return setSale(null);
-      const show = (d: SoldSale | null) => {
-        if (alive.current && my === seq.current) setSale(d && (d.items ?? []).length > 0 ? d : null);
-      };
-      app().GetSaleDetail(q).then(show, () => show(null));
-    },
-    300,
-    [ref, enabled],
-  );
-  return sale;
+// The sale a sales return's reference names, looked up once the reference has rested 300 ms; none
+// while it names no sale (or no sale with lines).
+function useReferredSale(ref: string, enabled: boolean): SaleDetail | null {
+  const q = ref.trim();
+  const found = useLoad(() => (enabled && q !== "" ? api.GetSaleDetail(q).catch(() => null) : Promise.resolve(null)), [enabled, q], {
+    debounceMs: 300,
+  });
+  const sale = found.data;
+  return sale && (sale.items ?? []).length > 0 ? sale : null;
 }
 
 function ReturForm({ tipe, msg, onClose, onCreated, onFailed }: {
@@ -202,19 +160,18 @@ function ReturForm({ tipe, msg, onClose, onCreated, onFailed }: {
   const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyReturLine())]);
   const [alasan, setAlasan] = useState("");
   const [busy, setBusy] = useState(false);
-  const alive = useAlive();
   const sale = useReferredSale(ref, tipe === "PENJUALAN");
 
   const save = async () => {
     setBusy(true);
     try {
-      const op = tipe === "PENJUALAN" ? "CreateReturPenjualan" : "CreateReturPembelian";
-      const no: string = await app()[op](ref, kasir, alasan, returItems(lines));
+      const items = returItems(lines);
+      const no = await (tipe === "PENJUALAN" ? api.CreateReturPenjualan(ref, kasir, alasan, items) : api.CreateReturPembelian(ref, kasir, alasan, items));
       onCreated(no);
     } catch (e) {
       onFailed(errorText(e));
     } finally {
-      if (alive.current) setBusy(false);
+      setBusy(false);
     }
   };
 
@@ -228,7 +185,7 @@ function ReturForm({ tipe, msg, onClose, onCreated, onFailed }: {
           <button class="btn" onClick={onClose}>
             Batal
           </button>
-          <button class="btn primary" disabled={busy || filledLines(lines).length === 0} onClick={save}>
+          <button class="btn primary" disabled={busy || filledLines(lines).length === 0} onClick={() => void save()}>
             Simpan Retur
           </button>
         </>

@@ -1,83 +1,50 @@
 import { useState } from "preact/hooks";
 import { Receipt } from "lucide-preact";
-import { app, errorText } from "../../bridge";
-import { useAlive } from "../../components/hooks";
+import { api, errorText, type SaleDetail, type SaleRow } from "../../api";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
+import { moneyColumn } from "../../components/MoneyCell";
 import { Money } from "../../components/Num";
 import { SummaryStrip } from "../../components/SummaryStrip";
+import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum, fmtRp } from "../../format";
-import { useLoad } from "./load";
-import { DateFilter, ItemsTable, Pairs, PaymentHistory } from "./parts";
+import { DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell } from "./parts";
 import { PaymentBox } from "./PaymentBox";
 import { bonBadge, saleFilterFields, saleItemText, saleKey, saleStrip } from "./penjualan";
 import { clockPart, docNumber, isCredit, todayText } from "./rules";
 import "./documents.css";
 
-interface SaleRow {
-  id: string;
-  no: string;
-  waktu: string;
-  kasir: string;
-  shift: string;
-  metode: string;
-  total: number;
-  status: string;
-  itemCount: number;
-  qty: number;
-  pelangganNama: string;
-  caraBayar: string;
-  jatuhTempo: string;
-  dibayar: number;
-  sisa: number;
-}
-
-interface SaleDetail extends Partial<SaleRow> {
-  tanggal?: string;
-  subtotal?: number;
-  diskon?: number;
-  ppn?: number;
-  items?: { kode: string; nama: string; satuan: string; harga: number; qty: number; total: number }[] | null;
-  riwayat?: { id: number; tanggal: string; jumlah: number; metode: string; catatan: string }[] | null;
-}
+// What the detail dialog shows: the detail, or the list row when the detail could not be read.
+type SaleShown = Partial<SaleDetail> & Pick<SaleRow, "id" | "no">;
 
 // Sales history: completed sales of a day (or the newest of all days), their receivables and the
 // instalments taken on credit sales.
 export function SalesHistory() {
   const [filter, setFilter] = useState("");
   const [date, setDate] = useState("");
-  const [detail, setDetail] = useState<SaleDetail | null>(null);
+  const [detail, setDetail] = useState<SaleShown | null>(null);
   const [payError, setPayError] = useState<string | null>(null);
-  const alive = useAlive();
-  const list = useLoad(() => app().ListSales(date) as Promise<SaleRow[] | null>, [date]);
+  const list = useLoad(() => api.ListSales(date), [date], { debounceMs: 300 });
   const rows = filterRows(list.data, filter, saleFilterFields);
   const strip = saleStrip(rows);
   const today = todayText();
 
   const open = async (r: SaleRow) => {
-    let d: SaleDetail | null = null;
-    try {
-      d = await app().GetSaleDetail(saleKey(r));
-    } catch {
-      d = null;
-    }
-    if (!alive.current) return;
+    const d = await api.GetSaleDetail(saleKey(r)).catch(() => null);
     setPayError(null);
-    setDetail(d ?? { ...r, items: null, riwayat: null });
+    setDetail(d ?? r);
   };
 
   const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
     try {
-      await app().BayarPiutang(id, jumlah, metode, catatan);
+      await api.BayarPiutang(id, jumlah, metode, catatan);
     } catch (e) {
-      if (alive.current) setPayError(errorText(e));
+      setPayError(errorText(e));
       return false;
     }
-    if (!alive.current) return true;
     setPayError(null);
     try {
-      const d: SaleDetail | null = await app().GetSaleDetail(id);
-      if (alive.current) setDetail(d);
+      setDetail(await api.GetSaleDetail(id));
     } catch {
       // The dialog keeps what it showed; the list below is reloaded all the same.
     }
@@ -103,17 +70,13 @@ export function SalesHistory() {
       },
     },
     { head: "Item", align: "right", cell: (r) => <span class="num">{saleItemText(r)}</span> },
-    { head: "Total", align: "right", cell: (r) => <Money value={r.total} class="t-ok strong" /> },
-    {
-      head: "Sisa Piutang",
-      align: "right",
-      cell: (r) => (isCredit(r) ? <Money value={r.sisa} class={r.sisa > 0 ? "t-danger strong" : "muted"} /> : <span class="muted">—</span>),
-    },
+    moneyColumn("Total", (r) => r.total, { tone: "green", bold: true }),
+    { head: "Sisa Piutang", align: "right", cell: (r) => (isCredit(r) ? <SisaCell sisa={r.sisa} /> : <span class="muted">—</span>) },
     {
       head: "",
       align: "right",
       cell: (r) => (
-        <button class="btn" onClick={() => open(r)}>
+        <button class="btn" onClick={() => void open(r)}>
           Detail
         </button>
       ),
@@ -151,7 +114,7 @@ export function SalesHistory() {
 }
 
 function SaleDetailDialog({ d, onClose, onPay, payError }: {
-  d: SaleDetail;
+  d: SaleShown;
   onClose: () => void;
   onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
   payError: string | null;
@@ -186,20 +149,24 @@ function SaleDetailDialog({ d, onClose, onPay, payError }: {
         empty="Detail item tidak tersedia."
       />
       <div class="totals">
-        <div>
-          <span class="label">Subtotal</span>
-          <Money value={d.subtotal} />
-        </div>
+        {d.subtotal !== undefined ? (
+          <div>
+            <span class="label">Subtotal</span>
+            <Money value={d.subtotal} />
+          </div>
+        ) : null}
         {(d.diskon ?? 0) > 0 ? (
           <div>
             <span class="label">Diskon</span>
             <Money value={d.diskon} />
           </div>
         ) : null}
-        <div>
-          <span class="label">PPN</span>
-          <Money value={d.ppn} />
-        </div>
+        {d.ppn !== undefined ? (
+          <div>
+            <span class="label">PPN</span>
+            <Money value={d.ppn} />
+          </div>
+        ) : null}
         <div class="grand">
           <span class="label">Total</span>
           <Money value={d.total} class="amber" />
@@ -232,7 +199,7 @@ function SaleDetailDialog({ d, onClose, onPay, payError }: {
           payLabel="Terima"
           sisa={sisa}
           error={payError}
-          onPay={(jumlah, metode, catatan) => onPay(saleKey(d as SaleRow), jumlah, metode, catatan)}
+          onPay={(jumlah, metode, catatan) => onPay(saleKey(d), jumlah, metode, catatan)}
         />
       ) : null}
     </Modal>

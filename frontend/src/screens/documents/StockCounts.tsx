@@ -1,72 +1,40 @@
 import { useRef, useState } from "preact/hooks";
 import { CheckCheck, ClipboardList } from "lucide-preact";
-import { app, errorText } from "../../bridge";
+import { api, errorText, type OpnameDetail, type OpnameItem, type OpnameRow } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
 import { DigitsInput } from "../../components/DigitsInput";
-import { useAlive } from "../../components/hooks";
 import { ListScreen, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
-import { Money, Num } from "../../components/Num";
+import { MoneyCell } from "../../components/MoneyCell";
+import { Num } from "../../components/Num";
+import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum } from "../../format";
-import { useLoad } from "./load";
 import { countToSend, footerText, LOKASI, SELESAI } from "./opname";
 import { docNumber, signed, signTone } from "./rules";
 import "./documents.css";
 
-interface OpnameRow {
-  id: string;
-  no: string;
-  waktu: string;
-  tanggal: string;
-  status: string;
-  lokasi: string;
-  catatan: string;
-  itemCount: number;
-  totalSelisih: number;
-}
-
-interface OpnameItem {
-  id: number;
-  kode: string;
-  nama: string;
-  satuan: string;
-  stokSistem: number;
-  stokFisik: number;
-  selisih: number;
-  selisihNilai: number;
-}
-
-interface OpnameDetail extends OpnameRow {
-  items?: OpnameItem[] | null;
-}
+// What the count dialog shows: the detail, or the list row when the detail could not be read.
+type CountShown = OpnameRow & Partial<Pick<OpnameDetail, "items">>;
 
 // Stock counts: open a count (a snapshot of every active product), enter what was counted, and
 // approve it so the differences reach the stock.
 export function StockCounts() {
   const [msg, setMsg] = useState<Msg | null>(null);
   const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
-  const [detail, setDetail] = useState<OpnameDetail | null>(null);
+  const [detail, setDetail] = useState<CountShown | null>(null);
   const [creating, setCreating] = useState(false);
-  const alive = useAlive();
-  const list = useLoad(() => app().ListOpname() as Promise<OpnameRow[] | null>, []);
+  const list = useLoad(() => api.ListOpname(), [], { debounceMs: 300 });
   const rows = list.data ?? [];
 
   const say = (m: Msg, inDialog = false) => {
-    if (!alive.current) return;
     setMsg(m);
     setDialogMsg(inDialog ? m : null);
   };
 
   const open = async (r: OpnameRow) => {
-    let d: OpnameDetail | null = null;
-    try {
-      d = await app().GetOpnameDetail(r.id);
-    } catch {
-      d = null;
-    }
-    if (!alive.current) return;
+    const d = await api.GetOpnameDetail(r.id).catch(() => null);
     setDialogMsg(null);
-    setDetail(d ?? { ...r, items: null });
+    setDetail(d ?? r);
   };
 
   const columns: Column<OpnameRow>[] = [
@@ -80,7 +48,7 @@ export function StockCounts() {
       head: "Aksi",
       align: "right",
       cell: (r) => (
-        <button class="btn" onClick={() => open(r)}>
+        <button class="btn" onClick={() => void open(r)}>
           Buka
         </button>
       ),
@@ -128,8 +96,8 @@ export function StockCounts() {
           msg={dialogMsg}
           onReload={async () => {
             try {
-              const d: OpnameDetail | null = await app().GetOpnameDetail(detail.id);
-              if (alive.current && d) setDetail(d);
+              const d = await api.GetOpnameDetail(detail.id);
+              if (d) setDetail(d);
             } catch {
               // A failed refresh shows nothing; the fields keep what was typed.
             }
@@ -151,15 +119,14 @@ function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; on
   const [lokasi, setLokasi] = useState<string>(LOKASI[0].value);
   const [catatan, setCatatan] = useState("");
   const [busy, setBusy] = useState(false);
-  const alive = useAlive();
   const save = async () => {
     setBusy(true);
     try {
-      onCreated(await app().CreateOpname(lokasi, catatan));
+      onCreated(await api.CreateOpname(lokasi, catatan));
     } catch (e) {
       onFailed(errorText(e));
     } finally {
-      if (alive.current) setBusy(false);
+      setBusy(false);
     }
   };
   return (
@@ -172,7 +139,7 @@ function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; on
           <button class="btn" onClick={onClose}>
             Batal
           </button>
-          <button class="btn primary" disabled={busy} onClick={save}>
+          <button class="btn primary" disabled={busy} onClick={() => void save()}>
             Buat Sesi
           </button>
         </>
@@ -197,7 +164,7 @@ function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; on
 }
 
 function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
-  d: OpnameDetail;
+  d: CountShown;
   msg: Msg | null;
   onReload: () => Promise<void>;
   onClose: () => void;
@@ -218,7 +185,7 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
     if (n === null) return;
     pending.current = pending.current.then(async () => {
       try {
-        await app().UpdateOpnameItem(it.id, n);
+        await api.UpdateOpnameItem(it.id, n);
       } catch {
         return; // shows nothing; the field keeps what was typed
       }
@@ -230,7 +197,7 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
     setBusy(true);
     await pending.current;
     try {
-      await app().FinalizeOpname(d.id);
+      await api.FinalizeOpname(d.id);
       onApproved();
     } catch (e) {
       onFailed(errorText(e));
@@ -261,7 +228,7 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
             Tutup
           </button>
           {open ? (
-            <button class="btn primary" disabled={busy} onClick={approve}>
+            <button class="btn primary" disabled={busy} onClick={() => void approve()}>
               <CheckCheck size={14} /> Setujui &amp; Terapkan
             </button>
           ) : null}
@@ -310,7 +277,7 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
                 </td>
                 <td class={`right num t-${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
                 <td class="right">
-                  <Money value={it.selisihNilai} />
+                  <MoneyCell value={it.selisihNilai} />
                 </td>
               </tr>
             ))

@@ -1,23 +1,11 @@
 import { useState } from "preact/hooks";
 import { ArrowLeftRight } from "lucide-preact";
-import { app } from "../../bridge";
+import { api, type MutasiRow } from "../../api";
 import { ListScreen, type Column } from "../../components/ListScreen";
+import { useLoad } from "../../components/useLoad";
 import { fmtNum } from "../../format";
-import { useLoad } from "./load";
 import { signed, signTone } from "./rules";
 import "./documents.css";
-
-interface MutasiRow {
-  id: number;
-  waktu: string;
-  tanggal: string;
-  kode: string;
-  delta: number;
-  saldo: number;
-  refType: string;
-  refId: string;
-  catatan: string;
-}
 
 // How many movements the ledger shows at most.
 export const MUTASI_LIMIT = 500;
@@ -27,7 +15,7 @@ export function StockLedger() {
   const [kode, setKode] = useState("");
   const [dari, setDari] = useState("");
   const [sampai, setSampai] = useState("");
-  const list = useLoad(() => app().ListMutasi(kode, dari, sampai, MUTASI_LIMIT) as Promise<MutasiRow[] | null>, [kode, dari, sampai]);
+  const list = useLoad(() => api.ListMutasi(kode, dari, sampai, MUTASI_LIMIT), [kode, dari, sampai], { debounceMs: 300 });
 
   const columns: Column<MutasiRow>[] = [
     { head: "Waktu", cell: (r) => <span class="num">{r.waktu.slice(0, 10)} {r.waktu.slice(11, 19)}</span> },

@@ -23,7 +23,7 @@ describe("lines sent with a document", () => {
       { kode: "A1", nama: "Kopi", satuan: "Dus", harga: 55000, qty: 2 },
     ]);
     expect(returItems([{ ...emptyReturLine(), kode: "A1", nama: "Kopi", harga: 5000, qty: 2, asal: "x#0", maks: 3 }])).toEqual([
-      { kode: "A1", nama: "Kopi", harga: 5000, qty: 2 },
+      { kode: "A1", nama: "Kopi", harga: 5000, qty: 2, total: 10000 },
     ]);
   });
 });
@@ -80,7 +80,7 @@ describe("taking over lines of the referred sale", () => {
     ["empty is 0", "", 0],
   ])("quantity typed %s", (_n, typed, want) => {
     const [l] = takeOver([emptyReturLine()], "TRX-1#0", sold);
-    expect(withQty(l, typed).qty).toBe(want);
+    expect(withQty(l!, typed).qty).toBe(want);
   });
 
   test("a line typed by hand has no bound", () => {

@@ -1,4 +1,5 @@
 // The lines of a new purchase order or return as the forms edit them, and what is sent of them.
+import type { PurchaseItem, ReturItem } from "../../api";
 import { digitsOnly, readAmount } from "./rules";
 
 export interface DocLine {
@@ -47,27 +48,13 @@ export function filledLines(lines: readonly DocLine[]): DocLine[] {
   return lines.filter((l) => l.kode.trim() !== "" && l.qty > 0);
 }
 
-export interface PurchaseItemOut {
-  kode: string;
-  nama: string;
-  satuan: string;
-  harga: number;
-  qty: number;
-}
-
-export interface ReturItemOut {
-  kode: string;
-  nama: string;
-  harga: number;
-  qty: number;
-}
-
-export function purchaseItems(lines: readonly DocLine[]): PurchaseItemOut[] {
+export function purchaseItems(lines: readonly DocLine[]): PurchaseItem[] {
   return filledLines(lines).map((l) => ({ kode: l.kode.trim(), nama: l.nama, satuan: l.satuan ?? "Pcs", harga: l.harga, qty: l.qty }));
 }
 
-export function returItems(lines: readonly DocLine[]): ReturItemOut[] {
-  return filledLines(lines).map((l) => ({ kode: l.kode.trim(), nama: l.nama, harga: l.harga, qty: l.qty }));
+// A return line's total is worked out again by the program; it travels as price × quantity.
+export function returItems(lines: readonly DocLine[]): ReturItem[] {
+  return filledLines(lines).map((l) => ({ kode: l.kode.trim(), nama: l.nama, harga: l.harga, qty: l.qty, total: lineValue(l) }));
 }
 
 // A chosen product fills the line's code, name and price (and unit, where the line has one, so
@@ -80,8 +67,9 @@ export function withProduct(l: DocLine, p: { kode: string; nama: string; satuan?
 // A line typed by hand: the text is its code; the name of an earlier pick, and the tie to a sold
 // line, no longer apply.
 export function withTypedCode(l: DocLine, text: string): DocLine {
-  const { asal: _a, maks: _m, ...rest } = l;
-  return { ...rest, kode: text, nama: "" };
+  const typed: DocLine = { kode: text, nama: "", harga: l.harga, qty: l.qty };
+  if (l.satuan !== undefined) typed.satuan = l.satuan;
+  return typed;
 }
 
 export interface SoldLine {

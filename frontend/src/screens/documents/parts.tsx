@@ -1,6 +1,7 @@
 // Small pieces the document screens and dialogs share.
 import type { ComponentChildren } from "preact";
 import { CalendarDays } from "lucide-preact";
+import { MoneyCell } from "../../components/MoneyCell";
 import { Money } from "../../components/Num";
 import { datePart, fmtNum } from "../../format";
 import { todayText } from "./rules";
@@ -73,7 +74,7 @@ export function ItemsTable<L extends ItemLine>({ items, value, valueHead, qtyTex
             </td>
             <td class="right num">{qtyText ? qtyText(l) : fmtNum(l.qty)}</td>
             <td class="right">
-              <Money value={value(l)} />
+              <MoneyCell value={value(l)} />
             </td>
           </tr>
         ))}
@@ -109,4 +110,9 @@ export function PaymentHistory({ title, rows }: { title: string; rows: PaymentLi
       ))}
     </div>
   );
+}
+
+// What is still owed on a credit document: red and bold while something is, muted once paid off.
+export function SisaCell({ sisa }: { sisa: number }) {
+  return sisa > 0 ? <MoneyCell value={sisa} tone="red" bold /> : <Money value={sisa} class="money-cell muted" />;
 }

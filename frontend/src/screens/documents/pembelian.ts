@@ -12,7 +12,7 @@ export interface PurchaseLike extends Credit {
   total?: number;
 }
 
-export function purchaseFilterFields(r: PurchaseLike): unknown[] {
+export function purchaseFilterFields(r: PurchaseLike): (string | undefined)[] {
   return [docNumber(r), r.supplierNama, r.status];
 }
 

@@ -11,7 +11,7 @@ export interface SaleLike extends Credit {
   qty?: number;
 }
 
-export function saleFilterFields(r: SaleLike): unknown[] {
+export function saleFilterFields(r: SaleLike): (string | undefined)[] {
   return [docNumber(r), r.kasir, r.metode];
 }
 

@@ -21,7 +21,7 @@ export function returTexts(tipe: ReturTipe) {
   };
 }
 
-export function returFilterFields(r: ReturLike): unknown[] {
+export function returFilterFields(r: ReturLike): (string | undefined)[] {
   return [docNumber(r), r.refId, r.alasan];
 }
 

@@ -33,9 +33,9 @@ describe("sales history", () => {
 
   test("item column, badge and detail key", () => {
     expect(sales.map(saleItemText)).toEqual(["2", "3", "—"]);
-    expect(bonBadge(sales[0], TODAY)).toEqual({ text: "BON LEWAT 2025-03-09", overdue: true });
-    expect(bonBadge({ ...sales[0], sisa: 0 }, TODAY)).toEqual({ text: "BON", overdue: false });
-    expect(bonBadge(sales[1], TODAY)).toBeNull();
+    expect(bonBadge(sales[0]!, TODAY)).toEqual({ text: "BON LEWAT 2025-03-09", overdue: true });
+    expect(bonBadge({ ...sales[0]!, sisa: 0 }, TODAY)).toEqual({ text: "BON", overdue: false });
+    expect(bonBadge(sales[1]!, TODAY)).toBeNull();
     expect(saleKey({ id: "", no: "TRX-1" })).toBe("TRX-1");
     expect(saleKey({ id: "TRX-2", no: "TRX-X" })).toBe("TRX-2");
   });
@@ -67,7 +67,7 @@ describe("purchases", () => {
     expect(paidText(0)).toBe("Hutang LUNAS.");
     expect(paidText(-1)).toBe("Hutang LUNAS.");
     expect(paidText(100000)).toBe("Dibayar. Sisa hutang: Rp 100.000");
-    expect(receivedText(rows[1])).toBe("Diterima: PB-2. stok & mutasi dicatat, harga beli diperbarui.");
+    expect(receivedText(rows[1]!)).toBe("Diterima: PB-2. stok & mutasi dicatat, harga beli diperbarui.");
   });
 });
 
