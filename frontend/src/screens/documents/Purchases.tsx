@@ -12,7 +12,7 @@ import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyPurchaseLine, purchaseItems } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell } from "./parts";
+import { CreateDialog, DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell, useBanner, type CreateHooks } from "./parts";
 import { PaymentBox } from "./PaymentBox";
 import { canReceive, creditBadge, DITERIMA, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
 import { caraBayarOf, docNumber, isCredit, isOverdue, KREDIT, TUNAI, todayText } from "./rules";
@@ -25,10 +25,7 @@ type PurchaseShown = PembelianRow & Partial<Pick<PembelianDetail, "items" | "riw
 export function Purchases() {
   const [filter, setFilter] = useState("");
   const [date, setDate] = useState("");
-  const [msg, setMsg] = useState<Msg | null>(null);
-  // The message of an action taken inside the open dialog, repeated there so it is not hidden
-  // behind the dialog.
-  const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
+  const { msg, dialogMsg, say, freshDialog } = useBanner();
   const [detail, setDetail] = useState<PurchaseShown | null>(null);
   const [creating, setCreating] = useState(false);
   const list = useLoad(() => Promise.all([api.ListPurchases(date), api.ListSupplier()]), [date], { debounceMs: 300 });
@@ -36,11 +33,6 @@ export function Purchases() {
   const suppliers = list.data?.[1] ?? [];
   const strip = purchaseStrip(rows);
   const today = todayText();
-
-  const say = (m: Msg, inDialog = false) => {
-    setMsg(m);
-    setDialogMsg(inDialog ? m : null);
-  };
 
   const receive = async (r: PembelianRow) => {
     try {
@@ -54,7 +46,7 @@ export function Purchases() {
 
   const open = async (r: PembelianRow) => {
     const d = await api.GetPurchaseDetail(r.id).catch(() => null);
-    setDialogMsg(null);
+    freshDialog();
     setDetail(d ?? r);
   };
 
@@ -137,7 +129,7 @@ export function Purchases() {
         onRefresh={list.reload}
         newLabel="PO Baru"
         onNew={() => {
-          setDialogMsg(null);
+          freshDialog();
           setCreating(true);
         }}
         msg={msg}
@@ -226,49 +218,22 @@ function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
   );
 }
 
-function PurchaseForm({ suppliers, msg, onClose, onCreated, onFailed }: {
-  suppliers: SupplierRow[];
-  msg: Msg | null;
-  onClose: () => void;
-  onCreated: (no: string) => void;
-  onFailed: (text: string) => void;
-}) {
+function PurchaseForm({ suppliers, ...hooks }: CreateHooks & { suppliers: SupplierRow[] }) {
   const [supplier, setSupplier] = useState("");
   const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyPurchaseLine())]);
   const [caraBayar, setCaraBayar] = useState(TUNAI);
   const [jatuhTempo, setJatuhTempo] = useState("");
   const [catatan, setCatatan] = useState("");
-  const [busy, setBusy] = useState(false);
-
-  const save = async () => {
-    setBusy(true);
-    try {
-      const no = await api.CreatePurchase(supplier, purchaseItems(lines), catatan, caraBayar, caraBayar === KREDIT ? jatuhTempo : "");
-      onCreated(no);
-    } catch (e) {
-      onFailed(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
-    <Modal
+    <CreateDialog
+      {...hooks}
       title="Pesanan Pembelian Baru"
       size="wide"
-      onClose={onClose}
-      footer={
-        <>
-          <button class="btn" onClick={onClose}>
-            Batal
-          </button>
-          <button class="btn primary" disabled={busy || supplier === "" || lines.length === 0} onClick={() => void save()}>
-            Buat Pesanan
-          </button>
-        </>
-      }
+      submitLabel="Buat Pesanan"
+      canSubmit={supplier !== "" && lines.length > 0}
+      submit={() => api.CreatePurchase(supplier, purchaseItems(lines), catatan, caraBayar, caraBayar === KREDIT ? jatuhTempo : "")}
     >
-      <Banner msg={msg} />
       <div class="form-grid">
         <label class="field">
           <span class="label">Supplier *</span>
@@ -298,6 +263,6 @@ function PurchaseForm({ suppliers, msg, onClose, onCreated, onFailed }: {
         <span class="label">Catatan</span>
         <input class="input" placeholder="cth: Metode kredit, riwayat pengiriman..." value={catatan} onInput={(e) => setCatatan(e.currentTarget.value)} />
       </label>
-    </Modal>
+    </CreateDialog>
   );
 }

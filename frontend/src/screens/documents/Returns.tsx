@@ -1,7 +1,6 @@
 import { useState } from "preact/hooks";
 import { Undo2 } from "lucide-preact";
-import { api, errorText, type ReturDetail, type ReturRow, type SaleDetail } from "../../api";
-import { Banner, type Msg } from "../../components/Banner";
+import { api, type ReturDetail, type ReturRow, type SaleDetail } from "../../api";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
 import { moneyColumn } from "../../components/MoneyCell";
@@ -12,7 +11,7 @@ import { useFrame } from "../../frame";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyReturLine, filledLines, isTaken, returItems, takeOver } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { DateFilter, ItemsTable, Pairs } from "./parts";
+import { buttonColumn, CreateDialog, DateFilter, ItemsTable, Pairs, useBanner, type CreateHooks } from "./parts";
 import { returFilterFields, returLineValue, returStrip, returTexts, type ReturTipe } from "./retur";
 import { docNumber } from "./rules";
 import "./documents.css";
@@ -26,8 +25,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
   const t = returTexts(tipe);
   const [filter, setFilter] = useState("");
   const [date, setDate] = useState("");
-  const [msg, setMsg] = useState<Msg | null>(null);
-  const [formMsg, setFormMsg] = useState<Msg | null>(null);
+  const { msg, dialogMsg, say, freshDialog } = useBanner();
   const [detail, setDetail] = useState<ReturShown | null>(null);
   const [creating, setCreating] = useState(false);
   const list = useLoad(() => api.ListRetur(tipe, date), [tipe, date], { debounceMs: 300 });
@@ -46,15 +44,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
     { head: "Alasan", cell: (r) => r.alasan || "—" },
     { head: "Item", align: "right", cell: (r) => <span class="num">{fmtNum(r.itemCount)}</span> },
     moneyColumn("Nilai", (r) => r.total),
-    {
-      head: "",
-      align: "right",
-      cell: (r) => (
-        <button class="btn" onClick={() => void open(r)}>
-          Detail
-        </button>
-      ),
-    },
+    buttonColumn("", "Detail", open),
   ];
 
   return (
@@ -69,7 +59,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
         onRefresh={list.reload}
         newLabel="Buat Retur"
         onNew={() => {
-          setFormMsg(null);
+          freshDialog();
           setCreating(true);
         }}
         msg={msg}
@@ -91,18 +81,14 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
       {creating ? (
         <ReturForm
           tipe={tipe}
-          msg={formMsg}
+          msg={dialogMsg}
           onClose={() => setCreating(false)}
           onCreated={(no) => {
-            setMsg({ ok: true, text: `Retur dibuat: ${no}` });
+            say({ ok: true, text: `Retur dibuat: ${no}` });
             setCreating(false);
             list.reload();
           }}
-          onFailed={(text) => {
-            const m = { ok: false, text };
-            setMsg(m);
-            setFormMsg(m);
-          }}
+          onFailed={(text) => say({ ok: false, text }, true)}
         />
       ) : null}
     </div>
@@ -146,52 +132,22 @@ function useReferredSale(ref: string, enabled: boolean): SaleDetail | null {
   return sale && (sale.items ?? []).length > 0 ? sale : null;
 }
 
-function ReturForm({ tipe, msg, onClose, onCreated, onFailed }: {
-  tipe: ReturTipe;
-  msg: Msg | null;
-  onClose: () => void;
-  onCreated: (no: string) => void;
-  onFailed: (text: string) => void;
-}) {
+function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
   const t = returTexts(tipe);
   const { session } = useFrame();
   const [ref, setRef] = useState("");
   const [kasir, setKasir] = useState(session.kasir);
   const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyReturLine())]);
   const [alasan, setAlasan] = useState("");
-  const [busy, setBusy] = useState(false);
   const sale = useReferredSale(ref, tipe === "PENJUALAN");
 
-  const save = async () => {
-    setBusy(true);
-    try {
-      const items = returItems(lines);
-      const no = await (tipe === "PENJUALAN" ? api.CreateReturPenjualan(ref, kasir, alasan, items) : api.CreateReturPembelian(ref, kasir, alasan, items));
-      onCreated(no);
-    } catch (e) {
-      onFailed(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+  const submit = () => {
+    const items = returItems(lines);
+    return tipe === "PENJUALAN" ? api.CreateReturPenjualan(ref, kasir, alasan, items) : api.CreateReturPembelian(ref, kasir, alasan, items);
   };
 
   return (
-    <Modal
-      title={t.title}
-      size="wide"
-      onClose={onClose}
-      footer={
-        <>
-          <button class="btn" onClick={onClose}>
-            Batal
-          </button>
-          <button class="btn primary" disabled={busy || filledLines(lines).length === 0} onClick={() => void save()}>
-            Simpan Retur
-          </button>
-        </>
-      }
-    >
-      <Banner msg={msg} />
+    <CreateDialog {...hooks} title={t.title} size="wide" submitLabel="Simpan Retur" canSubmit={filledLines(lines).length > 0} submit={submit}>
       <div class="form-grid">
         <label class="field">
           <span class="label">{t.refLabel}</span>
@@ -227,6 +183,6 @@ function ReturForm({ tipe, msg, onClose, onCreated, onFailed }: {
         <span class="label">Alasan</span>
         <input class="input" placeholder="cth: barang rusak, salah kirim..." value={alasan} onInput={(e) => setAlasan(e.currentTarget.value)} />
       </label>
-    </Modal>
+    </CreateDialog>
   );
 }

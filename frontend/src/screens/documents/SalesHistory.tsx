@@ -8,7 +8,7 @@ import { Money } from "../../components/Num";
 import { SummaryStrip } from "../../components/SummaryStrip";
 import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum, fmtRp } from "../../format";
-import { DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell } from "./parts";
+import { buttonColumn, DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell } from "./parts";
 import { PaymentBox } from "./PaymentBox";
 import { bonBadge, saleFilterFields, saleItemText, saleKey, saleStrip } from "./penjualan";
 import { clockPart, docNumber, isCredit, todayText } from "./rules";
@@ -72,15 +72,7 @@ export function SalesHistory() {
     { head: "Item", align: "right", cell: (r) => <span class="num">{saleItemText(r)}</span> },
     moneyColumn("Total", (r) => r.total, { tone: "green", bold: true }),
     { head: "Sisa Piutang", align: "right", cell: (r) => (isCredit(r) ? <SisaCell sisa={r.sisa} /> : <span class="muted">—</span>) },
-    {
-      head: "",
-      align: "right",
-      cell: (r) => (
-        <button class="btn" onClick={() => void open(r)}>
-          Detail
-        </button>
-      ),
-    },
+    buttonColumn("", "Detail", open),
   ];
 
   return (

@@ -10,6 +10,7 @@ import { Num } from "../../components/Num";
 import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum } from "../../format";
 import { countToSend, footerText, LOKASI, SELESAI } from "./opname";
+import { buttonColumn, CreateDialog, useBanner, type CreateHooks } from "./parts";
 import { docNumber, signed, signTone } from "./rules";
 import "./documents.css";
 
@@ -19,21 +20,15 @@ type CountShown = OpnameRow & Partial<Pick<OpnameDetail, "items">>;
 // Stock counts: open a count (a snapshot of every active product), enter what was counted, and
 // approve it so the differences reach the stock.
 export function StockCounts() {
-  const [msg, setMsg] = useState<Msg | null>(null);
-  const [dialogMsg, setDialogMsg] = useState<Msg | null>(null);
+  const { msg, dialogMsg, say, freshDialog } = useBanner();
   const [detail, setDetail] = useState<CountShown | null>(null);
   const [creating, setCreating] = useState(false);
   const list = useLoad(() => api.ListOpname(), [], { debounceMs: 300 });
   const rows = list.data ?? [];
 
-  const say = (m: Msg, inDialog = false) => {
-    setMsg(m);
-    setDialogMsg(inDialog ? m : null);
-  };
-
   const open = async (r: OpnameRow) => {
     const d = await api.GetOpnameDetail(r.id).catch(() => null);
-    setDialogMsg(null);
+    freshDialog();
     setDetail(d ?? r);
   };
 
@@ -44,15 +39,7 @@ export function StockCounts() {
     { head: "Status", cell: (r) => <span class={`badge ${r.status === SELESAI ? "ok" : "amber"}`}>{r.status}</span> },
     { head: "Item", align: "right", cell: (r) => <Num value={r.itemCount} /> },
     { head: "Total Selisih", align: "right", cell: (r) => <Num value={r.totalSelisih} /> },
-    {
-      head: "Aksi",
-      align: "right",
-      cell: (r) => (
-        <button class="btn" onClick={() => void open(r)}>
-          Buka
-        </button>
-      ),
-    },
+    buttonColumn("Aksi", "Buka", open),
   ];
 
   return (
@@ -69,7 +56,7 @@ export function StockCounts() {
         onRefresh={list.reload}
         newLabel="Sesi Baru"
         onNew={() => {
-          setDialogMsg(null);
+          freshDialog();
           setCreating(true);
         }}
         msg={msg}
@@ -115,37 +102,11 @@ export function StockCounts() {
   );
 }
 
-function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; onClose: () => void; onCreated: (no: string) => void; onFailed: (text: string) => void }) {
+function OpnameForm(hooks: CreateHooks) {
   const [lokasi, setLokasi] = useState<string>(LOKASI[0].value);
   const [catatan, setCatatan] = useState("");
-  const [busy, setBusy] = useState(false);
-  const save = async () => {
-    setBusy(true);
-    try {
-      onCreated(await api.CreateOpname(lokasi, catatan));
-    } catch (e) {
-      onFailed(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
   return (
-    <Modal
-      title="Sesi Stok Opname Baru"
-      size="narrow"
-      onClose={onClose}
-      footer={
-        <>
-          <button class="btn" onClick={onClose}>
-            Batal
-          </button>
-          <button class="btn primary" disabled={busy} onClick={() => void save()}>
-            Buat Sesi
-          </button>
-        </>
-      }
-    >
-      <Banner msg={msg} />
+    <CreateDialog {...hooks} title="Sesi Stok Opname Baru" size="narrow" submitLabel="Buat Sesi" canSubmit submit={() => api.CreateOpname(lokasi, catatan)}>
       <label class="field">
         <span class="label">Lokasi</span>
         <select class="input" value={lokasi} onChange={(e) => setLokasi(e.currentTarget.value)}>
@@ -159,7 +120,7 @@ function OpnameForm({ msg, onClose, onCreated, onFailed }: { msg: Msg | null; on
         <input class="input" placeholder="cth: opname bulanan" value={catatan} onInput={(e) => setCatatan(e.currentTarget.value)} />
       </label>
       <p class="muted">Semua produk aktif akan di-snapshot stok sistemnya. Isi stok fisik lalu setujui.</p>
-    </Modal>
+    </CreateDialog>
   );
 }
 

@@ -1,6 +1,11 @@
 // Small pieces the document screens and dialogs share.
 import type { ComponentChildren } from "preact";
+import { useState } from "preact/hooks";
 import { CalendarDays } from "lucide-preact";
+import { errorText } from "../../api";
+import { Banner, type Msg } from "../../components/Banner";
+import type { Column } from "../../components/ListScreen";
+import { Modal } from "../../components/Modal";
 import { MoneyCell } from "../../components/MoneyCell";
 import { Money } from "../../components/Num";
 import { datePart, fmtNum } from "../../format";
@@ -115,4 +120,85 @@ export function PaymentHistory({ title, rows }: { title: string; rows: PaymentLi
 // What is still owed on a credit document: red and bold while something is, muted once paid off.
 export function SisaCell({ sisa }: { sisa: number }) {
   return sisa > 0 ? <MoneyCell value={sisa} tone="red" bold /> : <Money value={sisa} class="money-cell muted" />;
+}
+
+// The screen's banner message. A message from an action taken inside a dialog is shown in that
+// dialog too, since the banner itself lies behind the dialog's backdrop.
+export function useBanner() {
+  const [msg, setMsg] = useState<Msg | null>(null);
+  const [inDialog, setInDialog] = useState(false);
+  return {
+    msg,
+    dialogMsg: inDialog ? msg : null,
+    say: (m: Msg, dialog = false) => {
+      setMsg(m);
+      setInDialog(dialog);
+    },
+    // A dialog opened afresh starts without the message of an earlier one.
+    freshDialog: () => setInDialog(false),
+  };
+}
+
+// A right-aligned column with one button per row ("Detail", "Buka").
+export function buttonColumn<R>(head: string, label: string, act: (row: R) => unknown): Column<R> {
+  return {
+    head,
+    align: "right",
+    cell: (r) => (
+      <button class="btn" onClick={() => void act(r)}>
+        {label}
+      </button>
+    ),
+  };
+}
+
+// What a screen hands the dialog that creates one of its documents.
+export interface CreateHooks {
+  msg: Msg | null;
+  onCreated: (no: string) => void;
+  onFailed: (text: string) => void;
+  onClose: () => void;
+}
+
+// A dialog that creates a document: its fields, "Batal", and the button that sends it. The number
+// the program answers goes to onCreated; a refusal's text to onFailed, and the dialog stays.
+export function CreateDialog({ title, size, msg, submitLabel, canSubmit, submit, onCreated, onFailed, onClose, children }: CreateHooks & {
+  title: string;
+  size?: "narrow" | "normal" | "wide";
+  submitLabel: string;
+  canSubmit: boolean;
+  submit: () => Promise<string>;
+  children: ComponentChildren;
+}) {
+  const [busy, setBusy] = useState(false);
+  const save = async () => {
+    setBusy(true);
+    try {
+      onCreated(await submit());
+    } catch (e) {
+      onFailed(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Modal
+      title={title}
+      size={size}
+      onClose={onClose}
+      footer={
+        <>
+          <button class="btn" onClick={onClose}>
+            Batal
+          </button>
+          <button class="btn primary" disabled={busy || !canSubmit} onClick={() => void save()}>
+            {submitLabel}
+          </button>
+        </>
+      }
+    >
+      <Banner msg={msg} />
+      {children}
+    </Modal>
+  );
 }
