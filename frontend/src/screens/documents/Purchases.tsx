@@ -12,7 +12,7 @@ import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyPurchaseLine, purchaseItems } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { CreateDialog, DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell, useBanner, type CreateHooks } from "./parts";
+import { CreateDialog, DateFilter, ItemsTable, Pairs, PaymentHistory, SisaCell, useBanner, useCreate, type CreateHooks } from "./parts";
 import { PaymentBox } from "./PaymentBox";
 import { canReceive, creditBadge, DITERIMA, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
 import { caraBayarOf, docNumber, isCredit, isOverdue, KREDIT, TUNAI, todayText } from "./rules";
@@ -25,10 +25,11 @@ type PurchaseShown = PembelianRow & Partial<Pick<PembelianDetail, "items" | "riw
 export function Purchases() {
   const [filter, setFilter] = useState("");
   const [date, setDate] = useState("");
-  const { msg, dialogMsg, say, freshDialog } = useBanner();
+  const banner = useBanner();
+  const { msg, dialogMsg, say, freshDialog } = banner;
   const [detail, setDetail] = useState<PurchaseShown | null>(null);
-  const [creating, setCreating] = useState(false);
   const list = useLoad(() => Promise.all([api.ListPurchases(date), api.ListSupplier()]), [date], { debounceMs: 300 });
+  const create = useCreate(banner, "Pesanan dibuat", list.reload);
   const rows = filterRows(list.data?.[0], filter, purchaseFilterFields);
   const suppliers = list.data?.[1] ?? [];
   const strip = purchaseStrip(rows);
@@ -128,10 +129,7 @@ export function Purchases() {
         loading={list.loading}
         onRefresh={list.reload}
         newLabel="PO Baru"
-        onNew={() => {
-          freshDialog();
-          setCreating(true);
-        }}
+        onNew={create.start}
         msg={msg}
         extraTools={<DateFilter value={date} onChange={setDate} />}
         strip={
@@ -149,19 +147,7 @@ export function Purchases() {
         emptyText="Belum ada penerimaan pembelian."
       />
       {detail ? <PurchaseDetailDialog d={detail} msg={dialogMsg} onClose={() => setDetail(null)} onPay={pay} /> : null}
-      {creating ? (
-        <PurchaseForm
-          suppliers={suppliers}
-          msg={dialogMsg}
-          onClose={() => setCreating(false)}
-          onCreated={(no) => {
-            say({ ok: true, text: `Pesanan dibuat: ${no}` });
-            setCreating(false);
-            list.reload();
-          }}
-          onFailed={(text) => say({ ok: false, text }, true)}
-        />
-      ) : null}
+      {create.open ? <PurchaseForm suppliers={suppliers} {...create.hooks} /> : null}
     </div>
   );
 }

@@ -11,7 +11,7 @@ import { useFrame } from "../../frame";
 import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyReturLine, filledLines, isTaken, returItems, takeOver } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
-import { buttonColumn, CreateDialog, DateFilter, ItemsTable, Pairs, useBanner, type CreateHooks } from "./parts";
+import { buttonColumn, CreateDialog, DateFilter, ItemsTable, Pairs, useBanner, useCreate, type CreateHooks } from "./parts";
 import { returFilterFields, returLineValue, returStrip, returTexts, type ReturTipe } from "./retur";
 import { docNumber } from "./rules";
 import "./documents.css";
@@ -25,10 +25,11 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
   const t = returTexts(tipe);
   const [filter, setFilter] = useState("");
   const [date, setDate] = useState("");
-  const { msg, dialogMsg, say, freshDialog } = useBanner();
+  const banner = useBanner();
+  const { msg } = banner;
   const [detail, setDetail] = useState<ReturShown | null>(null);
-  const [creating, setCreating] = useState(false);
   const list = useLoad(() => api.ListRetur(tipe, date), [tipe, date], { debounceMs: 300 });
+  const create = useCreate(banner, "Retur dibuat", list.reload);
   const rows = filterRows(list.data, filter, returFilterFields);
   const strip = returStrip(rows);
 
@@ -58,10 +59,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
         loading={list.loading}
         onRefresh={list.reload}
         newLabel="Buat Retur"
-        onNew={() => {
-          freshDialog();
-          setCreating(true);
-        }}
+        onNew={create.start}
         msg={msg}
         extraTools={<DateFilter value={date} onChange={setDate} />}
         strip={
@@ -78,19 +76,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
         emptyText={t.empty}
       />
       {detail ? <ReturDetailDialog d={detail} onClose={() => setDetail(null)} /> : null}
-      {creating ? (
-        <ReturForm
-          tipe={tipe}
-          msg={dialogMsg}
-          onClose={() => setCreating(false)}
-          onCreated={(no) => {
-            say({ ok: true, text: `Retur dibuat: ${no}` });
-            setCreating(false);
-            list.reload();
-          }}
-          onFailed={(text) => say({ ok: false, text }, true)}
-        />
-      ) : null}
+      {create.open ? <ReturForm tipe={tipe} {...create.hooks} /> : null}
     </div>
   );
 }

@@ -10,7 +10,7 @@ import { Num } from "../../components/Num";
 import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum } from "../../format";
 import { countToSend, footerText, LOKASI, SELESAI } from "./opname";
-import { buttonColumn, CreateDialog, useBanner, type CreateHooks } from "./parts";
+import { buttonColumn, CreateDialog, useBanner, useCreate, type CreateHooks } from "./parts";
 import { docNumber, signed, signTone } from "./rules";
 import "./documents.css";
 
@@ -20,10 +20,11 @@ type CountShown = OpnameRow & Partial<Pick<OpnameDetail, "items">>;
 // Stock counts: open a count (a snapshot of every active product), enter what was counted, and
 // approve it so the differences reach the stock.
 export function StockCounts() {
-  const { msg, dialogMsg, say, freshDialog } = useBanner();
+  const banner = useBanner();
+  const { msg, dialogMsg, say, freshDialog } = banner;
   const [detail, setDetail] = useState<CountShown | null>(null);
-  const [creating, setCreating] = useState(false);
   const list = useLoad(() => api.ListOpname(), [], { debounceMs: 300 });
+  const create = useCreate(banner, "Sesi opname dibuat", list.reload);
   const rows = list.data ?? [];
 
   const open = async (r: OpnameRow) => {
@@ -55,28 +56,14 @@ export function StockCounts() {
         loading={list.loading}
         onRefresh={list.reload}
         newLabel="Sesi Baru"
-        onNew={() => {
-          freshDialog();
-          setCreating(true);
-        }}
+        onNew={create.start}
         msg={msg}
         columns={columns}
         rows={rows}
         rowKey={(r) => r.id}
         emptyText="Belum ada sesi opname."
       />
-      {creating ? (
-        <OpnameForm
-          msg={dialogMsg}
-          onClose={() => setCreating(false)}
-          onCreated={(no) => {
-            say({ ok: true, text: `Sesi opname dibuat: ${no}` });
-            setCreating(false);
-            list.reload();
-          }}
-          onFailed={(text) => say({ ok: false, text }, true)}
-        />
-      ) : null}
+      {create.open ? <OpnameForm {...create.hooks} /> : null}
       {detail ? (
         <CountDialog
           d={detail}

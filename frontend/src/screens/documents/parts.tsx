@@ -139,6 +139,30 @@ export function useBanner() {
   };
 }
 
+// The dialog that creates one of a screen's documents: whether it is open, how it opens, and what
+// it reports back (the new number in the banner and a fresh list; a refusal kept in the dialog).
+export function useCreate(banner: ReturnType<typeof useBanner>, doneText: string, reload: () => void) {
+  const [open, setOpen] = useState(false);
+  const hooks: CreateHooks = {
+    msg: banner.dialogMsg,
+    onClose: () => setOpen(false),
+    onCreated: (no) => {
+      banner.say({ ok: true, text: `${doneText}: ${no}` });
+      setOpen(false);
+      reload();
+    },
+    onFailed: (text) => banner.say({ ok: false, text }, true),
+  };
+  return {
+    open,
+    start: () => {
+      banner.freshDialog();
+      setOpen(true);
+    },
+    hooks,
+  };
+}
+
 // A right-aligned column with one button per row ("Detail", "Buka").
 export function buttonColumn<R>(head: string, label: string, act: (row: R) => unknown): Column<R> {
   return {
