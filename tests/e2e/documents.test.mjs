@@ -206,6 +206,7 @@ describe("document screens", () => {
     await poRow.getByRole("button", { name: "Detail" }).click();
     const box = dialog().getByTestId("pay-box");
     assert.equal(await box.locator(".pay-head").textContent(), `Bayar Hutang · sisa ${rp(total)}`);
+    await maybeShot(page, "pembelian-detail");
     await box.getByPlaceholder("Nominal").fill("50.000");
     await box.getByRole("button", { name: "Bayar Rp 50.000" }).click();
     await banner().filter({ hasText: `Dibayar. Sisa hutang: ${rp(total - 50000)}` }).waitFor();
@@ -221,6 +222,7 @@ describe("document screens", () => {
     assert.equal(sql(`SELECT dibayar FROM pembelian WHERE id = '${po}'`), String(total));
     await dialog().locator(".modal-foot").getByRole("button", { name: "Tutup" }).click();
     assert.equal(await poRow.locator(".badge").nth(1).textContent(), "KREDIT · LUNAS");
+    await maybeShot(page, "pembelian");
   });
 
   test("an order whose only line has no code is refused with the back end's text and the form stays", async () => {
@@ -273,6 +275,7 @@ describe("document screens", () => {
     await dialog().locator(".modal-head .title", { hasText: `Detail Retur · ${rj}` }).waitFor();
     assert.equal(await dialog().locator("table.items tbody tr").count(), 1);
     assert.match(await dialog().locator("table.items tbody tr").textContent(), /Kopi Bubuk Robusta 165 g.*001241.*2.*Rp 29\.000/);
+    await maybeShot(page, "retur-detail");
     await dialog().locator(".modal-foot").getByRole("button", { name: "Tutup" }).click();
 
     // Purchase return: the code typed and Enter (as a scanner sends it) takes the product at once.
@@ -297,6 +300,7 @@ describe("document screens", () => {
     assert.deepEqual(rowsOf(`SELECT delta, ref_type FROM mutasi_stok WHERE ref_id = '${rb}'`), [["-3", "RETUR_PEMBELIAN"]]);
     assert.equal(await row(rb).count(), 1);
     assert.equal(await row(rj).count(), 0); // sales returns are not listed here
+    await maybeShot(page, "retur-pembelian");
   });
 
   test("a stock count: two counts typed, one field left unchanged calls nothing, approval applies the differences", async () => {
@@ -351,6 +355,7 @@ describe("document screens", () => {
       ["001236", "5"],
     ]);
     assert.match(await row(op).textContent(), /SELESAI.*2/);
+    await maybeShot(page, "opname");
 
     // The ledger of one product shows the adjustment.
     await view("mutasi");
