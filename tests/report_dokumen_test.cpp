@@ -205,7 +205,9 @@ TEST_F(ReportDokumenDB, SalesReport) {
     const auto& hari = d->Bagian[0];
     EXPECT_EQ(hari.Judul, "Omzet per Hari");
     ASSERT_EQ(hari.Baris.size(), 6u);
-    EXPECT_EQ(hari.Baris[0].Sel[0].Teks.substr(0, 10), "2025-01-15");
+    // Days print as dates, not as the date-times the store reads them in.
+    EXPECT_EQ(hari.Baris[0].Sel[0].Teks, "2025-01-15");
+    EXPECT_EQ(hari.Baris[5].Sel[0].Teks, "2025-03-02");
     EXPECT_FALSE(hari.Baris[0].Sel[0].Num);
     EXPECT_EQ(hari.Baris[0].Sel[2].Teks, "Rp 100.000");
     EXPECT_EQ(hari.Baris[0].Sel[2].Num, 100000);

@@ -186,7 +186,7 @@ TEST_F(ReportFiles, PdfOfEachKind) {
     const Case cases[] = {
         {"laporan-penjualan",
          "Laporan-Penjualan_20250305-143012.pdf",
-         {"LAPORAN PENJUALAN", "TOTAL TRANSAKSI", "Rp 298.000", "Omzet per Metode Pembayaran", "TUNAI", "Rp 212.000",
+         {"LAPORAN PENJUALAN", "TOTAL TRANSAKSI", "Rp 298.000", "2025-01-15", "2025-03-02", "Omzet per Metode Pembayaran", "TUNAI", "Rp 212.000",
           "Omzet per Kasir", "Budi"}},
         {"terlaris",
          "Produk-Terlaris_20250305-143012.pdf",
@@ -216,6 +216,7 @@ TEST_F(ReportFiles, PdfOfEachKind) {
                                    "KELANTRA - Semua periode", "Halaman 1 dari 1"})
             EXPECT_NE(t.find(common), std::string::npos) << common << "\n" << t;
         for (const auto& want : c.texts) EXPECT_NE(t.find(want), std::string::npos) << want << "\n" << t;
+        EXPECT_EQ(t.find("T00:00:00"), std::string::npos) << "a date printed as a date-time\n" << t;
     }
 }
 
@@ -379,6 +380,14 @@ TEST_F(ReportFiles, XlsxSectionsPercentAndEmptyReport) {
     }
     EXPECT_EQ(es.text("A11"), "Tanggal");
     EXPECT_EQ(es.text("A16"), "Metode");
+
+    // With sales, the rows under "Tanggal" hold the days as text dates.
+    auto f = eksporExcel(doc("laporan-penjualan"));
+    ASSERT_TRUE(f) << f.error().msg;
+    const Sheet full(*f);
+    EXPECT_EQ(full.text("A12"), "2025-01-15");
+    EXPECT_FALSE(full.number("A12"));
+    EXPECT_EQ(full.text("A17"), "2025-03-02");
 
     // Without KPIs the first section starts in row 7.
     Dokumen d = besar(3, false);

@@ -90,7 +90,9 @@ std::vector<BagianDok> bagianPenjualan(const std::string& /*dari*/, const std::s
                                        const std::vector<LaporanMetode>& metode,
                                        const std::vector<LaporanKasir>& kasir) {
     std::vector<BagianDok> out;
-    out.push_back(bagianOmzet("Omzet per Hari", "Tanggal", 30, 45, harian, [](const LaporanHarian& h) { return h.Tanggal; },
+    // A day arrives as the store reads a date ("2025-01-15T00:00:00Z"); the document prints the day.
+    out.push_back(bagianOmzet("Omzet per Hari", "Tanggal", 30, 45, harian,
+                              [](const LaporanHarian& h) { return h.Tanggal.substr(0, 10); },
                               std::make_pair(totalTrx, totalOmzet)));
     out.push_back(bagianOmzet("Omzet per Metode Pembayaran", "Metode", 50, 25, metode,
                               [](const LaporanMetode& m) { return m.Metode; }, std::nullopt));

@@ -175,6 +175,9 @@ describe("home and report screens", () => {
     assert.equal(await dialog.locator(".a4").count(), doc.totalHalaman);
     assert.equal(await dialog.locator(".preview-count").textContent(), `${doc.totalHalaman} halaman`);
     assert.equal(await dialog.locator(".subtitle").textContent(), `LAPORAN PENJUALAN · ${dari} s.d. ${sampai}`);
+    // The first piece on the first sheet is "Omzet per Hari": its rows start with the days.
+    const days = await dialog.locator(".a4").first().locator("table").first().locator("tbody tr").evaluateAll((rows) => rows.map((r) => r.children[0].textContent));
+    assert.deepEqual(days.slice(0, 3), [dayBefore(3), dayBefore(1), dayBefore(0)]);
     await maybeShot(page, "preview");
 
     const totals = rp(lp.totalOmzet);
@@ -192,9 +195,10 @@ describe("home and report screens", () => {
       if (ext === ".pdf") {
         const text = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
         for (const want of ["LAPORAN PENJUALAN", SHOP, totals, "TOTAL", dayBefore(3), dayBefore(1)]) assert.ok(text.includes(want), `${want} missing:\n${text}`);
+        assert.ok(!text.includes("T00:00"), `a day printed as a date-time:\n${text}`);
       } else {
         const { strings, numbers } = xlsxTexts(file);
-        for (const want of ["LAPORAN PENJUALAN", "TOTAL"]) assert.ok(strings.includes(want), `${want} missing: ${strings}`);
+        for (const want of ["LAPORAN PENJUALAN", "TOTAL", dayBefore(3), dayBefore(1), dayBefore(0)]) assert.ok(strings.includes(want), `${want} missing: ${strings}`);
         assert.ok(numbers.includes(lp.totalOmzet), `${lp.totalOmzet} missing: ${numbers}`);
       }
     }
