@@ -14,6 +14,11 @@ import { AnalisaWilayah } from "./reports/AnalisaWilayah";
 import { Home } from "./reports/Home";
 import { PeriodReport } from "./reports/PeriodReport";
 import { LaporanMutasiScreen, LaporanPembelianScreen, LaporanStokScreen } from "./reports/StockReports";
+import { Backup } from "./settings/Backup";
+import { Koneksi } from "./settings/Koneksi";
+import { PrinterScreen } from "./settings/PrinterScreen";
+import { Server } from "./settings/Server";
+import { Toko } from "./settings/Toko";
 
 export const SCREENS: Record<NavKey, () => JSX.Element> = {
   // Utama
@@ -34,7 +39,7 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   wilayah: () => <Placeholder view="wilayah" />,
   supplier: () => <Placeholder view="supplier" />,
   "kasir-akses": () => <Placeholder view="kasir-akses" />,
-  server: () => <Placeholder view="server" />,
+  server: () => <Server />,
   // Laporan
   "laporan-penjualan": () => <PeriodReport kind="laporan-penjualan" />,
   terlaris: () => <PeriodReport kind="terlaris" />,
@@ -44,8 +49,8 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   "laporan-pembelian": () => <LaporanPembelianScreen />,
   "laporan-mutasi": () => <LaporanMutasiScreen />,
   // Pengaturan
-  toko: () => <Placeholder view="toko" />,
-  koneksi: () => <Placeholder view="koneksi" />,
-  printer: () => <Placeholder view="printer" />,
-  backup: () => <Placeholder view="backup" />,
+  toko: () => <Toko />,
+  koneksi: () => <Koneksi />,
+  printer: () => <PrinterScreen />,
+  backup: () => <Backup />,
 };

@@ -1,0 +1,71 @@
+// The settings screens' rules that are not plain rendering: reading the PPN rate, the MySQL port,
+// the sync status's "last sent" line, and which buttons may be pressed.
+
+export const DEFAULT_RATE = 0.11;
+export const DEFAULT_PORT = 3306;
+// The sync status answers this time when nothing was ever sent.
+export const NEVER_SENT = "1970-01-01 00:00:00";
+
+export type RateReading =
+  | { kind: "rate"; rate: number } // a number within 0..1
+  | { kind: "fallback"; rate: number } // not a number at all: the default rate stands in
+  | { kind: "refused"; text: string }; // a number outside 0..1
+
+const DECIMAL = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/;
+
+// Reads the rate field with a decimal point or a decimal comma ("0,1" is 0.1). Only text that is
+// not a number at all falls back to the default; a number below 0 or above 1 is refused.
+export function readRate(text: string): RateReading {
+  const t = text.trim();
+  if (!DECIMAL.test(t)) return { kind: "fallback", rate: DEFAULT_RATE };
+  const rate = Number(t.replace(",", "."));
+  if (rate < 0 || rate > 1) return { kind: "refused", text: `Tarif PPN harus antara 0 dan 1 (contoh 0.11), bukan ${t}.` };
+  return { kind: "rate", rate: rate === 0 ? 0 : rate };
+}
+
+// The shop screen's message after its save went through.
+export function shopSavedText(reading: RateReading | null, typed: string): string {
+  if (reading?.kind === "fallback") return `Pengaturan toko disimpan. Tarif PPN "${typed.trim()}" bukan angka, jadi dipakai ${DEFAULT_RATE}.`;
+  return "Pengaturan toko disimpan.";
+}
+
+// The port field holds digits only; empty or 0 means the MySQL default.
+export function portDigits(text: string): string {
+  return text.replace(/\D/g, "");
+}
+
+export function portOf(text: string): number {
+  const n = Number(portDigits(text));
+  return n > 0 ? n : DEFAULT_PORT;
+}
+
+// The "Terakhir terkirim" line shows only a real time.
+export function lastSentShown(terakhirKirim: string | undefined): boolean {
+  return !!terakhirKirim && terakhirKirim !== NEVER_SENT;
+}
+
+export type SyncAction = "save" | "test" | "sync";
+
+// One action at a time; saving and testing need an address, sending needs a saved one.
+export function syncButtons(busy: SyncAction | null, address: string, savedUrl: string | undefined): Record<SyncAction, boolean> {
+  const free = busy === null;
+  const typed = address.trim() !== "";
+  return { save: free && typed, test: free && typed, sync: free && !!savedUrl };
+}
+
+// The connection panel's hint: "..." before the first answer, then whether the server answered.
+export function connectionHint(serverVer: string | undefined): "..." | "terputus" | "aktif" {
+  if (!serverVer) return "...";
+  return serverVer === "tidak terhubung" ? "terputus" : "aktif";
+}
+
+// A status value as shown: "—" when missing.
+export function shown(v: string | number | undefined | null): string {
+  return v === undefined || v === null || v === "" ? "—" : String(v);
+}
+
+// The configuration file's path from the free-form configuration answer.
+export function configFilePath(config: unknown): string {
+  const p = (config as { path?: unknown } | null)?.path;
+  return typeof p === "string" ? p : "";
+}
