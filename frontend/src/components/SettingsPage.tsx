@@ -1,4 +1,6 @@
+import { Save } from "lucide-preact";
 import type { ComponentChildren } from "preact";
+import { Banner, type Msg } from "./Banner";
 import type { IconType } from "../nav";
 
 // A settings screen: a title bar (icon and title) over one column of panels.
@@ -46,5 +48,20 @@ export function Field({ label, full = false, children }: { label: ComponentChild
       <span class="label">{label}</span>
       {children}
     </label>
+  );
+}
+
+// A form's "Simpan" button (other actions may follow it) with the outcome of the last action below.
+export function SaveBar({ disabled, onSave, msg, children }: { disabled: boolean; onSave: () => void; msg: Msg | null; children?: ComponentChildren }) {
+  return (
+    <>
+      <div class="settings-actions">
+        <button class="btn primary" disabled={disabled} onClick={onSave}>
+          <Save size={14} /> Simpan
+        </button>
+        {children}
+      </div>
+      <Banner msg={msg} />
+    </>
   );
 }

@@ -1,8 +1,8 @@
-import { Printer, Save } from "lucide-preact";
+import { Printer } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
 import { api, errorText } from "../../api";
-import { Banner, type Msg } from "../../components/Banner";
-import { Field, Panel, SettingsPage } from "../../components/SettingsPage";
+import type { Msg } from "../../components/Banner";
+import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
 
 // The printer settings: each key with the value shown while it is empty.
@@ -71,12 +71,7 @@ export function PrinterScreen() {
             </label>
           </div>
         )}
-        <div class="settings-actions">
-          <button class="btn primary" disabled={!form || busy} onClick={() => void save()}>
-            <Save size={14} /> Simpan
-          </button>
-        </div>
-        <Banner msg={msg} />
+        <SaveBar disabled={!form || busy} onSave={() => void save()} msg={msg} />
       </Panel>
     </SettingsPage>
   );

@@ -1,8 +1,8 @@
-import { ImagePlus, Save, Store, Trash2 } from "lucide-preact";
+import { ImagePlus, Store, Trash2 } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api, errorText, runtimeMode } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
-import { Field, Panel, SettingsPage } from "../../components/SettingsPage";
+import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
 import { readRate, shopSavedText } from "./rules";
 
@@ -124,12 +124,7 @@ export function Toko() {
             ))}
           </div>
         )}
-        <div class="settings-actions">
-          <button class="btn primary" disabled={!form || busy} onClick={() => void save()}>
-            <Save size={14} /> Simpan
-          </button>
-        </div>
-        <Banner msg={msg} />
+        <SaveBar disabled={!form || busy} onSave={() => void save()} msg={msg} />
       </Panel>
       <Panel title="Logo Toko (PNG/JPG, maks 512 KB)">
         <div class="logo-row">
