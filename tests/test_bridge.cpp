@@ -1,8 +1,16 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,6 +24,54 @@
 
 namespace kel {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A plain TCP connection to the server, for requests no well-behaved client would send.
+class RawConn {
+public:
+    explicit RawConn(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawConn() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // Everything the server sends until it closes the connection or `limit` passes.
+    std::string readUntilClosed(std::chrono::milliseconds limit) {
+        std::string out;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return out;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return out;
+            char buf[4096];
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                closedByServer_ = true;
+                return out;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
+    bool closedByServer() const { return closedByServer_; }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closedByServer_ = false;
+};
+
+// "HTTP/1.1 408 ..." gives 408; 0 when nothing came.
+int statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return 0;
+    return std::atoi(answer.substr(9, 3).c_str());
+}
 
 // One serving program for the suite: a real App on a private database behind the HTTP bridge.
 class Bridge : public ::testing::Test {
@@ -95,12 +151,27 @@ TEST_F(Bridge, RefusesBadRequestsWithoutFalling) {
         {"wrong token", "/api/GetSession", auth("salah"), "[]", 401},
         {"foreign host", "/api/GetSession", {{"Authorization", "Bearer rahasia-uji"}, {"Host", "evil.example:80"}}, "[]", 403},
         {"foreign origin", "/api/GetSession", {{"Authorization", "Bearer rahasia-uji"}, {"Origin", "http://evil.example"}}, "[]", 403},
+        // A check that compared only the start of Host, or only the name, would let these through.
+        {"own address, other port", "/api/GetSession",
+         {{"Authorization", "Bearer rahasia-uji"}, {"Host", "127.0.0.1:" + std::to_string(port_ + 1)}}, "[]", 403},
+        {"own name, longer port", "/api/GetSession",
+         {{"Authorization", "Bearer rahasia-uji"}, {"Host", "localhost:" + std::to_string(port_) + "0"}}, "[]", 403},
+        {"look-alike name (DNS rebinding)", "/api/GetSession",
+         {{"Authorization", "Bearer rahasia-uji"}, {"Host", "localhost.evil.example:" + std::to_string(port_)}}, "[]", 403},
+        {"own origin, other port", "/api/GetSession",
+         {{"Authorization", "Bearer rahasia-uji"}, {"Origin", "http://127.0.0.1:" + std::to_string(port_ + 1)}}, "[]", 403},
         {"unknown operation", "/api/TidakAda", auth(), "[]", 404},
         {"body not JSON", "/api/GetSetting", auth(), "{bukan json", 400},
         {"body not an array", "/api/GetSetting", auth(), R"({"k":"v"})", 400},
         {"argument of the wrong type", "/api/GetSetting", auth(), "[42]", 400},
         {"number where a boolean belongs", "/api/TestDBConfig", auth(), R"(["h",1,"u","p","d","ya"])", 400},
         {"text where a number belongs", "/api/SetPPNRate", auth(), R"(["sebelas"])", 400},
+        // Whole numbers that do not fit their type are refused, not wrapped around.
+        {"port past the int range", "/api/TestDBConfig", auth(), R"(["127.0.0.1",2147483648,"u","p","d",false])", 400},
+        {"negative past the int range", "/api/TestDBConfig", auth(), R"(["127.0.0.1",-2147483649,"u","p","d",false])", 400},
+        {"limit of 2^40", "/api/ListMutasi", auth(), R"(["","","",1099511627776])", 400},
+        {"limit of 2^40 written as a fraction-free float", "/api/ListMutasi", auth(), R"(["","","",1.099511627776e12])", 400},
+        {"quantity past 64 bits", "/api/PayAndPrint", auth(), R"([{"items":[{"kode":"A","qty":9223372036854775808}]}])", 400},
     };
     auto c = client();
     for (const auto& k : cases) {
@@ -243,6 +314,116 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
     serving.join();
     platform::waitOpenersForTest();
     platform::setOpenerForTest("");
+}
+
+TEST_F(Bridge, StalledClientsDoNotHoldUpThePage) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    // Three kinds, each more than there are workers: heads that promise a body that never comes
+    // (with the token and without), and connections that send nothing at all.
+    const std::vector<std::string> openings = {
+        "POST /api/GetVersi HTTP/1.1\r\n" + host + "Authorization: Bearer rahasia-uji\r\nContent-Length: 100\r\n\r\n",
+        "POST /api/GetVersi HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n",
+        "",
+    };
+    std::vector<std::unique_ptr<RawConn>> hanging;
+    for (int i = 0; i < 32; ++i)
+        for (const auto& opening : openings) {
+            hanging.push_back(std::make_unique<RawConn>(port_));
+            ASSERT_TRUE(hanging.back()->connected());
+            if (!opening.empty()) {
+                ASSERT_TRUE(hanging.back()->send(opening));
+            }
+        }
+
+    // A proper call is answered while all of them hang on.
+    auto c = client();
+    auto r = c.Post("/api/GetVersi", auth(), "[]", "application/json");
+    ASSERT_TRUE(r) << "no answer while idle connections were open";
+    EXPECT_EQ(r->body, R"({"result":"1.0.0"})");
+
+    // And the server ends every one of them itself: the missing body with 408, the call without
+    // a token with 401 at once, the silent connection by closing it.
+    for (size_t i = 0; i < hanging.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string answer = hanging[i]->readUntilClosed(20s);
+        EXPECT_TRUE(hanging[i]->closedByServer());
+        const int want[] = {408, 401, 0};
+        EXPECT_EQ(statusOf(answer), want[i % 3]) << answer;
+    }
+}
+
+TEST_F(Bridge, TricklingRequestIsCutOff) {
+    RawConn slow(port_);
+    ASSERT_TRUE(slow.connected());
+    const std::string req = "POST /api/GetVersi HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                            "\r\nAuthorization: Bearer rahasia-uji\r\nContent-Length: 2\r\n\r\n[]";
+    // One byte every 200 ms: the whole request would take about half a minute.
+    std::string answer;
+    size_t sent = 0;
+    for (; sent < req.size() && !slow.closedByServer(); ++sent) {
+        if (!slow.send(req.substr(sent, 1))) break;
+        answer += slow.readUntilClosed(200ms);
+    }
+    EXPECT_LT(sent, req.size()) << "the server waited for the whole trickle";
+    EXPECT_EQ(statusOf(answer), 408) << answer;
+}
+
+TEST_F(Bridge, RefusesMalformedHeadsWithoutWaitingForTheBody) {
+    const std::string head = "Host: 127.0.0.1:" + std::to_string(port_) +
+                             "\r\nAuthorization: Bearer rahasia-uji\r\nConnection: close\r\n";
+    const std::string post = "POST /api/GetVersi HTTP/1.1\r\n" + head;
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"negative length", post + "Content-Length: -1\r\n\r\n", 400},
+        {"length with a sign", post + "Content-Length: +5\r\n\r\n", 400},
+        {"length not a number", post + "Content-Length: 12abc\r\n\r\n", 400},
+        {"length in exponent form", post + "Content-Length: 1e3\r\n\r\n", 400},
+        {"absurd length", post + "Content-Length: 99999999999999999999999999\r\n\r\n", 413},
+        {"length over the limit", post + "Content-Length: 8388609\r\n\r\n", 413},
+        {"two lengths", post + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n", 400},
+        {"chunked body", post + "Transfer-Encoding: chunked\r\n\r\n", 400},
+        {"no version", "POST /api/GetVersi\r\n" + head + "\r\n", 400},
+        {"unknown version", "POST /api/GetVersi HTTP/2.0\r\n" + head + "\r\n", 400},
+        {"folded header line", post + " lanjutan\r\n\r\n", 400},
+        {"control byte in a header", post + "X-Catatan: a\x01b\r\n\r\n", 400},
+        {"two Host headers", post + "Host: localhost:1\r\n\r\n", 400},
+        {"head over its limit", post + "X-Isi: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+        {"other method", "DELETE /api/GetVersi HTTP/1.1\r\n" + head + "\r\n", 405},
+        {"unknown path", "GET /etc/passwd HTTP/1.1\r\n" + head + "\r\n", 404},
+        {"broken escape", "GET /files/laporan/%zz.pdf HTTP/1.1\r\n" + head + "\r\n", 400},
+        {"escaped NUL", "GET /files/laporan/a%00.pdf HTTP/1.1\r\n" + head + "\r\n", 400},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RawConn conn(port_);
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send(k.request));
+        // Well inside the time a slow request is given, so a late 408 cannot pass for the answer.
+        const std::string answer = conn.readUntilClosed(3s);
+        EXPECT_EQ(statusOf(answer), k.status) << answer;
+        EXPECT_NE(answer.find(R"({"error":)"), std::string::npos) << answer;
+    }
+}
+
+TEST_F(Bridge, EveryAnswerForbidsSniffingAndFraming) {
+    auto c = client();
+    const std::vector<std::pair<const char*, std::function<httplib::Result()>>> requests = {
+        {"page", [&] { return c.Get("/"); }},
+        {"operation", [&] { return c.Post("/api/GetVersi", auth(), "[]", "application/json"); }},
+        {"refusal", [&] { return c.Post("/api/GetVersi", "[]", "application/json"); }},
+        {"unknown path", [&] { return c.Get("/tidak-ada"); }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        auto r = request();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_NE(r->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    }
 }
 
 }  // namespace

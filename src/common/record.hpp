@@ -13,6 +13,7 @@
 // when absent; declare it with FO(...) instead to leave its key out.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -133,11 +134,29 @@ void decodeValue(const json& j, T& out, const std::string& where) {
         if (!j.is_boolean()) bad("boolean");
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            out = j.get<T>();
-        } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
-                   std::fabs(j.get<double>()) < 9.2e18) {
-            out = static_cast<T>(j.get<double>());
+        // A whole number that does not fit is refused, never wrapped around.
+        using Lim = std::numeric_limits<T>;
+        auto outOfRange = [&] {
+            throw DecodeError("nilai \"" + where + "\" di luar jangkauan (" + std::to_string(Lim::min()) + " sampai " +
+                              std::to_string(Lim::max()) + ")");
+        };
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(Lim::max())) outOfRange();
+            out = static_cast<T>(u);
+        } else if (j.is_number_integer()) {
+            const int64_t v = j.get<int64_t>();
+            if ((Lim::is_signed && v < static_cast<int64_t>(Lim::min())) || (!Lim::is_signed && v < 0) ||
+                (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(Lim::max())))
+                outOfRange();
+            out = static_cast<T>(v);
+        } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
+            // Exact bounds: -2^(n-1) and 2^(n-1) (or 0 and 2^n) are powers of two a double holds.
+            const double d = j.get<double>();
+            const double lo = static_cast<double>(Lim::min());
+            const double hi = Lim::is_signed ? -lo : 2.0 * (static_cast<double>(Lim::max() / 2) + 1.0);
+            if (!(d >= lo && d < hi)) outOfRange();
+            out = static_cast<T>(d);
         } else {
             bad("bilangan bulat");
         }

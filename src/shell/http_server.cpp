@@ -1,23 +1,58 @@
+// Browser mode's loopback server.
+//
+// One thread (the gate) owns every socket: it accepts, reads each request in full under time and
+// size limits, answers what needs no operation (the page, refusals) itself and writes every
+// answer without blocking. Only complete requests that passed the address and token checks reach
+// the worker threads, which run the operation and hand the answer back to the gate. So a client
+// that connects and sends nothing, or sends slowly, or promises a body it never sends, costs one
+// socket for a few seconds and never a worker that the page's calls need.
 #include "shell/http_server.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/operations.hpp"
 #include "common/text.hpp"
 #include "platform/platform.hpp"
+#include "shell/http_request.hpp"
 #include "shell/page.hpp"
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 namespace kel {
 
 namespace {
 
+constexpr size_t kMaxHead = 16 * 1024;
 constexpr size_t kMaxBody = 8 * 1024 * 1024;
+constexpr auto kRequestTime = 5s;  // from a request's first byte to its last
+constexpr auto kIdleTime = 5s;     // an open connection waiting for its next request
+constexpr auto kWriteTime = 10s;   // an answer not taken up for this long is dropped
+constexpr auto kLingerTime = 2s;   // after refusing a body unread, swallow what still comes
+constexpr size_t kMaxConnections = 256;
+constexpr size_t kWorkers = 8;
 constexpr const char* kCookie = "kelantra_token";
 
 bool constantTimeEquals(const std::string& a, const std::string& b) {
@@ -27,8 +62,8 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-std::string cookieValue(const httplib::Request& req, const std::string& name) {
-    const std::string cookies = req.get_header_value("Cookie");
+std::string cookieValue(const http::Request& req, const std::string& name) {
+    const std::string cookies = req.header("cookie");
     size_t pos = 0;
     while (pos < cookies.size()) {
         size_t end = cookies.find(';', pos);
@@ -40,16 +75,26 @@ std::string cookieValue(const httplib::Request& req, const std::string& name) {
     return {};
 }
 
-void sendJSON(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+http::Response jsonAnswer(int status, const json& body) {
+    http::Response r;
+    r.status = status;
+    r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
 }
+
+http::Response errorAnswer(int status, const std::string& msg) { return jsonAnswer(status, json{{"error", msg}}); }
 
 std::string contentTypeFor(const std::string& name) {
     std::string ext = lowerASCII(fs::path(name).extension().string());
     if (ext == ".pdf") return "application/pdf";
     if (ext == ".xlsx") return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
     return "application/octet-stream";
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
 }
 
 }  // namespace
@@ -67,10 +112,438 @@ std::optional<std::string> reportDownloadPath(const std::string& name) {
 }
 
 struct HttpBridge::Impl {
-    httplib::Server server;
+    enum class State { Head, Body, Working, Writing, Lingering };
+
+    struct Conn {
+        int fd = -1;
+        State state = State::Head;
+        std::string in;       // bytes read and not yet consumed
+        std::string out;      // answer being written
+        size_t outPos = 0;
+        bool started = false;  // the current request's first byte has arrived
+        bool keepAlive = true;
+        Clock::time_point deadline;
+        http::Request req;
+        size_t headLen = 0;
+    };
+
+    struct Job {
+        uint64_t conn;
+        http::Request req;
+    };
+    struct Done {
+        uint64_t conn;
+        std::string bytes;
+        bool keepAlive;
+    };
+
+    HttpBridge& owner;
+    int listenFd = -1;
+    int wakeRead = -1, wakeWrite = -1;
+    std::atomic<bool> stopping{false};
+    std::unordered_map<uint64_t, Conn> conns;
+    uint64_t nextId = 1;
+
+    std::mutex mu;  // guards jobs, done, workersStop
+    std::condition_variable cv;
+    std::deque<Job> jobs;
+    std::deque<Done> done;
+    bool workersStop = false;
+    std::vector<std::thread> workers;
+
+    explicit Impl(HttpBridge& o) : owner(o) {}
+    ~Impl() {
+        closeFd(listenFd);
+        closeFd(wakeRead);
+        closeFd(wakeWrite);
+    }
+
+    void wake() {
+        if (wakeWrite >= 0) {
+            char c = 1;
+            [[maybe_unused]] ssize_t n = ::write(wakeWrite, &c, 1);
+        }
+    }
+
+    // ---- checks made on the head alone -------------------------------------------------------
+
+    // Only this server's own address may be named in Host, and only its own pages may call it:
+    // that blocks DNS rebinding and cross-site requests from other pages in the browser.
+    bool hostAllowed(const http::Request& req) const {
+        const std::string host = req.header("host");
+        const std::string p = std::to_string(owner.port_);
+        if (host != "127.0.0.1:" + p && host != "localhost:" + p) return false;
+        if (req.hasHeader("origin")) {
+            const std::string origin = req.header("origin");
+            if (origin != "http://127.0.0.1:" + p && origin != "http://localhost:" + p) return false;
+        }
+        return true;
+    }
+
+    bool authorised(const http::Request& req) const {
+        const std::string auth = req.header("authorization");
+        if (auth.rfind("Bearer ", 0) == 0 && constantTimeEquals(auth.substr(7), owner.token_)) return true;
+        std::string c = cookieValue(req, kCookie);
+        return !c.empty() && constantTimeEquals(c, owner.token_);
+    }
+
+    static bool validOpName(const std::string& s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    }
+
+    // What the head asks for: an answer given at once (refusals, the page), or nullopt when the
+    // request goes to a worker once its body is in.
+    std::optional<http::Response> answerFromHead(const http::Request& req) const {
+        const bool api = req.path.rfind("/api/", 0) == 0;
+        const bool download = req.path.rfind("/files/laporan/", 0) == 0;
+        if (req.path == "/") {
+            if (req.method != "GET") return errorAnswer(405, "metode tidak didukung");
+        } else if (api) {
+            if (req.method != "POST") return errorAnswer(405, "metode tidak didukung");
+        } else if (download) {
+            if (req.method != "GET") return errorAnswer(405, "metode tidak didukung");
+        } else {
+            return errorAnswer(404, "tidak ditemukan");
+        }
+        if (!hostAllowed(req)) return errorAnswer(403, "alamat tidak diizinkan");
+        if (req.path == "/") return pageAnswer(req);
+        if (!authorised(req)) return errorAnswer(401, "token tidak ada atau salah");
+        if (api) {
+            const std::string name = req.path.substr(5);
+            if (!validOpName(name) || !operations().has(name))
+                return errorAnswer(404, "operasi tidak dikenal: " + name);
+        }
+        return std::nullopt;
+    }
+
+    http::Response pageAnswer(const http::Request& req) const {
+        const auto token = req.param("token");
+        const bool stale = token && !constantTimeEquals(*token, owner.token_);
+        if (token && !stale) {
+            // Keep the token in a cookie the page cannot read and drop it from the address bar.
+            http::Response r;
+            r.status = 303;
+            r.contentType.clear();
+            r.headers = {{"Set-Cookie", std::string(kCookie) + "=" + owner.token_ + "; Path=/; HttpOnly; SameSite=Strict"},
+                         {"Location", "/"}};
+            return r;
+        }
+        // An address with another token (one printed by an earlier run) still gets the page, with
+        // status 401 and no cookie: the page's calls are refused and it says which address to open.
+        http::Response r;
+        r.status = stale ? 401 : 200;
+        r.contentType = "text/html; charset=utf-8";
+        r.body = std::string(indexHtml());
+        r.headers.emplace_back("Cache-Control", "no-store");
+        return r;
+    }
+
+    // ---- work done by the workers ------------------------------------------------------------
+
+    http::Response answerWork(const http::Request& req) {
+        if (req.path.rfind("/api/", 0) == 0) {
+            json args = json::array();
+            if (!trim(req.body).empty()) {
+                try {
+                    args = json::parse(req.body);
+                } catch (const std::exception&) {
+                    return errorAnswer(400, "isi permintaan bukan JSON yang sah");
+                }
+            }
+            OpOutcome out = operations().call(owner.app_, req.path.substr(5), args);
+            return jsonAnswer(out.status, out.body);
+        }
+        auto path = reportDownloadPath(req.path.substr(std::strlen("/files/laporan/")));
+        if (!path) return errorAnswer(404, "file laporan tidak ditemukan");
+        // The file may be gone or unreadable between the check and here.
+        std::ifstream in(*path, std::ios::binary);
+        if (!in) return errorAnswer(404, "file laporan tidak ditemukan");
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) return errorAnswer(500, "file laporan gagal dibaca");
+        http::Response r;
+        const std::string name = fs::path(*path).filename().string();
+        r.contentType = contentTypeFor(name);
+        r.body = ss.str();
+        r.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        r.headers.emplace_back("Cache-Control", "no-store");
+        return r;
+    }
+
+    void workerLoop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lk(mu);
+                cv.wait(lk, [this] { return workersStop || !jobs.empty(); });
+                if (workersStop) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            http::Response r;
+            try {
+                r = answerWork(job.req);
+            } catch (const std::exception& e) {
+                r = errorAnswer(500, std::string("kesalahan internal: ") + e.what());
+            }
+            {
+                std::lock_guard lk(mu);
+                done.push_back(Done{job.conn, http::serialize(r, job.req.keepAlive), job.req.keepAlive});
+            }
+            wake();
+        }
+    }
+
+    // ---- the gate ----------------------------------------------------------------------------
+
+    void closeConn(uint64_t id) {
+        auto it = conns.find(id);
+        if (it == conns.end()) return;
+        closeFd(it->second.fd);
+        conns.erase(it);
+    }
+
+    void startWrite(Conn& c, std::string bytes, bool keepAlive) {
+        c.out = std::move(bytes);
+        c.outPos = 0;
+        c.keepAlive = keepAlive;
+        c.state = State::Writing;
+        c.deadline = Clock::now() + kWriteTime;
+    }
+
+    // Answers at once. A request whose body was not read ends the connection: the answer is
+    // written, then whatever the client still sends is swallowed for a moment so that it can
+    // read the answer instead of a reset.
+    void answerNow(Conn& c, const http::Response& r, bool bodyConsumed) {
+        const bool keep = bodyConsumed && c.req.keepAlive;
+        startWrite(c, http::serialize(r, keep), keep);
+    }
+
+    void beginRequest(Conn& c) {
+        c.state = State::Head;
+        c.req = http::Request{};
+        c.headLen = 0;
+        c.started = !c.in.empty();
+        c.deadline = Clock::now() + (c.started ? kRequestTime : kIdleTime);
+    }
+
+    // Moves a connection forward with the bytes it has.
+    void advance(uint64_t id) {
+        Conn& c = conns.at(id);
+        if (c.state == State::Head) {
+            if (!c.in.empty() && !c.started) {
+                c.started = true;
+                c.deadline = Clock::now() + kRequestTime;
+            }
+            size_t end = c.in.find("\r\n\r\n");
+            size_t sep = 4;
+            if (size_t lf = c.in.find("\n\n"); lf != std::string::npos && (end == std::string::npos || lf < end)) {
+                end = lf;
+                sep = 2;
+            }
+            if (end == std::string::npos) {
+                if (c.in.size() > kMaxHead) answerNow(c, errorAnswer(431, "kepala permintaan terlalu besar"), false);
+                return;
+            }
+            if (end > kMaxHead) {
+                answerNow(c, errorAnswer(431, "kepala permintaan terlalu besar"), false);
+                return;
+            }
+            auto parsed = http::parseHead(std::string_view(c.in).substr(0, end), kMaxBody);
+            if (!parsed) {
+                answerNow(c, errorAnswer(parsed.error().status, parsed.error().msg), false);
+                return;
+            }
+            c.req = std::move(*parsed);
+            c.headLen = end + sep;
+            if (auto now = answerFromHead(c.req)) {
+                // Answered without the body: keep the connection only when there was none.
+                const bool noBody = c.req.contentLength == 0;
+                if (noBody) c.in.erase(0, c.headLen);
+                answerNow(c, *now, noBody);
+                return;
+            }
+            if (c.req.expectContinue && c.in.size() < c.headLen + c.req.contentLength) {
+                static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                [[maybe_unused]] ssize_t n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+            }
+            c.state = State::Body;
+        }
+        if (c.state == State::Body) {
+            if (c.in.size() < c.headLen + c.req.contentLength) return;
+            c.req.body = c.in.substr(c.headLen, c.req.contentLength);
+            c.in.erase(0, c.headLen + c.req.contentLength);
+            c.state = State::Working;
+            {
+                std::lock_guard lk(mu);
+                jobs.push_back(Job{id, std::move(c.req)});
+            }
+            cv.notify_one();
+        }
+    }
+
+    void onReadable(uint64_t id) {
+        Conn& c = conns.at(id);
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                if (c.state == State::Lingering) continue;  // swallowed
+                c.in.append(buf, static_cast<size_t>(n));
+                // Read no further than the request needs: a head over its limit is answered at
+                // once, and the next request waits in the socket until this one is answered.
+                advance(id);
+                if (c.state != State::Head && c.state != State::Body) return;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n < 0 && errno == EINTR) continue;
+            return closeConn(id);  // the client closed (or failed): nothing more will come
+        }
+    }
+
+    void onWritable(uint64_t id) {
+        Conn& c = conns.at(id);
+        while (c.outPos < c.out.size()) {
+            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.outPos += static_cast<size_t>(n);
+                c.deadline = Clock::now() + kWriteTime;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n < 0 && errno == EINTR) continue;
+            return closeConn(id);
+        }
+        c.out.clear();
+        c.outPos = 0;
+        if (!c.keepAlive) {
+            ::shutdown(c.fd, SHUT_WR);
+            c.state = State::Lingering;
+            c.in.clear();
+            c.deadline = Clock::now() + kLingerTime;
+            return;
+        }
+        beginRequest(c);
+        advance(id);
+    }
+
+    void onDone(Done d) {
+        auto it = conns.find(d.conn);
+        if (it == conns.end()) return;
+        Conn& c = it->second;
+        startWrite(c, std::move(d.bytes), d.keepAlive && c.keepAlive);
+        onWritable(d.conn);
+    }
+
+    // A full table makes room by dropping the oldest connection that is still only reading.
+    bool makeRoom() {
+        if (conns.size() < kMaxConnections) return true;
+        uint64_t victim = 0;
+        Clock::time_point oldest = Clock::time_point::max();
+        for (const auto& [id, c] : conns) {
+            if ((c.state == State::Head || c.state == State::Body || c.state == State::Lingering) && c.deadline < oldest) {
+                oldest = c.deadline;
+                victim = id;
+            }
+        }
+        if (!victim) return false;
+        closeConn(victim);
+        return true;
+    }
+
+    void acceptAll() {
+        for (;;) {
+            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) return;  // EAGAIN, or a transient failure: try again at the next wake-up
+            if (!makeRoom()) {
+                ::close(fd);
+                continue;
+            }
+            Conn c;
+            c.fd = fd;
+            beginRequest(c);
+            conns.emplace(nextId++, std::move(c));
+        }
+    }
+
+    void expire() {
+        const auto now = Clock::now();
+        std::vector<uint64_t> late;
+        for (const auto& [id, c] : conns)
+            if (c.state != State::Working && c.deadline <= now) late.push_back(id);
+        for (uint64_t id : late) {
+            Conn& c = conns.at(id);
+            if (c.state == State::Head && !c.started) {
+                closeConn(id);  // idle: nothing was asked, nothing to answer
+            } else if (c.state == State::Head || c.state == State::Body) {
+                answerNow(c, errorAnswer(408, "permintaan terlalu lambat atau tidak lengkap"), false);
+                onWritable(id);
+            } else {
+                closeConn(id);
+            }
+        }
+    }
+
+    void run() {
+        {
+            std::lock_guard lk(mu);
+            workersStop = false;
+        }
+        for (size_t i = 0; i < kWorkers; ++i) workers.emplace_back([this] { workerLoop(); });
+        std::vector<pollfd> fds;
+        std::vector<uint64_t> ids;
+        while (!stopping) {
+            fds.clear();
+            ids.clear();
+            fds.push_back({wakeRead, POLLIN, 0});
+            fds.push_back({listenFd, POLLIN, 0});
+            auto next = Clock::now() + 1s;
+            for (const auto& [id, c] : conns) {
+                if (c.state == State::Working) continue;  // its worker answers through the wake-up pipe
+                next = std::min(next, c.deadline);
+                fds.push_back({c.fd, static_cast<short>(c.state == State::Writing ? POLLOUT : POLLIN), 0});
+                ids.push_back(id);
+            }
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+            int rc = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait) + 1));
+            if (rc < 0 && errno != EINTR) break;
+            if (stopping) break;
+            if (fds[0].revents) {
+                char buf[256];
+                while (::read(wakeRead, buf, sizeof buf) > 0) {
+                }
+                std::deque<Done> ready;
+                {
+                    std::lock_guard lk(mu);
+                    ready.swap(done);
+                }
+                for (auto& d : ready) onDone(std::move(d));
+            }
+            for (size_t i = 2; i < fds.size(); ++i) {
+                if (!fds[i].revents || !conns.count(ids[i - 2])) continue;
+                const uint64_t id = ids[i - 2];
+                const State st = conns.at(id).state;
+                if (st == State::Writing) onWritable(id);
+                else if (st != State::Working) onReadable(id);
+            }
+            if (fds[1].revents) acceptAll();
+            expire();
+        }
+        {
+            std::lock_guard lk(mu);
+            workersStop = true;
+            jobs.clear();
+        }
+        cv.notify_all();
+        for (auto& t : workers) t.join();
+        workers.clear();
+        for (auto& [id, c] : conns) closeFd(c.fd);
+        conns.clear();
+    }
 };
 
-HttpBridge::HttpBridge(App& app, ServeOptions opts) : impl_(std::make_unique<Impl>()), app_(app), opts_(std::move(opts)) {
+HttpBridge::HttpBridge(App& app, ServeOptions opts) : impl_(std::make_unique<Impl>(*this)), app_(app), opts_(std::move(opts)) {
     token_ = opts_.token;
     if (token_.empty()) {
         if (auto t = platform::getenvCI("KASIR_API_TOKEN"); t && !t->empty()) token_ = *t;
@@ -81,98 +554,41 @@ HttpBridge::HttpBridge(App& app, ServeOptions opts) : impl_(std::make_unique<Imp
 HttpBridge::~HttpBridge() { stop(); }
 
 Result<int> HttpBridge::bind() {
-    auto& srv = impl_->server;
-    srv.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    srv.set_payload_max_length(kMaxBody);
-    srv.set_read_timeout(30, 0);
-    srv.set_write_timeout(60, 0);
+    auto& im = *impl_;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail("tidak bisa menyiapkan server: " + platform::errnoText(errno));
+    im.wakeRead = pipeFds[0];
+    im.wakeWrite = pipeFds[1];
 
-    // Only this server's own address may be named in Host, and only its own pages may call it:
-    // that blocks DNS rebinding and cross-site requests from other pages in the browser.
-    auto hostAllowed = [this](const httplib::Request& req) {
-        const std::string host = req.get_header_value("Host");
-        const std::string p = std::to_string(port_);
-        if (host != "127.0.0.1:" + p && host != "localhost:" + p) return false;
-        if (req.has_header("Origin")) {
-            const std::string origin = req.get_header_value("Origin");
-            if (origin != "http://127.0.0.1:" + p && origin != "http://localhost:" + p) return false;
-        }
-        return true;
-    };
-    auto authorised = [this](const httplib::Request& req) {
-        std::string auth = req.get_header_value("Authorization");
-        if (auth.rfind("Bearer ", 0) == 0 && constantTimeEquals(auth.substr(7), token_)) return true;
-        std::string c = cookieValue(req, kCookie);
-        return !c.empty() && constantTimeEquals(c, token_);
-    };
-
-    srv.Get("/", [this, hostAllowed](const httplib::Request& req, httplib::Response& res) {
-        if (!hostAllowed(req)) return sendJSON(res, 403, json{{"error", "alamat tidak diizinkan"}});
-        const bool stale = req.has_param("token") && !constantTimeEquals(req.get_param_value("token"), token_);
-        if (req.has_param("token") && !stale) {
-            // Keep the token in a cookie the page cannot read and drop it from the address bar.
-            res.set_header("Set-Cookie", std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
-            res.set_redirect("/", 303);
-            return;
-        }
-        // An address with another token (one printed by an earlier run) still gets the page, with
-        // status 401 and no cookie: the page's calls are refused and it says which address to open.
-        res.status = stale ? 401 : 200;
-        res.set_header("Cache-Control", "no-store");
-        std::string_view page = indexHtml();
-        res.set_content(std::string(page), "text/html; charset=utf-8");
-    });
-
-    srv.Post(R"(/api/([A-Za-z0-9_]+))", [this, hostAllowed, authorised](const httplib::Request& req, httplib::Response& res) {
-        if (!hostAllowed(req)) return sendJSON(res, 403, json{{"error", "alamat tidak diizinkan"}});
-        if (!authorised(req)) return sendJSON(res, 401, json{{"error", "token tidak ada atau salah"}});
-        const std::string name = req.matches[1];
-        const Dispatcher& ops = operations();
-        if (!ops.has(name)) return sendJSON(res, 404, json{{"error", "operasi tidak dikenal: " + name}});
-        json args = json::array();
-        if (!trim(req.body).empty()) {
-            try {
-                args = json::parse(req.body);
-            } catch (const std::exception&) {
-                return sendJSON(res, 400, json{{"error", "isi permintaan bukan JSON yang sah"}});
-            }
-        }
-        OpOutcome out = ops.call(app_, name, args);
-        sendJSON(res, out.status, out.body);
-    });
-
-    srv.Get(R"(/files/laporan/([^/]+))", [hostAllowed, authorised](const httplib::Request& req, httplib::Response& res) {
-        if (!hostAllowed(req)) return sendJSON(res, 403, json{{"error", "alamat tidak diizinkan"}});
-        if (!authorised(req)) return sendJSON(res, 401, json{{"error", "token tidak ada atau salah"}});
-        auto path = reportDownloadPath(req.matches[1]);
-        if (!path) return sendJSON(res, 404, json{{"error", "file laporan tidak ditemukan"}});
-        std::ifstream in(*path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string name = fs::path(*path).filename().string();
-        res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-        res.set_content(ss.str(), contentTypeFor(name));
-    });
-
-    srv.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.status == 413) sendJSON(res, 413, json{{"error", "isi permintaan terlalu besar (maks 8 MB)"}});
-        else if (res.body.empty()) sendJSON(res, res.status, json{{"error", "tidak ditemukan"}});
-    });
-
-    if (opts_.port == 0) {
-        port_ = srv.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return fail("tidak bisa membuka port di 127.0.0.1");
-    } else {
-        if (!srv.bind_to_port("127.0.0.1", opts_.port)) return fail("port " + std::to_string(opts_.port) + " sudah dipakai");
-        port_ = opts_.port;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail("tidak bisa membuka port di 127.0.0.1");
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(opts_.port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+        ::close(fd);
+        if (opts_.port == 0) return fail("tidak bisa membuka port di 127.0.0.1");
+        return fail("port " + std::to_string(opts_.port) + " sudah dipakai");
     }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    im.listenFd = fd;
+    port_ = ntohs(addr.sin_port);
     return port_;
 }
 
-void HttpBridge::listen() { impl_->server.listen_after_bind(); }
+void HttpBridge::listen() {
+    if (impl_->listenFd < 0) return;
+    impl_->run();
+}
 
 void HttpBridge::stop() {
-    if (impl_) impl_->server.stop();
+    if (!impl_) return;
+    impl_->stopping = true;
+    impl_->wake();
 }
 
 }  // namespace kel
