@@ -1,0 +1,158 @@
+#include "support/served_program.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <thread>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+extern char** environ;
+
+namespace kel::test {
+
+using namespace std::chrono_literals;
+
+int freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+ServedProgram::ServedProgram(Options o) : opts_(std::move(o)) {}
+
+ServedProgram::~ServedProgram() { stop(); }
+
+bool ServedProgram::start() {
+    std::vector<std::string> envs;
+    for (char** e = environ; e && *e; ++e) envs.emplace_back(*e);
+    auto setVar = [&](const std::string& k, const std::string& v) {
+        std::erase_if(envs, [&](const std::string& e) { return e.rfind(k + "=", 0) == 0; });
+        envs.push_back(k + "=" + v);
+    };
+    setVar("KASIR_API_TOKEN", opts_.token);
+    setVar("KASIR_DATA_DIR", opts_.dataDir);
+    for (const auto& [k, v] : opts_.env) setVar(k, v);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string portText = std::to_string(opts_.port);
+    std::vector<std::string> args = {opts_.program, "--serve", "--port", portText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, opts_.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (!opts_.workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, opts_.workDir.c_str());
+    const int rc = ::posix_spawn(&pid_, opts_.program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        pid_ = 0;
+        return false;
+    }
+    // Answering the page means the port is bound and the store was opened (or its error kept).
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!alive()) return false;
+        httplib::Client c("127.0.0.1", opts_.port);
+        c.set_connection_timeout(1, 0);
+        c.set_read_timeout(5, 0);
+        if (auto r = c.Get("/"); r && r->status == 200) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+void ServedProgram::reap(int sig) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+}
+
+void ServedProgram::kill9() { reap(SIGKILL); }
+void ServedProgram::stop() { reap(SIGTERM); }
+
+bool ServedProgram::alive(std::string* how) {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (how) {
+        *how = WIFSIGNALED(status) ? fmt::format("signal {}", WTERMSIG(status))
+                                   : fmt::format("exit status {}", WEXITSTATUS(status));
+    }
+    pid_ = 0;
+    return false;
+}
+
+namespace {
+
+std::string script(const char* name) { return std::string(KEL_SOURCE_DIR) + "/scripts/" + name; }
+
+int runScript(const std::string& cmd, std::string* out) {
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out->append(buf, n);
+    return ::pclose(p);
+}
+
+}  // namespace
+
+// The server is started in the background by the script, which then ends. This process becomes
+// the adopter of such orphans, so that a killed server is reaped here and does not linger as a
+// zombie that still looks alive (not every container's first process reaps orphans).
+KillableMariaDB::KillableMariaDB(std::string dir) : dir_(std::move(dir)), port_(freeLoopbackPort()) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+KillableMariaDB::~KillableMariaDB() { end(SIGTERM); }
+
+bool KillableMariaDB::start() {
+    std::string out;
+    int rc = runScript(fmt::format("MARIADB_PORT={} '{}' start '{}' 2>&1", port_, script("mariadb.sh"), dir_), &out);
+    return rc == 0 && std::atoi(out.c_str()) == port_;
+}
+
+void KillableMariaDB::kill9() { end(SIGKILL); }
+
+void KillableMariaDB::end(int sig) {
+    std::ifstream in(dir_ + "/mysqld.pid");
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return;
+    if (::kill(pid, sig) != 0) return;
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (r == pid) return;
+    // Not adopted here after all: wait until it is gone.
+    for (int i = 0; i < 3000 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(10ms);
+}
+
+}  // namespace kel::test
