@@ -86,5 +86,36 @@ TEST_F(DesktopBridge, ArgumentsOfTheWrongTypeAreRefused) {
     EXPECT_FALSE(r.contains("result"));
 }
 
+TEST(DesktopNavigation, OnlyTheOwnPageIsShownAndHeard) {
+    struct Case {
+        const char* uri;
+        bool userGesture;
+        Navigation want;
+        bool heard;  // its messages are answered
+    };
+    const Case cases[] = {
+        {"kelantra://app/index.html", false, Navigation::Load, true},
+        {"kelantra://app/index.html#/produk", true, Navigation::Load, true},
+        {"about:blank", false, Navigation::Load, false},
+        {"about:srcdoc", false, Navigation::Load, false},
+        {"https://example.com/", true, Navigation::SystemBrowser, false},
+        {"http://127.0.0.1:7788/", true, Navigation::SystemBrowser, false},
+        {"https://example.com/", false, Navigation::Refuse, false},  // script, not the user
+        {"kelantra://app.evil.example/index.html", false, Navigation::Refuse, false},
+        {"kelantra://evil/app/", true, Navigation::Refuse, false},
+        {"file:///etc/passwd", true, Navigation::Refuse, false},
+        {"data:text/html,<script>1</script>", true, Navigation::Refuse, false},
+        {"javascript:alert(1)", true, Navigation::Refuse, false},
+        {"blob:kelantra://app/0f1e", false, Navigation::Refuse, false},
+        {"ftp://example.com/", true, Navigation::Refuse, false},
+        {"", false, Navigation::Refuse, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.uri);
+        EXPECT_EQ(navigationFor(k.uri, k.userGesture), k.want);
+        EXPECT_EQ(isOwnPageAddress(k.uri), k.heard);
+    }
+}
+
 }  // namespace
 }  // namespace kel

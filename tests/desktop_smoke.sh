@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop smoke test, run under an X server (xvfb-run): the window opens, the page loads from
 # memory, the page's GetSession goes through the bound bridge, the window title carries the stored
-# shop name, the picture of the window is not blank, and closing it runs the shut-down hook.
+# shop name, the picture of the window is not blank, the page cannot be left for another address,
+# and closing it runs the shut-down hook.
 #   desktop_smoke.sh PATH/TO/kelantra
 set -euo pipefail
 bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -62,11 +63,16 @@ wait_for "^\[probe\] reply GetSession {\"result\":{\"namaToko\":\"$shop\""
 wait_for "^\[probe\] document-title $expected_title\$"
 wait_for '^\[probe\] snapshot '
 wait_for '^\[probe\] page-check'
+wait_for '^\[probe\] navigation-refused http://example.invalid/tautan$'
 
 titles="$(for w in $(xwininfo -root -children | awk '/"Kelantra/ {print $1}'); do xprop -id "$w" _NET_WM_NAME; done)"
 check "window title is '$expected_title'" grep -qF "\"$expected_title\"" <<<"$titles"
 check "six calls at once from the page all answered" grep -q '^\[probe\] page-check {"calls":6,"answered":6,' "$work/desktop.log"
 check "the page's local storage keeps a value" grep -q '^\[probe\] page-check {.*"storage":"1"}$' "$work/desktop.log"
+for way in jendela-baru tab-baru bingkai tautan; do
+  check "leaving the page by '$way' was refused" grep -q "^\[probe\] navigation-refused http://example.invalid/$way\$" "$work/desktop.log"
+done
+check "the view never showed another address" bash -c "! grep -q '^\[probe\] loaded http' '$work/desktop.log'"
 check "GetDBInfo answered connected through the bridge" grep -q '^\[probe\] reply GetDBInfo {"result":{.*"serverVer":"[0-9]' "$work/desktop.log"
 
 stats="$(node "$here/desktop_png_stats.mjs" "$work/window.png")"

@@ -35,6 +35,7 @@ Result<void> runDesktop(App&) { return fail("jendela desktop tidak ada di build 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/open.hpp"
 #include "shell/desktop_bridge.hpp"
 #include "shell/page.hpp"
 
@@ -261,6 +262,13 @@ void servePage(WebKitURISchemeRequest* request, gpointer) {
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* d = static_cast<Desktop*>(data);
+    // The handler exists in every frame of whatever the view shows: answer only our own page.
+    const gchar* shown = d->view ? webkit_web_view_get_uri(d->view) : nullptr;
+    if (!shown || !isOwnPageAddress(shown)) {
+        d->probe.say(std::string("message-refused ") + (shown ? shown : ""));
+        webkit_script_message_reply_return_error_message(reply, "pesan ditolak: bukan dari halaman aplikasi");
+        return TRUE;
+    }
     gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
     std::string text = raw ? raw : "";
     g_free(raw);
@@ -280,6 +288,42 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
         });
     });
     return TRUE;
+}
+
+// ---- navigation policy ----------------------------------------------------------------------
+
+// Links, redirects, window.open and frames: the view stays on the program's own page; a web
+// address the user clicked opens in the system browser, everything else is refused. Returns true
+// when the navigation may load in the view.
+bool allowNavigation(Desktop* d, WebKitNavigationAction* action, bool newWindow) {
+    const gchar* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string uri = raw ? raw : "";
+    const Navigation what = navigationFor(uri, webkit_navigation_action_is_user_gesture(action));
+    // A new window is never made, not even for the own page: there is one window.
+    if (what == Navigation::Load && !newWindow) return true;
+    d->probe.say("navigation-refused " + uri);
+    if (what == Navigation::SystemBrowser) {
+        if (auto r = platform::openWithDesktop(uri); !r)
+            std::fprintf(stderr, "Error: alamat tidak bisa dibuka di browser: %s\n", r.error().msg.c_str());
+    }
+    return false;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (allowNavigation(static_cast<Desktop*>(data), action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// window.open reaches here without a policy decision: no second view is ever created.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    allowNavigation(static_cast<Desktop*>(data), action, true);
+    return nullptr;
 }
 
 // ---- window events --------------------------------------------------------------------------
@@ -320,6 +364,21 @@ try {
 } catch (e) {
   storage = "ERR " + e;
 }
+// Then try to leave the page every way a page can: each must be refused and the page stay.
+window.open("http://example.invalid/jendela-baru");
+const tab = document.createElement("a");
+tab.href = "http://example.invalid/tab-baru";
+tab.target = "_blank";
+document.body.appendChild(tab);
+tab.click();
+const frame = document.createElement("iframe");
+frame.src = "http://example.invalid/bingkai";
+frame.style.display = "none";
+document.body.appendChild(frame);
+const link = document.createElement("a");
+link.href = "http://example.invalid/tautan";
+document.body.appendChild(link);
+link.click();
 return JSON.stringify({ calls: ops.length, answered: ok, storage });
 )JS";
 
@@ -441,8 +500,12 @@ Result<void> runDesktop(App& app) {
     WebKitSettings* settings = webkit_web_view_get_settings(d.view);
     webkit_settings_set_enable_developer_extras(settings, std::getenv("KEL_DEVTOOLS") != nullptr);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // The probe's page check opens windows from script to show that the window policy refuses them.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, d.probe.on);
     gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
 
+    g_signal_connect(d.view, "decide-policy", G_CALLBACK(onDecidePolicy), &d);
+    g_signal_connect(d.view, "create", G_CALLBACK(onCreate), &d);
     g_signal_connect(d.view, "load-changed", G_CALLBACK(onLoadChanged), &d);
     g_signal_connect(d.view, "notify::title", G_CALLBACK(onTitleChanged), &d);
     g_signal_connect(d.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &d);

@@ -27,4 +27,12 @@ std::string answerPageMessage(App& app, const std::string& text, std::string* op
     }
 }
 
+bool isOwnPageAddress(std::string_view uri) { return uri.starts_with("kelantra://app/"); }
+
+Navigation navigationFor(std::string_view uri, bool userGesture) {
+    if (isOwnPageAddress(uri) || uri == "about:blank" || uri == "about:srcdoc") return Navigation::Load;
+    if (userGesture && (uri.starts_with("https://") || uri.starts_with("http://"))) return Navigation::SystemBrowser;
+    return Navigation::Refuse;
+}
+
 }  // namespace kel
