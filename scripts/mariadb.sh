@@ -4,7 +4,12 @@
 #                          socket, wait until it answers; prints the port (also kept in DIR/port)
 #   mariadb.sh stop DIR    stop the instance started in DIR
 #   mariadb.sh port DIR    the port of the running instance
+# MARIADB_PORT: start on this port instead of a free one (a server restarted after a crash keeps
+# its address).
 # MARIADB_EXTRA_ARGS: further server options, appended last (so they override the ones above).
+# The defaults suit test servers: the log is flushed once a second, not at every commit, so a
+# crash of the machine may lose the last second. The shop's own server (mariadb-bundled.sh)
+# overrides that.
 set -euo pipefail
 cmd="${1:-}"; dir="${2:-}"
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "pakai: mariadb.sh start|stop|port FOLDER" >&2; exit 2; }
@@ -33,7 +38,7 @@ start)
     "$installer" --no-defaults --auth-root-authentication-method=normal --datadir="$dir/data" \
       --skip-test-db "${userarg[@]}" >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
   fi
-  port="$(free_port)"
+  port="${MARIADB_PORT:-$(free_port)}"
   echo "$port" >"$dir/port"
   # Temporary tables and files stay in the instance's own folder: servers that share /tmp trip over
   # each other's files.

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "common/text.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "shell/provision_cmd.hpp"
@@ -124,6 +125,23 @@ ServerState stateOf(int port, const std::string& rootPassword = "") {
         s.shopDatabases = (*r)->i64(0);
     pool->close();
     return s;
+}
+
+TEST_F(ProvisionTest, ShopServerWritesEveryCommitToDisk) {
+    // A confirmed sale must survive a power cut: the log goes to disk at every commit and pages
+    // are written through the doublewrite buffer.
+    db::ConnParams p;
+    p.port = port_;
+    p.user = "root";
+    // Root is locked once a provisioning test has run; its password is then in the recovery file.
+    if (fs::exists(fs::path(mysqlRoot()) / "root-password.txt"))
+        p.password = trim(readFile(fs::path(mysqlRoot()) / "root-password.txt"));
+    auto pool = db::Pool::create(p);
+    auto row = pool->queryRow("SELECT @@innodb_flush_log_at_trx_commit, @@innodb_doublewrite");
+    pool->close();
+    ASSERT_TRUE(row && *row) << (row ? "no row" : row.error().msg);
+    EXPECT_EQ((*row)->i64(0), 1);
+    EXPECT_EQ((*row)->i64(1), 1);
 }
 
 TEST_F(ProvisionTest, RefusalsLeaveEverythingAlone) {
