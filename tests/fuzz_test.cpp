@@ -36,11 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
 constexpr const char* kToken = "token-fuzz";
 
 enum class Kind { Unknown, Text, Number, Integer, Boolean, Object, List };
@@ -248,8 +243,8 @@ private:
 };
 
 TEST(Fuzz, EveryOperationSurvivesHostileInput) {
-    const int seconds = envInt("KEL_FUZZ_SECONDS", 60);
-    const unsigned seed = static_cast<unsigned>(envInt("KEL_FUZZ_SEED", static_cast<int>(std::random_device{}())));
+    const int seconds = test::envInt("KEL_FUZZ_SECONDS", 60);
+    const unsigned seed = static_cast<unsigned>(test::envInt("KEL_FUZZ_SEED", static_cast<int>(std::random_device{}())));
     std::printf("[fuzz] %d detik, benih %u\n", seconds, seed);
 
     // A sandbox for everything the program might write to: its data folder, a home, temporary

@@ -1,8 +1,10 @@
-// What the numbered documents of purchasing share, checked once for each kind that has it: running
-// numbers that go on across days and past four digits, and a list that stops at its limit.
+// What the documents of purchasing share, checked once for each kind that has it: running numbers
+// that go on across days and past four digits, a list that stops at its limit, and the checks on
+// the quantities and prices of their lines.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 
 #include "purchasing_fixture.hpp"
@@ -103,6 +105,58 @@ TEST_P(Listing, StopsAtItsLimitNewestFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Purchasing, Listing, ::testing::Values(kPurchase, kSupplierReturn), kindName);
+
+// Purchases and returns carry quantities and prices from the page: a line no shop can have is
+// refused before anything is written, as is a physical count that is no number of goods.
+class DocumentLines : public test::PurchasingDB {};
+
+TEST_F(DocumentLines, ImpossibleLinesAreRefusedBeforeAnythingIsWritten) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double qty, harga;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"negative quantity", -5, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
+        {"zero quantity", 0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
+        {"2^31 pieces", 2147483648.0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
+        {"infinite quantity", inf, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
+        {"negative price", 1, -1000, "harga baris 2 harus angka 0 atau lebih"},
+        {"infinite price", 1, inf, "harga baris 2 harus angka 0 atau lebih"},
+    };
+    const auto rows = [&] {
+        return count("SELECT (SELECT COUNT(*) FROM pembelian) + (SELECT COUNT(*) FROM retur) + "
+                     "(SELECT COUNT(*) FROM mutasi_stok)");
+    };
+    const int64_t before = rows();
+    const double stock = stok("001234");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pb = CreatePurchase(*store, "SUP-0001", "Supplier",
+                                 {PurchaseItem{"001234", "Mi", "Pcs", 1000, 1}, PurchaseItem{"001235", "Teh", "Pcs", c.harga, c.qty}},
+                                 "", "", "");
+        ASSERT_FALSE(pb);
+        EXPECT_EQ(pb.error().msg, c.want);
+        for (const std::string tipe : {"PENJUALAN", "PEMBELIAN"}) {
+            auto rt = CreateRetur(*store, tipe, "", "", "", {ReturItem{"001234", "Mi", 1, 1000, 0}, ReturItem{"001235", "Teh", c.qty, c.harga, 0}});
+            ASSERT_FALSE(rt);
+            EXPECT_EQ(rt.error().msg, c.want);
+        }
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(stok("001234"), stock);
+
+    auto id = CreateOpname(*store, "GUDANG", "");
+    ASSERT_TRUE(id) << id.error().msg;
+    const int64_t line = count("SELECT id FROM opname_item WHERE opname_id = ? AND kode = '001234'", {*id});
+    for (double fisik : {-1.0, inf}) {
+        auto r = UpdateOpnameItem(*store, line, fisik);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, "stok fisik harus angka 0 atau lebih");
+    }
+    EXPECT_TRUE(UpdateOpnameItem(*store, line, 0));
+}
 
 }  // namespace
 }  // namespace kel

@@ -1,10 +1,16 @@
 // Checkout against the real database: numbering, payment terms, the rows one sale writes, stock and
-// ledger, points, and that a failing sale leaves nothing behind.
+// ledger, points, impossible carts refused, request keys, and that a failing sale leaves nothing
+// behind.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 #include "sales_fixture.hpp"
 #include "store/mutasi.hpp"
 #include "store/stok.hpp"
+#include "support/lossy_relay.hpp"
 
 namespace kel::test {
 namespace {
@@ -328,6 +334,140 @@ TEST_F(Checkout, LedgerListingFiltersAndLimits) {
     ASSERT_TRUE(all);
     EXPECT_EQ(all->size(), 200u);
     EXPECT_EQ(all->front().RefID, "PB-204");
+}
+
+// Carts no till can produce are refused before anything is written, each with its own message;
+// a cart whose amounts differ from the exact sums by less than a rupiah still goes through.
+TEST_F(Checkout, ImpossibleCartsAreRefusedBeforeAnythingIsWritten) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Transaction&)> change;  // applied to a cash cart of 2 × 1000 and 1 × 3000
+        std::string wantErr;                       // empty: the sale goes through
+    };
+    const std::vector<Case> cases = {
+        {"no lines", [](Transaction& t) { t.Items.clear(); t.Subtotal = t.TotalAkhir = 0; },
+         "keranjang kosong: belum ada barang untuk dibayar"},
+        {"negative quantity", [](Transaction& t) { t.Items[0].Qty = -5; },
+         "qty baris 1 harus bilangan bulat 1 sampai 1.000.000"},
+        {"zero quantity", [](Transaction& t) { t.Items[1].Qty = 0; },
+         "qty baris 2 harus bilangan bulat 1 sampai 1.000.000"},
+        {"quantity of 2^31", [](Transaction& t) { t.Items[0].Qty = int64_t(1) << 31; },
+         "qty baris 1 harus bilangan bulat 1 sampai 1.000.000"},
+        {"negative price", [](Transaction& t) { t.Items[1].Harga = -3000; }, "harga baris 2 harus angka 0 atau lebih"},
+        {"infinite price", [inf](Transaction& t) { t.Items[0].Harga = inf; }, "harga baris 1 harus angka 0 atau lebih"},
+        {"negative line discount", [](Transaction& t) { t.Items[0].Disc = -1; }, "diskon baris 1 harus angka 0 atau lebih"},
+        {"negative line total", [](Transaction& t) { t.Items[1].Total = -1; }, "total baris 2 harus angka 0 atau lebih"},
+        {"negative discount", [](Transaction& t) { t.Diskon = -500; t.TotalAkhir = 5500; },
+         "diskon harus angka 0 atau lebih"},
+        {"negative tax", [](Transaction& t) { t.PPN = -1; t.TotalAkhir = 4999; }, "PPN harus angka 0 atau lebih"},
+        {"negative points", [](Transaction& t) { t.PoinKeluar = -10; }, "poin keluar harus angka 0 atau lebih"},
+        {"subtotal not the sum of price × quantity", [](Transaction& t) { t.Subtotal = 4000; t.TotalAkhir = 4000; },
+         "subtotal Rp 4.000 tidak sama dengan jumlah harga × qty Rp 5.000"},
+        {"discount above the subtotal", [](Transaction& t) { t.Diskon = 6000; t.TotalAkhir = 0; },
+         "diskon Rp 6.000 melebihi subtotal Rp 5.000"},
+        {"grand total of 1 for a 5000 cart", [](Transaction& t) { t.TotalAkhir = 1; t.Bayar = 1; },
+         "total akhir Rp 1 tidak sama dengan subtotal − diskon + PPN = Rp 5.000"},
+        {"grand total without the tax", [](Transaction& t) { t.PPN = 550; },
+         "total akhir Rp 5.000 tidak sama dengan subtotal − diskon + PPN = Rp 5.550"},
+        {"infinite amount paid", [inf](Transaction& t) { t.Bayar = inf; }, "bayar harus angka"},
+        {"cash sale with a due date that is not a date", [](Transaction& t) { t.JatuhTempo = "besok"; },
+         "jatuh tempo harus tanggal YYYY-MM-DD yang sah"},
+        {"discount, tax and total that add up", [](Transaction& t) { t.Diskon = 500; t.PPN = 495; t.TotalAkhir = 4995; }, ""},
+        {"page rounding within a rupiah", [](Transaction& t) { t.PPN = 549.6; t.TotalAkhir = 5550; }, ""},
+        {"a quantity of a million", [](Transaction& t) {
+             t.Items[0].Qty = 1'000'000;
+             t.Items[0].Total = t.Subtotal = t.TotalAkhir = t.Bayar = 1'000'000'000 + 3000;
+         }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Traces before = traces();
+        const double stock = stok("001237");
+        Transaction t = cart({line("001237", 2, 1000), line("001238", 1, 3000)});
+        c.change(t);
+        auto r = PayAndPrint(*store, t);
+        if (c.wantErr.empty()) {
+            ASSERT_TRUE(r) << r.error().msg;
+            EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ?", {t.ID}), 1);
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, c.wantErr);
+        EXPECT_EQ(traces(), before);
+        EXPECT_EQ(stok("001237"), stock);
+    }
+}
+
+// A held cart carries the same lines: impossible quantities and amounts are refused there too.
+TEST_F(Checkout, HeldCartsRefuseImpossibleLines) {
+    Transaction t = cart({line("001237", 2)});
+    t.Items[0].Qty = -5;
+    auto r = HoldTransaction(*store, t);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg, "qty baris 1 harus bilangan bulat 1 sampai 1.000.000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hold"), 0);
+}
+
+// The connection dies just after the server committed the sale: the checkout looks the request key
+// up on a fresh connection and answers the stored sale; the till's retry of the same confirmation
+// is answered that sale again, and the sale is booked once.
+TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
+    test::LossyRelay relay(test::dbPort());
+    Config viaRelay;
+    viaRelay.DB = store->cfg();
+    viaRelay.DB.Host = "127.0.0.1";
+    viaRelay.DB.Port = relay.port();
+    auto till = OpenStore(viaRelay);
+    ASSERT_TRUE(till) << till.error().msg;
+    const double stock = stok("001237");
+
+    Transaction t = cart({line("001237", 2)});
+    t.KunciPermintaan = "a1b2c3d4e5f60718";
+    relay.loseNextCommitAnswer();
+    auto r = PayAndPrint(**till, t);
+    EXPECT_EQ(relay.lost(), 1) << "the relay did not lose the commit's answer";
+    ASSERT_TRUE(r) << r.error().msg;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE kunci_permintaan = ? AND id = ?", {*t.KunciPermintaan, t.ID}), 1);
+
+    const Traces once = traces();
+    Transaction retry = cart({line("001237", 2)});
+    retry.KunciPermintaan = t.KunciPermintaan;
+    ASSERT_TRUE(PayAndPrint(**till, retry));
+    EXPECT_EQ(retry.No, t.No);
+    EXPECT_EQ(retry.Waktu, t.Waktu);
+    EXPECT_EQ(traces(), once);
+    EXPECT_EQ(stok("001237"), stock - 2);
+    (void)(*till)->Close();
+
+    // Another confirmation (another key) is another sale; without a key every checkout books one.
+    Transaction other = cart({line("001237", 2)});
+    other.KunciPermintaan = "b1b2c3d4e5f60718";
+    ASSERT_TRUE(PayAndPrint(*store, other));
+    EXPECT_NE(other.No, t.No);
+    for (int i = 0; i < 2; ++i) {
+        Transaction plain = cart({line("001237", 1)});
+        ASSERT_TRUE(PayAndPrint(*store, plain));
+    }
+    EXPECT_EQ(stok("001237"), stock - 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE kunci_permintaan IS NULL"), 2);
+}
+
+TEST_F(Checkout, RequestKeysThatCannotBeStoredAreRefused) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true} /* as if none */, {std::string(65, 'k'), false}, {"ada spasi", false}, {"baris\nbaru", false},
+        {std::string(64, 'k'), true}, {"0f9e-8d7c_6b5a", true},
+    };
+    for (const auto& [key, ok] : cases) {
+        SCOPED_TRACE(key);
+        Transaction t = cart({line("001237", 1)});
+        t.KunciPermintaan = key;
+        auto r = PayAndPrint(*store, t);
+        EXPECT_EQ(bool(r), ok) << (r ? "" : r.error().msg);
+        if (!ok) {
+            EXPECT_EQ(r.error().msg, "kunci permintaan harus 1 sampai 64 huruf/angka tanpa spasi");
+        }
+    }
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     const Dispatcher ops = salesOps();
     ClockGuard clock(2024, 5, 1, 10, 20, 30);
 
-    // Checkout prints its receipt line, also when the sale fails.
+    // Checkout prints its receipt line for a stored sale only, with that sale's number.
     Transaction t = cart({line("001251", 2, 10000), line("001252", 1, 15000)}, 50000);
     t.Metode = "QRIS";
     StdoutCapture out;
@@ -231,9 +231,7 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     Transaction shortCash = cart({line("001251", 1, 10000)}, 9000);
     OpOutcome refused = ops.call(*env.app, "PayAndPrint", json::array({toJSON(shortCash)}));
     const std::string printed = out.finish();
-    EXPECT_EQ(printed,
-              "[CETAK STRUK] TRX-20240501-0001 total=35000 metode=QRIS\n"
-              "[CETAK STRUK] TRX-20240501-0002 total=10000 metode=TUNAI\n");
+    EXPECT_EQ(printed, "[CETAK STRUK] TRX-20240501-0001 total=35000 metode=QRIS\n");
     ASSERT_EQ(paid.status, 200) << paid.body;
     const json& r = paid.body["result"];
     std::vector<std::string> keys;
@@ -290,6 +288,7 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
          }},
         {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_EQ(j["id"], "HOLD-001"); }},
         {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_TRUE(j.is_null()); }},
+        // A sale already queued is not queued again.
         {"AntrekanTransaksi", json::array({r, json::array({111.0})}),
          [](const json& j) { EXPECT_TRUE(j.is_null()); }},
     };
@@ -304,12 +303,26 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
         ASSERT_TRUE(o.body.contains("result")) << o.body;
         c.check(o.body["result"]);
     }
-    // The manual queueing wrote a second row for the first sale, with the given purchase price.
-    auto rows = store->DB().query("SELECT payload FROM sync_outbox WHERE trx_id = 'TRX-20240501-0001' ORDER BY id");
+    const std::string outbox = "SELECT payload FROM sync_outbox WHERE trx_id = 'TRX-20240501-0001' ORDER BY id";
+    auto rows = store->DB().query(outbox);
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 2u);
-    EXPECT_EQ(json::parse((*rows)[1].str(0))["items"][0]["hargaBeli"], 111);
-    EXPECT_EQ(json::parse((*rows)[1].str(0))["items"][1]["hargaBeli"], 0);
+    EXPECT_EQ(rows->size(), 1u) << "one outbox row per sale";
+
+    // Once its row is gone, the sale is queued again, with the given purchase prices; a sale that
+    // does not exist is refused and queues nothing.
+    ASSERT_TRUE(store->DB().exec("DELETE FROM sync_outbox WHERE trx_id = 'TRX-20240501-0001'"));
+    EXPECT_EQ(ops.call(*env.app, "AntrekanTransaksi", json::array({r, json::array({111.0})})).body,
+              json({{"result", nullptr}}));
+    rows = store->DB().query(outbox);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(json::parse((*rows)[0].str(0))["items"][0]["hargaBeli"], 111);
+    EXPECT_EQ(json::parse((*rows)[0].str(0))["items"][1]["hargaBeli"], 0);
+    json unknown = r;
+    unknown["id"] = "TRX-19990101-0001";
+    EXPECT_EQ(ops.call(*env.app, "AntrekanTransaksi", json::array({unknown, json::array()})).body,
+              json({{"error", "transaksi TRX-19990101-0001 tidak ditemukan"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_outbox WHERE trx_id = 'TRX-19990101-0001'"), 0);
 }
 
 }  // namespace

@@ -12,11 +12,10 @@ namespace kel {
 void registerSalesOps(Dispatcher& d) {
     d.op("PayAndPrint", [](App& a, Transaction t) -> Result<Transaction> {
         KTRY_SET(auto s, a.db());
-        auto r = PayAndPrint(*s, t);
-        // The receipt line goes out whether or not the sale went through.
+        KTRY(PayAndPrint(*s, t));
+        // The receipt line, for a stored sale only and with that sale's own number.
         std::printf("[CETAK STRUK] %s total=%.0f metode=%s\n", t.No.c_str(), t.TotalAkhir, t.Metode.c_str());
         std::fflush(stdout);
-        if (!r) return fail(r.error());
         return t;
     });
 
@@ -31,10 +30,9 @@ void registerSalesOps(Dispatcher& d) {
 
     d.op("ListMutasi", fromStore(ListMutasi));
 
-    d.op("AntrekanTransaksi", [](App& a, Transaction t, std::vector<double> hargaBeli) {
-        auto s = a.db();
-        if (!s) return;  // without a store there is nowhere to queue
-        antrekanSinkronTransaksi(**s, hargaBeli, t);
+    d.op("AntrekanTransaksi", [](App& a, Transaction t, std::vector<double> hargaBeli) -> Result<void> {
+        KTRY_SET(auto s, a.db());
+        return antrekanSinkronTransaksi(*s, hargaBeli, t);
     });
 }
 

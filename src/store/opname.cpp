@@ -2,6 +2,7 @@
 
 #include "common/clock.hpp"
 #include "store/document.hpp"
+#include "store/periksa.hpp"
 
 namespace kel {
 
@@ -65,6 +66,7 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
 }
 
 Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
+    KTRY(periksaNominal(stokFisik, "stok fisik"));
     const std::string waktu = fmtDateTime(clock::now());
     auto r = documentTransaction<bool>(
         s.DB(),

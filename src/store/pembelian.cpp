@@ -9,6 +9,7 @@
 #include "common/format.hpp"
 #include "common/text.hpp"
 #include "store/document.hpp"
+#include "store/periksa.hpp"
 
 namespace kel {
 
@@ -115,6 +116,7 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
                                    const std::vector<PurchaseItem>& items, const std::string& catatan,
                                    const std::string& caraBayarIn, const std::string& jatuhTempoIn) {
     if (items.empty()) return fail("minimal satu item pembelian");
+    KTRY(periksaBarisDokumen(items));
     std::string caraBayar = upperASCII(trim(caraBayarIn));
     if (caraBayar.empty()) caraBayar = "TUNAI";
     if (caraBayar != "TUNAI" && caraBayar != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");

@@ -10,6 +10,7 @@
 #include "common/format.hpp"
 #include "common/text.hpp"
 #include "store/outbox.hpp"
+#include "store/periksa.hpp"
 #include "store/stok.hpp"
 
 namespace kel {
@@ -84,7 +85,45 @@ Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function
 // ---------------------------------------------------------------------------------------------
 // Checkout
 
+namespace {
+
+// The stored sale of a request key, as the checkout answered it; nothing when the key is not stored.
+template <class Q>
+Result<bool> storedSale(Q& q, const std::string& kunci, Transaction& t) {
+    KTRY_SET(auto row, q.queryRow("SELECT id, no, DATE_FORMAT(waktu, '%Y-%m-%d %H:%i:%s'), "
+                                  "DATE_FORMAT(tanggal, '%Y-%m-%d'), kembali, cara_bayar, COALESCE(pelanggan_nama, '') "
+                                  "FROM penjualan WHERE kunci_permintaan = ?",
+                                  {kunci}));
+    if (!row) return false;
+    t.ID = row->str(0);
+    t.No = row->str(1);
+    t.Waktu = row->str(2);
+    t.Tanggal = row->str(3);
+    t.Kembali = row->f64(4);
+    t.CaraBayar = row->str(5);
+    t.PelangganNama = row->str(6);
+    return true;
+}
+
+// An error of the client library (2000-2999) rather than of the server: the server's answer never
+// came, so what it did with the statement, a COMMIT included, is unknown.
+bool answerLost(const Error& e) { return e.code >= 2000 && e.code < 3000; }
+
+// A request key: printable ASCII without blanks, as long as its column allows.
+constexpr size_t kKunciMaks = 64;
+Result<void> periksaKunci(const std::string& k) {
+    const bool ok = k.size() <= kKunciMaks &&
+                    std::all_of(k.begin(), k.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    if (!ok) return fail(fmt::format("kunci permintaan harus 1 sampai {} huruf/angka tanpa spasi", kKunciMaks));
+    return {};
+}
+
+}  // namespace
+
 Result<void> PayAndPrint(Store& s, Transaction& t) {
+    KTRY(periksaKeranjangBayar(t));
+    if (t.KunciPermintaan && t.KunciPermintaan->empty()) t.KunciPermintaan.reset();  // an empty key is none
+    if (t.KunciPermintaan) KTRY(periksaKunci(*t.KunciPermintaan));
     auto& pool = s.DB();
     const TimePoint now = clock::now();
     const std::string hari = fmtDateCompact(now);
@@ -117,6 +156,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         dibayar = t.Bayar;
     }
     t.CaraBayar = cara;
+    if (!t.JatuhTempo.empty() && !isDateYMD(t.JatuhTempo)) return fail("jatuh tempo harus tanggal YYYY-MM-DD yang sah");
 
     // 7. A registered customer without a name on the cart gets the stored name.
     if (terdaftar && trim(t.PelangganNama).empty()) {
@@ -128,8 +168,15 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         t.JatuhTempo.empty() ? std::nullopt : std::optional<std::string>(t.JatuhTempo);
 
     bool numberTaken = false;
+    const Transaction asked = t;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
+        // A retry of a sale already stored: under the numbering lock no other till can be storing
+        // the same key now (and the unique index settles the first sales of an empty table).
+        if (t.KunciPermintaan) {
+            KTRY_SET(const bool stored, storedSale(tx, *t.KunciPermintaan, t));
+            if (stored) return {};
+        }
         // The number is drawn again under the numbering lock (runNumbered); a clash can then only
         // come from the first sales of an empty table, and is answered by running the sale again.
         KTRY_SET(int64_t seq, lastSaleSeq(tx));
@@ -138,10 +185,10 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         // 8. The sale.
         auto ins = tx.exec(
             "INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, pelanggan_id, pelanggan_nama, metode, "
-            "subtotal, diskon, ppn, total, bayar, kembali, status, cara_bayar, jatuh_tempo, dibayar) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'SELESAI',?,?,?)",
+            "subtotal, diskon, ppn, total, bayar, kembali, status, cara_bayar, jatuh_tempo, dibayar, kunci_permintaan) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'SELESAI',?,?,?,?)",
             {t.ID, t.No, t.Waktu, t.Tanggal, t.Kasir, t.Shift, pelangganId, t.PelangganNama, t.Metode, t.Subtotal,
-             t.Diskon, t.PPN, t.TotalAkhir, t.Bayar, t.Kembali, t.CaraBayar, jatuhTempo, dibayar});
+             t.Diskon, t.PPN, t.TotalAkhir, t.Bayar, t.Kembali, t.CaraBayar, jatuhTempo, dibayar, t.KunciPermintaan});
         if (!ins) {
             numberTaken = isDupEntry(ins);
             return fail(ins.error());
@@ -195,13 +242,22 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         KTRY(antrekanSinkronTx(tx, buildSyncTrx(t, hargaBeli)));
         return {};
     };
-    return runNumbered(pool, kSaleNumbering, run, numberTaken);
+    auto r = runNumbered(pool, kSaleNumbering, run, numberTaken);
+    if (r || !t.KunciPermintaan || !answerLost(r.error())) return r;
+    // The connection died, perhaps during the commit: the sale may be stored although no answer
+    // came. The key, looked up on a fresh connection, tells.
+    Transaction stored = asked;
+    auto found = storedSale(pool, *t.KunciPermintaan, stored);
+    if (!found || !*found) return r;
+    t = std::move(stored);
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Held carts
 
 Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
+    KTRY(periksaIsiKeranjang(in));
     std::string no;
     bool numberTaken = false;
     auto run = [&](db::Tx& tx) -> Result<void> {

@@ -50,6 +50,10 @@ struct Transaction {
     double Kembali = 0;
     std::string CaraBayar;   // TUNAI or KREDIT
     std::string JatuhTempo;  // YYYY-MM-DD for a credit sale
+    // A random text the page makes once per payment confirmation and sends again when it retries
+    // that confirmation: a checkout whose key is already stored answers that sale instead of
+    // booking a second one.
+    std::optional<std::string> KunciPermintaan;
     KEL_FIELDS(Transaction, F("id", &Transaction::ID), F("no", &Transaction::No), F("waktu", &Transaction::Waktu),
                F("tanggal", &Transaction::Tanggal), F("kasir", &Transaction::Kasir), F("shift", &Transaction::Shift),
                F("pelangganNama", &Transaction::PelangganNama), FO("pelangganId", &Transaction::PelangganID),
@@ -58,7 +62,8 @@ struct Transaction {
                F("subtotal", &Transaction::Subtotal), F("diskon", &Transaction::Diskon), F("ppn", &Transaction::PPN),
                F("totalAkhir", &Transaction::TotalAkhir), F("metode", &Transaction::Metode),
                F("bayar", &Transaction::Bayar), F("kembali", &Transaction::Kembali),
-               F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo))
+               F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo),
+               FO("kunciPermintaan", &Transaction::KunciPermintaan))
 };
 
 struct SaleRow {
@@ -144,9 +149,11 @@ struct SaleDetail {
                F("dibayar", &SaleDetail::Dibayar), F("sisa", &SaleDetail::Sisa), F("riwayat", &SaleDetail::Riwayat))
 };
 
-// Checkout. On success `t` is the completed sale (ID, No, Waktu, Tanggal, Kembali, CaraBayar set,
-// PelangganNama possibly filled in). On failure `t` is as far as it got (its number is set) and
-// nothing is stored. The sale, its lines, the down payment, every stock change and ledger row, the
+// Checkout. The cart is checked first (lines, quantities, amounts that add up; see periksa.hpp).
+// On success `t` is the completed sale (ID, No, Waktu, Tanggal, Kembali, CaraBayar set,
+// PelangganNama possibly filled in). On failure nothing is stored. A cart with a request key
+// already stored is answered with that sale, unchanged; when the connection is lost so that the
+// commit's outcome is unknown, the key is looked up on a fresh connection before answering. The sale, its lines, the down payment, every stock change and ledger row, the
 // points and the sale's sync-outbox row are one transaction; a deadlock, a lock-wait time-out or a
 // number taken by another till at the same moment runs the whole sale again.
 Result<void> PayAndPrint(Store& s, Transaction& t);

@@ -2,6 +2,7 @@
 
 #include "common/clock.hpp"
 #include "store/document.hpp"
+#include "store/periksa.hpp"
 
 namespace kel {
 
@@ -51,6 +52,7 @@ Result<std::optional<ReturDetail>> GetReturDetail(Store& s, const std::string& i
 Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::string& refId, const std::string& kasir,
                                 const std::string& alasan, const std::vector<ReturItem>& items) {
     if (items.empty()) return fail("minimal satu item retur");
+    KTRY(periksaBarisDokumen(items));
     double total = 0;
     for (const auto& it : items) total += it.Harga * it.Qty;
     // Goods sent back to the supplier leave the shop; goods a customer brings back come in.

@@ -86,6 +86,9 @@ const Upgrade kUpgrades[] = {
     {"penjualan", "cara_bayar", "ALTER TABLE penjualan ADD COLUMN cara_bayar VARCHAR(10) NOT NULL DEFAULT 'TUNAI'"},
     {"penjualan", "jatuh_tempo", "ALTER TABLE penjualan ADD COLUMN jatuh_tempo DATE NULL, ADD INDEX idx_penjualan_jatempo (jatuh_tempo)"},
     {"penjualan", "dibayar", "ALTER TABLE penjualan ADD COLUMN dibayar DOUBLE NOT NULL DEFAULT 0"},
+    // The request key of a checkout, once per sale (NULL for sales without one).
+    {"penjualan", "kunci_permintaan",
+     "ALTER TABLE penjualan ADD COLUMN kunci_permintaan VARCHAR(64) NULL, ADD UNIQUE INDEX uq_penjualan_kunci (kunci_permintaan)"},
 };
 
 struct ExtraIndex {

@@ -12,6 +12,9 @@ namespace kel::test {
 // A loopback port nobody listens on at the moment of asking.
 int freeLoopbackPort();
 
+// A whole-number environment variable (the long forms' durations and seeds), or `fallback`.
+int envInt(const char* name, int fallback);
+
 class ServedProgram {
 public:
     struct Options {
