@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -191,15 +193,42 @@ TEST(App, SettingsTitleAndTaxRate) {
     ASSERT_TRUE(app.SetSetting("nama_toko", ""));
     EXPECT_EQ(win.titles.back(), "Kelantra v" KEL_VERSION " \u2014 KELANTRA");
 
-    const std::pair<double, const char*> rates[] = {{0.11, "0.11"}, {0.1, "0.1"}, {12, "12"}};
+    const std::pair<double, const char*> rates[] = {{0.11, "0.11"}, {0.1, "0.1"}, {0, "0"}, {1, "1"}};
     for (const auto& [rate, text] : rates) {
         ASSERT_TRUE(app.SetPPNRate(rate));
         EXPECT_EQ(app.GetSetting("ppn_rate"), text);
         EXPECT_DOUBLE_EQ(app.GetSession().PPNRate, rate);
     }
+    // A rate is 0 to 1 (11 % is 0.11): anything else is refused and the stored rate stays.
+    for (double wrong : {-5.0, -0.01, 1.01, 12.0, 1e308, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(wrong);
+        auto r = app.SetPPNRate(wrong);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, "tarif PPN harus antara 0 dan 1 (contoh: 0.11 untuk 11%)");
+        EXPECT_EQ(app.GetSetting("ppn_rate"), "1");
+    }
     ASSERT_TRUE(app.SetSetting("ppn_rate", "abc"));
     EXPECT_DOUBLE_EQ(app.GetSession().PPNRate, 0.11);
     EXPECT_EQ(app.GetVersi(), KEL_VERSION);
+}
+
+TEST(App, SyncKeyTravelsMaskedAndTheMaskKeepsIt) {
+    AppEnv e("secret");
+    App app;
+    EXPECT_EQ(app.GetSetting("sync_token"), "") << "no key yet: nothing to mask";
+    ASSERT_TRUE(app.SetSetting("sync_token", "kunci-rahasia-123"));
+    EXPECT_EQ(app.GetSetting("sync_token"), "••••••");
+    ASSERT_TRUE(app.SetSetting("sync_token", "••••••"));  // the settings screen saves what it was shown
+    auto db = app.db();
+    ASSERT_TRUE(db);
+    EXPECT_EQ((*db)->Setting("sync_token"), "kunci-rahasia-123");
+    ASSERT_TRUE(app.SetSetting("sync_token", "kunci-baru"));
+    EXPECT_EQ((*db)->Setting("sync_token"), "kunci-baru");
+    ASSERT_TRUE(app.SetSetting("sync_token", ""));
+    EXPECT_EQ((*db)->Setting("sync_token"), "");
+    ASSERT_TRUE(app.SetSetting("alamat", "••••••"));  // other settings are not secrets
+    EXPECT_EQ(app.GetSetting("alamat"), "••••••");
 }
 
 TEST(App, LogoChecksSizeAndType) {
@@ -208,23 +237,32 @@ TEST(App, LogoChecksSizeAndType) {
     RecordingWindow win;
     app.startup(&win);
 
+    const std::string png = "\x89PNG\r\n\x1a\n", jpeg = "\xff\xd8\xff\xe0";
     struct Case {
         const char* name;
+        std::string head;        // the file's first bytes; the rest is filler up to `size`
         size_t size;
-        const char* wantPrefix;  // nullptr: refused as too large
+        const char* wantPrefix;  // nullptr: refused with wantErr
+        const char* wantErr;
     };
     const Case cases[] = {
-        {"logo.png", 524288, "data:image/png;base64,"},
-        {"logo.png", 524289, nullptr},
-        {"LOGO.JPEG", 10, "data:image/jpeg;base64,"},
-        {"foto.jpg", 10, "data:image/jpeg;base64,"},
-        {"tanpa_ekstensi", 10, "data:image/png;base64,"},
-        {"folder.jpg/gambar", 10, "data:image/png;base64,"},
-        {"logo.gif", 10, "data:image/png;base64,"},
+        {"logo.png", png, 524288, "data:image/png;base64,", nullptr},
+        {"logo.png", png, 524289, nullptr, "file kebesaran (maks 512 KB)"},
+        {"LOGO.JPEG", jpeg, 10, "data:image/jpeg;base64,", nullptr},
+        {"foto.jpg", jpeg, 10, "data:image/jpeg;base64,", nullptr},
+        {"tanpa_ekstensi", png, 10, "data:image/png;base64,", nullptr},
+        {"folder.jpg/gambar", jpeg, 10, "data:image/jpeg;base64,", nullptr},
+        {"png-bernama.jpg", png, 10, "data:image/png;base64,", nullptr},
+        {"logo.gif", "GIF89a", 10, nullptr, "file logo harus gambar PNG atau JPG"},
+        {"halaman.png", "<svg onload=alert(1)>", 30, nullptr, "file logo harus gambar PNG atau JPG"},
+        {"kosong.png", "", 0, nullptr, "file logo harus gambar PNG atau JPG"},
+        {"terpotong.png", "\x89PNG", 4, nullptr, "file logo harus gambar PNG atau JPG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
-        const std::string bytes(c.size, '\x7f');
+        std::string bytes = c.head;
+        bytes.resize(std::max(c.size, bytes.size()), '\x7f');
+        const std::string before = app.GetSession().LogoToko;
         auto viaUpload = app.UnggahLogo(c.name, base64Encode(bytes));
         fs::path file = e.dir.path() / "pick";
         fs::create_directories(file);
@@ -239,7 +277,8 @@ TEST(App, LogoChecksSizeAndType) {
         for (const auto* r : {&viaUpload, &viaDialog}) {
             if (!c.wantPrefix) {
                 ASSERT_FALSE(*r);
-                EXPECT_EQ(r->error().msg, "file kebesaran (maks 512 KB)");
+                EXPECT_EQ(r->error().msg, c.wantErr);
+                EXPECT_EQ(app.GetSession().LogoToko, before);
                 continue;
             }
             ASSERT_TRUE(*r) << r->error().msg;

@@ -277,7 +277,7 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
         {"SavePelanggan", {{"error", "kode & nama pelanggan wajib diisi"}}},
         {"SaveSupplier", {{"error", "kode & nama supplier wajib diisi"}}},
         {"SaveUser", {{"error", "username & nama wajib diisi"}}},
-        {"AntrekanTransaksi", {{"result", nullptr}}},
+        {"UnggahLogo", {{"error", "file logo harus gambar PNG atau JPG"}}},
         {"ListBackups", noRows},
         {"RestoreDB", {{"error", "hanya backup .sql milik aplikasi yang boleh di-restore"}}},
         {"ListFileLaporan", noRows},

@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -136,20 +137,36 @@ void App::perbaruiJudul() {
     ctx_->setTitle("Kelantra v" + versi() + " \u2014 " + nama);
 }
 
+namespace {
+
+// Settings that are secrets (the sync server's key) travel to the page masked, as the database
+// password does; the mask sent back means "keep the stored value".
+constexpr const char* kSecretMask = "••••••";
+bool isSecretSetting(const std::string& key) { return key == "sync_token"; }
+
+}  // namespace
+
 std::string App::GetSetting(const std::string& key) {
     auto st = db();
     if (!st) return {};
-    return (*st)->Setting(key);
+    std::string v = (*st)->Setting(key);
+    if (isSecretSetting(key) && !v.empty()) return kSecretMask;
+    return v;
 }
 
 Result<void> App::SetSetting(const std::string& key, const std::string& value) {
     KTRY_SET(auto st, db());
+    if (isSecretSetting(key) && value == kSecretMask) return {};
     KTRY(st->SetSetting(key, value));
     if (key == "nama_toko") perbaruiJudul();
     return {};
 }
 
-Result<void> App::SetPPNRate(double rate) { return SetSetting("ppn_rate", shortestDecimal(rate)); }
+Result<void> App::SetPPNRate(double rate) {
+    // A rate, not a percentage: 0.11 is 11 %. 0 (no tax) is a rate too.
+    if (!std::isfinite(rate) || rate < 0 || rate > 1) return fail("tarif PPN harus antara 0 dan 1 (contoh: 0.11 untuk 11%)");
+    return SetSetting("ppn_rate", shortestDecimal(rate));
+}
 
 Result<std::string> App::PilihLogo() {
     if (!ctx_) return fail("tidak ada file dipilih");
@@ -160,22 +177,22 @@ Result<std::string> App::PilihLogo() {
     std::stringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return fail(fmt::format("gagal membaca file: read {}: {}", path, std::strerror(errno)));
-    return storeLogo(path, ss.str());
+    return storeLogo(ss.str());
 }
 
-Result<std::string> App::UnggahLogo(const std::string& fileName, const std::string& base64Data) {
+Result<std::string> App::UnggahLogo(const std::string& /*fileName*/, const std::string& base64Data) {
     auto bytes = base64Decode(base64Data);
     if (!bytes) return fail("gagal membaca file: isi file bukan Base64 yang sah");
-    return storeLogo(fileName, *bytes);
+    return storeLogo(*bytes);
 }
 
-Result<std::string> App::storeLogo(const std::string& fileName, const std::string& bytes) {
+Result<std::string> App::storeLogo(const std::string& bytes) {
+    // The picture's own first bytes say what it is, whatever its file name claims.
     if (bytes.size() > 524288) return fail("file kebesaran (maks 512 KB)");
-    std::string ext;
-    if (auto dot = fileName.rfind('.');
-        dot != std::string::npos && fileName.find_first_of("/\\", dot) == std::string::npos)
-        ext = lowerASCII(fileName.substr(dot));
-    const std::string media = (ext == ".jpg" || ext == ".jpeg") ? "image/jpeg" : "image/png";
+    std::string media;
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) media = "image/png";
+    else if (bytes.starts_with("\xff\xd8\xff")) media = "image/jpeg";
+    else return fail("file logo harus gambar PNG atau JPG");
     std::string url = "data:" + media + ";base64," + base64Encode(bytes);
     KTRY_SET(auto st, db());
     KTRY(st->SetSetting("logo_toko", url));

@@ -87,7 +87,7 @@ public:
 
 private:
     void perbaruiJudul();
-    Result<std::string> storeLogo(const std::string& fileName, const std::string& bytes);
+    Result<std::string> storeLogo(const std::string& bytes);
     Config applyDBValues(const std::string& host, int port, const std::string& user, const std::string& password,
                          const std::string& database, bool clearPassword);
 
