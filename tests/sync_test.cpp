@@ -383,6 +383,75 @@ TEST(SyncStart, NoStoreAtStartMeansNoBackgroundTask) {
     EXPECT_EQ(toJSON(status), toJSON(StatusSinkron{.Serial = serialSinkron()}));
 }
 
+// Only http and https reach the network: a local file, gopher, dict or ftp address is refused when
+// it is saved and when it is tested, and one already stored is never opened by a sync.
+TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
+    test::TempDir dir;
+    const std::string secret = (dir.path() / "rahasia.txt").string();
+    {
+        std::ofstream f(secret);
+        f << "ISI-RAHASIA";
+    }
+    test::FakeSyncServer srv;
+    useServer(srv.url(), "kunci-awal");
+    queue(1, 1);
+    const std::string wrongScheme = "alamat server sinkron harus diawali http:// atau https://";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"file://" + secret + "#", wrongScheme},
+        {"FILE://" + secret + "#", wrongScheme},
+        {"file:///etc/shadow#", wrongScheme},
+        {"gopher://127.0.0.1:" + std::to_string(srv.port()) + "/_GET", wrongScheme},
+        {"dict://127.0.0.1:11211/stat", wrongScheme},
+        {"ftp://127.0.0.1/berkas", wrongScheme},
+        {"127.0.0.1:" + std::to_string(srv.port()), wrongScheme},
+        {"javascript:alert(1)", wrongScheme},
+        {"http://", "alamat server sinkron tidak punya nama host"},
+        {"https:///api", "alamat server sinkron tidak punya nama host"},
+    };
+    for (const auto& [url, want] : cases) {
+        SCOPED_TRACE(url);
+        auto saved = SetServerSync(*store, url, "kunci-lain");
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().msg, want);
+        EXPECT_EQ(store->Setting("sync_server_url"), srv.url()) << "the stored address stays";
+        EXPECT_EQ(store->Setting("sync_token"), "kunci-awal");
+        auto tested = CekKoneksiServer(*store, url, "kunci-lain");
+        ASSERT_FALSE(tested);
+        EXPECT_EQ(tested.error().msg, want);
+
+        // An address stored some other way (an older version, the settings table) is not used.
+        ASSERT_TRUE(store->SetSetting("sync_server_url", url));
+        auto [st, msg] = SinkronkanSekarang(app->storeSource());
+        EXPECT_EQ(msg, "Gagal: " + want);
+        EXPECT_EQ(msg.find("ISI-RAHASIA"), std::string::npos);
+        ASSERT_TRUE(store->SetSetting("sync_server_url", srv.url()));
+    }
+    EXPECT_TRUE(srv.requests().empty());
+    EXPECT_EQ(count("terkirim IS NULL"), 1);
+    ASSERT_TRUE(SetServerSync(*store, "", "kunci-awal")) << "an empty address turns sending off";
+}
+
+// The key travels in a header: over plain http to another machine anyone on the way can read it.
+TEST(SyncAddress, PlainHttpBeyondThisMachineIsWarnedAbout) {
+    const std::string warning =
+        "Peringatan: alamat http:// tidak terenkripsi, API key terkirim terbuka di jaringan. Pakai https://.";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://sync.tokoku.id", true},
+        {"HTTP://192.168.1.20:8080/", true},
+        {"http://127.0.0.1.evil.example", true},  // a name that only begins like loopback
+        {"http://localhost.evil.example:9000", true},
+        {"http://127.0.0.1@sync.tokoku.id", true},
+        {"https://sync.tokoku.id", false},
+        {"http://127.0.0.1:9000", false},
+        {"http://localhost:9000/api", false},
+        {"http://[::1]:9000", false},
+    };
+    for (const auto& [url, warned] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(peringatanAlamat(url), warned ? warning : "");
+    }
+}
+
 TEST_F(SyncTest, BridgeOperations) {
     test::FakeSyncServer srv;
     const auto& ops = operations();

@@ -20,6 +20,46 @@ const char* const kPesanTokenKosong = "API key sinkron belum diisi (pengaturan s
 
 namespace {
 
+// The address split at "://" and its host (without user, port or path), in lower case.
+struct Alamat {
+    std::string skema, host;
+};
+Alamat uraiAlamat(const std::string& url) {
+    const std::string b = lowerASCII(trim(url));
+    Alamat a;
+    const size_t sep = b.find("://");
+    if (sep == std::string::npos) return a;
+    a.skema = b.substr(0, sep);
+    std::string auth = b.substr(sep + 3, b.find_first_of("/?#", sep + 3) - (sep + 3));
+    if (auto at = auth.rfind('@'); at != std::string::npos) auth.erase(0, at + 1);
+    if (auth.starts_with("[")) {
+        a.host = auth.substr(0, auth.find(']') + 1);
+    } else {
+        a.host = auth.substr(0, auth.find(':'));
+    }
+    return a;
+}
+
+}  // namespace
+
+Result<void> periksaAlamatServer(const std::string& url) {
+    const Alamat a = uraiAlamat(url);
+    if (a.skema != "http" && a.skema != "https")
+        return fail("alamat server sinkron harus diawali http:// atau https://");
+    if (a.host.empty()) return fail("alamat server sinkron tidak punya nama host");
+    return {};
+}
+
+std::string peringatanAlamat(const std::string& url) {
+    const Alamat a = uraiAlamat(url);
+    const bool ipv4Loopback = a.host.starts_with("127.") && a.host.find_first_not_of("0123456789.") == std::string::npos;
+    const bool loopback = a.host == "localhost" || a.host == "[::1]" || ipv4Loopback;
+    if (a.skema != "http" || loopback) return "";
+    return "Peringatan: alamat http:// tidak terenkripsi, API key terkirim terbuka di jaringan. Pakai https://.";
+}
+
+namespace {
+
 constexpr size_t kBatasBalasanKirim = 1u << 20;  // 1 MiB
 constexpr size_t kBatasBalasanPing = 64u << 10;   // 64 KiB
 constexpr int kBatasBatch = 200;
@@ -60,8 +100,10 @@ size_t collectBody(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
-// One request with a fresh client. Certificate checks, proxies and redirects stay libcurl's
-// defaults. Nothing is logged (the API key travels in a header).
+// One request with a fresh client. Certificate checks and proxies stay libcurl's defaults;
+// redirects are not followed, and only http and https are spoken (for the request and for any
+// redirect), so an address can never make the client read a local file or talk another protocol.
+// Nothing is logged (the API key travels in a header).
 Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::string>& headers, const std::string* postBody,
                             std::chrono::milliseconds timeout, size_t limit) {
     static std::once_flag once;
@@ -77,6 +119,9 @@ Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::strin
     BodySink sink{&ans.body, limit};
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list);
@@ -181,6 +226,7 @@ Result<std::pair<int, syncRespons>> KirimKeServer(Store&, const std::string& url
                                                   const std::vector<syncTrx>& trx,
                                                   const std::vector<syncStokItem>& stok) {
     if (trim(url).empty()) return fail("server URL belum diisi");
+    KTRY(periksaAlamatServer(url));
     if (trim(key).empty()) return fail(kPesanTokenKosong);
     if (trx.empty() && stok.empty()) return std::pair<int, syncRespons>{0, syncRespons{}};
     const std::string dev = serialSinkron();
@@ -247,6 +293,7 @@ Result<void> FlushStok(Store& s, const std::string& url, const std::string& key)
 
 Result<std::string> CekKoneksiServer(Store&, const std::string& url, const std::string& key) {
     if (trim(url).empty()) return fail("server URL belum diisi");
+    KTRY(periksaAlamatServer(url));
     auto ans = httpCall(baseURL(url) + "/api/v1/ping", {"X-API-Key: " + key}, nullptr, syncTimings().ping,
                         kBatasBalasanPing);
     if (!ans) return fail(wrap("gagal menghubungi server", ans.error()));
@@ -256,7 +303,9 @@ Result<std::string> CekKoneksiServer(Store&, const std::string& url, const std::
         if (!j.is_object() || (j.contains("waktu") && !j["waktu"].is_string()) ||
             (j.contains("ok") && !j["ok"].is_boolean()))
             return fail("balasan server tidak bisa dibaca");
-        return "Server hidup (" + j.value("waktu", std::string()) + ")";
+        std::string hidup = "Server hidup (" + j.value("waktu", std::string()) + ")";
+        if (auto p = peringatanAlamat(url); !p.empty()) hidup += ". " + p;
+        return hidup;
     } catch (const std::exception&) {
         return fail("balasan server tidak bisa dibaca");
     }
@@ -323,6 +372,7 @@ StatusSinkron GetStatusSinkron(const StoreSource& source) {
 }
 
 Result<void> SetServerSync(Store& s, const std::string& url, const std::string& key) {
+    if (!trim(url).empty()) KTRY(periksaAlamatServer(url));  // an empty address turns sending off
     KTRY(s.SetSetting("sync_server_url", url));
     KTRY(s.SetSetting("sync_token", key));
     return {};

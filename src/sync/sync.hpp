@@ -90,7 +90,14 @@ std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const 
 Result<void> FlushStok(Store& s, const std::string& url, const std::string& key);
 Result<std::string> CekKoneksiServer(Store& s, const std::string& url, const std::string& key);
 
-// The server address and API key used from now on.
+// An address the client may use: http:// or https:// with a host; anything else (file://,
+// gopher://, ...) is refused with a message for the user.
+Result<void> periksaAlamatServer(const std::string& url);
+// A warning for an address over which the API key would travel unencrypted beyond this machine
+// (http:// to a host that is not loopback); "" otherwise.
+std::string peringatanAlamat(const std::string& url);
+
+// The server address (checked as above; empty turns sending off) and API key used from now on.
 Result<void> SetServerSync(Store& s, const std::string& url, const std::string& key);
 
 // Operations on the current store, whichever it is at the time (see StoreSource).
