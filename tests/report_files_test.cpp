@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 #include "app/operations.hpp"
@@ -174,6 +176,40 @@ TEST_F(ReportFiles, ExportFileNames) {
     ASSERT_TRUE(p) << p.error().msg;
     EXPECT_EQ(*p, (data.path() / "laporan" / "Laporan_20250305-143012.pdf").string());
     EXPECT_TRUE(fs::is_directory(data.path() / "laporan"));
+}
+
+// Eight exporters in the same second: each gets a file of its own, whole, none overwritten.
+TEST_F(ReportFiles, ExportsInTheSameSecondGetFilesOfTheirOwn) {
+    test::ClockGuard clk(2025, 3, 5, 14, 30, 12);
+    const Dokumen d = doc("terlaris");
+    std::vector<Result<std::string>> got(8, fail(""));
+    std::vector<std::thread> th;
+    for (size_t i = 0; i < got.size(); ++i)
+        th.emplace_back([&, i] { got[i] = i % 2 ? eksporExcel(d) : eksporPDF(d); });
+    for (auto& t : th) t.join();
+    std::set<std::string> paths;
+    for (const auto& r : got) {
+        ASSERT_TRUE(r) << r.error().msg;
+        paths.insert(*r);
+        if (r->ends_with(".pdf")) EXPECT_EQ(pdfPages(*r), 1) << *r;
+        else EXPECT_GT(fs::file_size(*r), 800u) << *r;
+    }
+    EXPECT_EQ(paths.size(), got.size());
+    EXPECT_TRUE(paths.count((data.path() / "laporan" / "Produk-Terlaris_20250305-143012.pdf").string()));
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(data.path() / "laporan")) files += e.is_regular_file();
+    EXPECT_EQ(files, got.size()) << "no temporary file is left";
+}
+
+TEST_F(ReportFiles, DatesThatAreNotDatesAreRefusedBeforeRendering) {
+    for (const std::string& bad : {std::string(100000, '9'), std::string("2025-02-30"), std::string("kemarin")}) {
+        for (int dariOrSampai = 0; dariOrSampai < 2; ++dariOrSampai) {
+            auto d = buildDokumen(s(), "laporan-penjualan", dariOrSampai ? "2025-01-01" : bad, dariOrSampai ? bad : "", 2);
+            ASSERT_FALSE(d);
+            EXPECT_EQ(d.error().msg, "tanggal laporan harus YYYY-MM-DD yang sah");
+        }
+    }
+    EXPECT_FALSE(fs::exists(data.path() / "laporan"));
 }
 
 TEST_F(ReportFiles, PdfOfEachKind) {

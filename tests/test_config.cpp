@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.hpp"
 #include "store/config.hpp"
 #include "support/test_db.hpp"
 
@@ -155,6 +156,27 @@ TEST(Config, SaveReplacesAtomicallyWithOwnerOnlyMode) {
     EXPECT_EQ(back.DB.Password, "s3cret");
     EXPECT_EQ(back.DB.Charset, "utf8mb4");
     EXPECT_EQ(back.Printer, "EPSON TM-T82");
+}
+
+// Backups and reports hold the shop's data and the sync key: their folders are owner-only, also
+// one that an older version made open to everybody.
+TEST(Config, PrivateFoldersAreOwnerOnly) {
+    test::TempDir dir;
+    const fs::path fresh = dir.path() / "data" / "backup";
+    const fs::path older = dir.path() / "data" / "laporan";
+    fs::create_directories(older);
+    ::chmod(older.c_str(), 0755);
+    for (const fs::path& p : {fresh, older}) {
+        SCOPED_TRACE(p.string());
+        ASSERT_TRUE(platform::makePrivateDir(p.string()));
+        struct stat st{};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    const fs::path file = dir.path() / "berkas";
+    std::ofstream(file) << "x";
+    auto r = platform::makePrivateDir(file.string());
+    ASSERT_FALSE(r);
 }
 
 TEST(Config, FailedSaveNamesTheFolderAndLeavesNothing) {

@@ -255,6 +255,38 @@ TEST(Store, SettingsReadAndWrite) {
     test::dropDatabase(name);
 }
 
+// The character set is spliced into CREATE DATABASE and the name reaches the MySQL tools as an
+// argument: only known character sets, and no name that reads as an option.
+TEST(Store, UnknownCharsetsAndOptionLikeNamesAreRefusedBeforeConnecting) {
+    struct Case {
+        const char* name;
+        std::string charset, database, want;  // want empty: opens
+    };
+    const std::vector<Case> cases = {
+        {"SQL after the charset", "utf8mb4 COLLATE utf8mb4_bin; DROP DATABASE mysql; --", "",
+         "charset database \"utf8mb4 COLLATE utf8mb4_bin; DROP DATABASE mysql; --\" tidak dikenal: pakai utf8mb4"},
+        {"a charset without unicode collations", "latin1", "", "charset database \"latin1\" tidak dikenal: pakai utf8mb4"},
+        {"a name that is an option", "utf8mb4", "--all-databases", "nama database tidak boleh diawali tanda \"-\""},
+        {"utf8mb3", "utf8mb3", "", ""},
+        {"empty means utf8mb4", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config cfg = test::freshConfig("cs");
+        cfg.DB.Charset = c.charset;
+        if (!c.database.empty()) cfg.DB.Database = c.database;
+        auto s = OpenStore(cfg);
+        if (c.want.empty()) {
+            ASSERT_TRUE(s) << s.error().msg;
+            (void)(*s)->Close();
+            test::dropDatabase(cfg.DB.Database);
+            continue;
+        }
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().msg, c.want);
+    }
+}
+
 TEST(Store, UnreachableServerNamesHostPortAndUser) {
     Config c = test::freshConfig("down");
     c.DB.Port = 1;  // nothing listens there

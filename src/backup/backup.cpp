@@ -52,14 +52,14 @@ std::string toolFailure(const platform::ProcessOutcome& o) {
 
 // The backup procedure on a given configuration (shared by BackupDB and the safety backup).
 Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
+    KTRY(periksaDBConfig(cfg.DB));
     KTRY_SET(auto store, source());
     KTRY_WRAP(store->ServerVersion(), "koneksi database gagal");
     KTRY_SET(std::string tool, cariMySQLTool(kMysqldumpTool));
 
     const std::string dir = backupDir();
+    if (auto r = platform::makePrivateDir(dir); !r) return fail(wrap("tidak bisa membuat folder backup", r.error()));
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail(fmt::format("tidak bisa membuat folder backup: {}", ec.message()));
     auto file = namaBackupBaru(dir);
     if (!file) return fail(wrap("tidak bisa mencadangkan file backup", file.error()));
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -78,6 +79,15 @@ Result<Fd> createPrivateFile(const std::string& path) {
     Fd fd{::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)};
     if (!fd) return fail(errnoText(errno));
     return fd;
+}
+
+Result<void> makePrivateDir(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return fail(ec.message());
+    if (!std::filesystem::is_directory(path, ec)) return fail("bukan folder: " + path);
+    if (::chmod(path.c_str(), 0700) != 0) return fail(errnoText(errno));
+    return {};
 }
 
 Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data) {

@@ -22,6 +22,11 @@ Result<Fd> createPrivateFile(const std::string& path);
 // is removed and the error names the step and the path ("write PATH: TEXT").
 Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data);
 
+// Creates the folder (and its parents) and makes the folder itself readable only by its owner, also
+// when it already existed: backups and reports hold the shop's data and the sync key. The error is
+// the system's text alone.
+Result<void> makePrivateDir(const std::string& path);
+
 // Environment variable by name, matched without regard to letter case (as on Windows); an exact
 // match wins. nullopt when the variable does not exist (an empty value is returned as "").
 std::optional<std::string> getenvCI(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
 #include "store/wilayah_analisa.hpp"
@@ -103,6 +104,8 @@ std::vector<BagianDok> bagianPenjualan(const std::string& /*dari*/, const std::s
 
 Result<Dokumen> buildDokumen(Store& s, const std::string& jenis, const std::string& dari, const std::string& sampai,
                              int level) {
+    for (const std::string* t : {&dari, &sampai})
+        if (!t->empty() && !isDateYMD(*t)) return fail("tanggal laporan harus YYYY-MM-DD yang sah");
     Dokumen d;
     d.Jenis = jenis;
     d.Periode = teksPeriode(dari, sampai);

@@ -1,5 +1,7 @@
 #include "report/files.hpp"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "common/clock.hpp"
 #include "common/text.hpp"
 #include "platform/open.hpp"
+#include "platform/platform.hpp"
 #include "report/pdf.hpp"
 #include "report/xlsx.hpp"
 #include "store/config.hpp"
@@ -33,37 +36,29 @@ std::string namaFileLaporan(const std::string& jenis, const std::string& ext) {
 namespace {
 
 Result<void> buatFolderLaporan() {
-    std::error_code ec;
-    const fs::path dir = exportDir();
-    fs::create_directories(dir, ec);
-    if (ec) return fail(wrap("tidak bisa membuat folder laporan", Error{ec.message()}));
-    if (!fs::is_directory(dir, ec)) return fail(wrap("tidak bisa membuat folder laporan", Error{"bukan folder: " + dir.string()}));
+    if (auto r = platform::makePrivateDir(exportDir()); !r) return fail(wrap("tidak bisa membuat folder laporan", r.error()));
     return {};
 }
 
-// Writes through a temporary name next to the target, checks the size, then moves it over the
-// target; a failed or too small file is removed.
+// Writes through a temporary name next to the target (a new file of this export's own), checks the
+// size, then moves it over the target; a failed or too small file is removed with its temporary.
 Result<std::string> tulisEkspor(const std::string& jenis, const std::string& ext, uintmax_t minimum,
                                 const std::string& pesanGagal, const std::string& pesanKosong,
                                 const std::function<Result<void>(const std::string&)>& tulis) {
     KTRY_SET(const std::string path, pathExport(jenis, ext));
     const std::string tmp = path + ".part";
+    auto gagal = [&](Error e) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        fs::remove(path, ec);
+        return fail(std::move(e));
+    };
+    if (auto r = tulis(tmp); !r) return gagal(wrap(pesanGagal, r.error()));
     std::error_code ec;
-    if (auto r = tulis(tmp); !r) {
-        fs::remove(tmp, ec);
-        return fail(wrap(pesanGagal, r.error()));
-    }
     const uintmax_t size = fs::file_size(tmp, ec);
-    if (ec || size < minimum) {
-        fs::remove(tmp, ec);
-        return fail(pesanKosong);
-    }
+    if (ec || size < minimum) return gagal(Error{pesanKosong});
     fs::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ec2;
-        fs::remove(tmp, ec2);
-        return fail(wrap(pesanGagal, Error{ec.message()}));
-    }
+    if (ec) return gagal(wrap(pesanGagal, Error{ec.message()}));
     return path;
 }
 
@@ -71,7 +66,19 @@ Result<std::string> tulisEkspor(const std::string& jenis, const std::string& ext
 
 Result<std::string> pathExport(const std::string& jenis, const std::string& ext) {
     KTRY(buatFolderLaporan());
-    return (fs::path(exportDir()) / namaFileLaporan(jenis, ext)).string();
+    // Names carry the time to the second: exports in the same second get "-2", "-3", ... The file
+    // is created here, exclusively, so two exporters can never be handed the same path.
+    const fs::path nama = namaFileLaporan(jenis, ext);
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path path = fs::path(exportDir()) /
+                              (n == 1 ? nama : fs::path(fmt::format("{}-{}{}", nama.stem().string(), n,
+                                                                     nama.extension().string())));
+        auto fd = platform::createPrivateFile(path.string());
+        const int err = errno;
+        if (fd) return path.string();
+        if (err != EEXIST) return fail(fmt::format("tidak bisa membuat file laporan {}: {}", path.string(), fd.error().msg));
+    }
+    return fail("terlalu banyak file laporan dengan nama yang sama dalam satu detik");
 }
 
 Result<std::string> amanDiFolderExport(const std::string& path) {
@@ -137,9 +144,7 @@ Result<void> BukaFile(const std::string& path) {
 }
 
 Result<void> BukaFolderLaporan() {
-    std::error_code ec;
-    fs::create_directories(exportDir(), ec);
-    if (ec) return fail(ec.message());
+    KTRY(buatFolderLaporan());
     if (auto r = platform::openWithDesktop(exportDir()); !r) return fail(wrap("tidak bisa membuka folder", r.error()));
     return {};
 }

@@ -23,7 +23,8 @@ struct FileLaporan {
 std::string exportDir();
 // "<prefix>_<YYYYMMDD-HHMMSS>.<ext>" with the prefix of the report kind.
 std::string namaFileLaporan(const std::string& jenis, const std::string& ext);
-// Creates the report folder and returns the full path of a new export file.
+// Creates the report folder and a new, empty, owner-only export file of its own (with "-2", "-3",
+// ... after the time when an export of the same second has the name already); its full path.
 Result<std::string> pathExport(const std::string& jenis, const std::string& ext);
 // The absolute path when it lies inside the report folder (the folder itself included), else the
 // refusal "file di luar folder laporan tidak boleh dibuka".

@@ -1,5 +1,7 @@
 #include "store/config.hpp"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,15 @@
 namespace fs = std::filesystem;
 
 namespace kel {
+
+Result<void> periksaDBConfig(const DBConfig& c) {
+    static const char* const known[] = {"utf8mb4", "utf8mb3", "utf8"};
+    const std::string cs = c.Charset.empty() ? "utf8mb4" : c.Charset;
+    if (std::find(std::begin(known), std::end(known), cs) == std::end(known))
+        return fail(fmt::format("charset database \"{}\" tidak dikenal: pakai utf8mb4", cs));
+    if (c.Database.starts_with("-")) return fail("nama database tidak boleh diawali tanda \"-\"");
+    return {};
+}
 
 std::string maskPassword(const std::string& pw) { return pw.empty() ? "(kosong)" : "••••••"; }
 

@@ -43,6 +43,11 @@ struct DBInfo {
                F("connected", &DBInfo::Connected))
 };
 
+// What reaches SQL text or a command line unquoted: the character set must be one the schema's
+// collations exist for, and the database name must not begin with "-" (the MySQL tools would
+// take it for an option).
+Result<void> periksaDBConfig(const DBConfig& c);
+
 // "••••••" when a password is set, "(kosong)" when empty.
 std::string maskPassword(const std::string& pw);
 

@@ -184,6 +184,7 @@ Result<std::string> TestConnection(const std::string& host, int port, const std:
 Result<StorePtr> OpenStore(const Config& config) {
     DBConfig c = config.DB;
     c.Database = safeIdent(c.Database);
+    KTRY(periksaDBConfig(c));
 
     auto serverParams = c.connParams(false);
     serverParams.connectTimeoutSec = 8;  // the server ping waits 8 seconds at most
