@@ -322,7 +322,9 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     unknown["id"] = "TRX-19990101-0001";
     EXPECT_EQ(ops.call(*env.app, "AntrekanTransaksi", json::array({unknown, json::array()})).body,
               json({{"error", "transaksi TRX-19990101-0001 tidak ditemukan"}}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_outbox WHERE trx_id = 'TRX-19990101-0001'"), 0);
+    auto none = store->DB().query("SELECT id FROM sync_outbox WHERE trx_id = 'TRX-19990101-0001'");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
 }
 
 }  // namespace
