@@ -374,7 +374,7 @@ TEST_F(Checkout, ImpossibleCartsAreRefusedBeforeAnythingIsWritten) {
         {"cash sale with a due date that is not a date", [](Transaction& t) { t.JatuhTempo = "besok"; },
          "jatuh tempo harus tanggal YYYY-MM-DD yang sah"},
         {"discount, tax and total that add up", [](Transaction& t) { t.Diskon = 500; t.PPN = 495; t.TotalAkhir = 4995; }, ""},
-        {"page rounding within a rupiah", [](Transaction& t) { t.PPN = 549.6; t.TotalAkhir = 5550; }, ""},
+        {"page rounding within a rupiah", [](Transaction& t) { t.PPN = 549.6; t.TotalAkhir = t.Bayar = 5550; }, ""},
         {"a quantity of a million", [](Transaction& t) {
              t.Items[0].Qty = 1'000'000;
              t.Items[0].Total = t.Subtotal = t.TotalAkhir = t.Bayar = 1'000'000'000 + 3000;
