@@ -44,7 +44,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Kelantra <kelantra@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point of sale and back office for one retail shop")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Kelantra runs the till and the back office of one shop: sales, stock, purchases,\n returns, stock counts, customers and reports, in Indonesian, with its data in MariaDB.")
+  "Kelantra runs the till and the back office of one shop: sales, stock, purchases,\n returns, stock counts, customers and reports, in Indonesian. On its first start it\n prepares a private MariaDB server of its own under the user's data folder.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

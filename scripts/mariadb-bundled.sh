@@ -5,9 +5,8 @@
 # root@HOSTNAME; those are removed once, on the first start, so that the provisioning command
 # talks to root@localhost and locking that account really locks root. Host names are resolved
 # (unlike the test servers) so that a connection from 127.0.0.1 counts as coming from localhost.
-# Unlike the test servers it is durable: the log is flushed to disk at every commit and InnoDB's
-# doublewrite buffer stays on, so a sale the till confirmed survives a power cut or a crash of
-# the operating system.
+# Its options are the program's own for the server it starts itself (src/store/local_server.options):
+# among them, it is durable, unlike the test servers.
 #   mariadb-bundled.sh start DIR   start (preparing a new data folder once); prints the port
 #   mariadb-bundled.sh version     version text of the server binary that start runs
 set -euo pipefail
@@ -25,8 +24,8 @@ version)
 start)
   dir="${2:-}"
   [ -n "$dir" ] || { echo "pakai: mariadb-bundled.sh start FOLDER | version" >&2; exit 2; }
-  port="$(MARIADB_EXTRA_ARGS="--skip-name-resolve=OFF --innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1" \
-    "$here/mariadb.sh" start "$dir")"
+  options="$(grep '^--' "$here/../src/store/local_server.options" | tr '\n' ' ')"
+  port="$(MARIADB_EXTRA_ARGS="$options" "$here/mariadb.sh" start "$dir")"
   dir="$(cd "$dir" && pwd)"
   if [ ! -f "$dir/bundled.prepared" ]; then
     client=(mariadb --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot --batch --skip-column-names)

@@ -1,30 +1,48 @@
 #!/usr/bin/env bash
-# Sets everything up and starts Kelantra in browser mode on a private local database of its own
-# (under the data folder; no system service is touched). Stop it with Ctrl+C.
-# On the first run (no config.json in the data folder) the private server is provisioned exactly as
-# an installation is: the program's --provision-local-db creates the shop database and its own
-# account, locks root (its password is kept in DATA/mysql/root-password.txt) and writes
-# config.json. Later runs reuse that server and configuration.
+# Sets everything up and starts Kelantra: the desktop window when there is a display (DISPLAY or
+# WAYLAND_DISPLAY), browser mode otherwise or with --browser (stop it with Ctrl+C).
+#   run.sh [--browser]
+# The terminal shows one line per step; the package manager's and the build's own output go to
+# DATA/setup.log. The data folder is .kelantra/ (KASIR_DATA_DIR names another). The program keeps
+# its shop database in a private MariaDB server under it (DATA/mysql; no system service is touched):
+# on the first run it prepares that server and writes config.json, on every run it starts it, and it
+# stops it when it ends.
 # KELANTRA_BIN: run this already built program instead of setting up and building.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${KELANTRA_BIN:-}"
-if [ -z "$bin" ]; then
-  "$root/scripts/deps.sh"
-  "$root/scripts/build.sh" release kelantra
-  bin="$root/build/release/kelantra"
-fi
+browser=0
+for a in "$@"; do
+  case "$a" in
+    --browser) browser=1 ;;
+    *) echo "pakai: run.sh [--browser]" >&2; exit 2 ;;
+  esac
+done
+[ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || browser=1
+
 data="${KASIR_DATA_DIR:-$root/.kelantra}"
 mkdir -p "$data"
-data="$(cd "$data" && pwd)"
-dbdir="$data/mysql"
-port="$("$root/scripts/mariadb-bundled.sh" start "$dbdir")"
-trap '"$root/scripts/mariadb.sh" stop "$dbdir"' EXIT
-export KASIR_DATA_DIR="$data"
-if [ ! -f "$data/config.json" ]; then
-  KASIR_MYSQL_VERSI="$("$root/scripts/mariadb-bundled.sh" version)" \
-    "$bin" --provision-local-db "$port" "$dbdir" "$data"
+export KASIR_DATA_DIR="$(cd "$data" && pwd)"
+log="$KASIR_DATA_DIR/setup.log"
+: >"$log"
+step() {  # step TEXT COMMAND...: one line on the terminal, the command's own output in the log
+  echo "[kelantra] $1"
+  echo "=== $1" >>"$log"
+  if ! "${@:2}" >>"$log" 2>&1; then
+    echo "[kelantra] gagal: $1 (rinciannya di $log)" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+}
+
+bin="${KELANTRA_BIN:-}"
+if [ -z "$bin" ]; then
+  step "Memasang paket yang dibutuhkan…" "$root/scripts/deps.sh"
+  step "Membangun program…" "$root/scripts/build.sh" release kelantra
+  bin="$root/build/release/kelantra"
 fi
-# The private server takes a free port at every start; config.json keeps the account, this the port.
-export KASIR_DB_PORT="$port"
-"$bin" --serve --port "${KELANTRA_PORT:-7788}"
+if [ "$browser" -eq 1 ]; then
+  echo "[kelantra] Mode browser: buka alamat [SERVER] di bawah ini"
+  exec "$bin" --serve --port "${KELANTRA_PORT:-7788}"
+fi
+echo "[kelantra] Membuka jendela Kelantra…"
+exec "$bin"

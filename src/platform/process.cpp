@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -29,29 +30,37 @@ std::string ProcessOutcome::failureText() const {
     return fmt::format("exit status {}", exitCode);
 }
 
-Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
-    // Environment: ours, minus any variable the caller replaces, plus the caller's.
-    std::vector<std::string> envStore;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view kv(*e);
-        auto eq = kv.find('=');
-        std::string_view name = kv.substr(0, eq);
-        bool replaced = false;
-        for (const auto& [k, v] : cmd.extraEnv) replaced = replaced || name == k;
-        if (!replaced) envStore.emplace_back(kv);
+namespace {
+
+// The argument and environment vectors of a child: our environment, minus any variable the caller
+// replaces, plus the caller's.
+struct SpawnVectors {
+    std::vector<std::string> envStore, argStore;
+    std::vector<char*> envp, argv;
+
+    explicit SpawnVectors(const ChildCommand& cmd) {
+        for (char** e = environ; e && *e; ++e) {
+            std::string_view kv(*e);
+            auto eq = kv.find('=');
+            std::string_view name = kv.substr(0, eq);
+            bool replaced = false;
+            for (const auto& [k, v] : cmd.extraEnv) replaced = replaced || name == k;
+            if (!replaced) envStore.emplace_back(kv);
+        }
+        for (const auto& [k, v] : cmd.extraEnv) envStore.push_back(k + "=" + v);
+        for (auto& s : envStore) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        argStore.push_back(cmd.program);
+        argStore.insert(argStore.end(), cmd.args.begin(), cmd.args.end());
+        for (auto& s : argStore) argv.push_back(s.data());
+        argv.push_back(nullptr);
     }
-    for (const auto& [k, v] : cmd.extraEnv) envStore.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envStore) envp.push_back(s.data());
-    envp.push_back(nullptr);
+};
 
-    std::vector<std::string> argStore;
-    argStore.push_back(cmd.program);
-    argStore.insert(argStore.end(), cmd.args.begin(), cmd.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStore) argv.push_back(s.data());
-    argv.push_back(nullptr);
+}  // namespace
 
+Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
+    SpawnVectors v(cmd);
     int pipefd[2];
     if (::pipe2(pipefd, O_CLOEXEC) != 0) return fail(fmt::format("pipe: {}", errnoText(errno)));
     Fd readEnd{pipefd[0]}, writeEnd{pipefd[1]};
@@ -68,7 +77,7 @@ Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
     posix_spawn_file_actions_adddup2(&fa, writeEnd.get(), 2);
 
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &fa, nullptr, v.argv.data(), v.envp.data());
     if (rc != 0) return fail(fmt::format("fork/exec {}: {}", cmd.program, errnoText(rc)));
     writeEnd.reset();
 
@@ -91,6 +100,51 @@ Result<ProcessOutcome> runProcess(const ChildCommand& cmd) {
         out.signal = WTERMSIG(status);
     }
     return out;
+}
+
+Result<int> startProcess(const ChildCommand& cmd) {
+    SpawnVectors v(cmd);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const Handle<posix_spawn_file_actions_t*, posix_spawn_file_actions_destroy> actions{&fa};
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    const Handle<posix_spawnattr_t*, posix_spawnattr_destroy> attrs{&attr};
+    // A session of its own: a Ctrl+C in the terminal reaches only us, and we stop the child ourselves.
+    // Signals we block or ignore are not passed on: the child must be able to receive SIGTERM.
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaddset(&stops, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &stops);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, cmd.program.c_str(), &fa, &attr, v.argv.data(), v.envp.data());
+    if (rc != 0) return fail(fmt::format("fork/exec {}: {}", cmd.program, errnoText(rc)));
+    return static_cast<int>(pid);
+}
+
+bool processRunning(int pid) {
+    if (pid <= 0) return false;
+    // A child of ours that has ended is reaped here; another process is only asked about.
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool stopProcess(int pid, std::chrono::milliseconds timeout) {
+    if (!processRunning(pid)) return true;
+    ::kill(pid, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!processRunning(pid)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 bool isNonFolder(const std::string& path) {

@@ -3,6 +3,7 @@
 // secret such as a password never stands on a command line), standard input from an open file or
 // /dev/null, standard output discarded, standard error captured in memory. The child is always
 // waited for.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,16 @@ struct ProcessOutcome {
 // Runs the child to its end. An error only when it could not be started; a non-zero exit is
 // reported in the outcome. The caller keeps ownership of stdinFd.
 Result<ProcessOutcome> runProcess(const ChildCommand& cmd);
+
+// Starts the child in a session of its own with every standard stream on /dev/null and returns its
+// process id at once; the caller stops it (stopProcess).
+Result<int> startProcess(const ChildCommand& cmd);
+
+// True while the process runs; a child of ours that has ended is reaped here.
+bool processRunning(int pid);
+
+// Sends SIGTERM and waits up to `timeout` for the process to end; true when it has ended.
+bool stopProcess(int pid, std::chrono::milliseconds timeout);
 
 // Looks an executable up by name in the PATH, as the shell would; nullopt when not found.
 std::optional<std::string> findInPath(const std::string& name);

@@ -12,6 +12,9 @@
 
 namespace kel {
 Result<void> runDesktop(App&) { return fail("jendela desktop tidak ada di build ini; jalankan dengan --serve"); }
+Result<std::unique_ptr<LocalServer>> startOwnServerInWindow(const Progress&) {
+    return fail("jendela desktop tidak ada di build ini; jalankan dengan --serve");
+}
 }  // namespace kel
 
 #else
@@ -27,6 +30,7 @@ Result<void> runDesktop(App&) { return fail("jendela desktop tidak ada di build 
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -534,6 +538,83 @@ Result<void> runDesktop(App& app) {
     d.workers.stop();
     d.probe.say("shutdown");
     return {};
+}
+
+Result<std::unique_ptr<LocalServer>> startOwnServerInWindow(const Progress& alsoTo) {
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail("tidak ada layar untuk membuka jendela; jalankan dengan --serve untuk mode browser");
+
+    struct Step {
+        GtkWidget* window = nullptr;
+        GtkWidget* label = nullptr;
+        GtkWidget* spinner = nullptr;
+        GtkWidget* close = nullptr;
+        bool working = true;
+        std::optional<Result<std::unique_ptr<LocalServer>>> result;
+    } st;
+    st.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(st.window), "Kelantra");
+    gtk_window_set_default_size(GTK_WINDOW(st.window), 520, 160);
+    gtk_window_set_position(GTK_WINDOW(st.window), GTK_WIN_POS_CENTER);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 20);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    st.spinner = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(st.spinner));
+    st.label = gtk_label_new("Menyiapkan database…");
+    gtk_label_set_line_wrap(GTK_LABEL(st.label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(st.label), 70);
+    gtk_label_set_selectable(GTK_LABEL(st.label), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(st.label), 0);
+    gtk_box_pack_start(GTK_BOX(row), st.spinner, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), st.label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), row, TRUE, TRUE, 0);
+    st.close = gtk_button_new_with_label("Tutup");
+    gtk_widget_set_halign(st.close, GTK_ALIGN_END);
+    gtk_box_pack_end(GTK_BOX(box), st.close, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(st.window), box);
+    // While the work runs the window stays; afterwards closing it ends this step.
+    g_signal_connect(st.window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer p) -> gboolean {
+                         return static_cast<Step*>(p)->working ? TRUE : FALSE;
+                     }),
+                     &st);
+    g_signal_connect(st.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+    g_signal_connect(st.close, "clicked",
+                     G_CALLBACK(+[](GtkButton*, gpointer p) { gtk_widget_destroy(static_cast<Step*>(p)->window); }), &st);
+    gtk_widget_show_all(st.window);
+    gtk_widget_hide(st.close);
+
+    std::thread worker([&st, &alsoTo] {
+        auto r = startOwnServer([&st, &alsoTo](const std::string& line) {
+            alsoTo(line);
+            onMainLoop([&st, line] { gtk_label_set_text(GTK_LABEL(st.label), line.c_str()); });
+        });
+        const bool ok = r.has_value();
+        const std::string failure = ok ? "" : ownServerFailureText(r.error());
+        // Read by the main thread only after joining this one.
+        if (ok) {
+            st.result = std::move(r);
+        } else {
+            st.result = fail(failure);
+        }
+        onMainLoop([&st, ok, failure] {
+            st.working = false;
+            if (ok) {
+                gtk_widget_destroy(st.window);
+                return;
+            }
+            gtk_spinner_stop(GTK_SPINNER(st.spinner));
+            gtk_widget_hide(st.spinner);
+            gtk_label_set_text(GTK_LABEL(st.label), failure.c_str());
+            gtk_widget_show(st.close);
+        });
+    });
+    gtk_main();
+    worker.join();
+    // Events still queued for the closed window are dropped before the main window opens.
+    while (gtk_events_pending()) gtk_main_iteration();
+    return std::move(*st.result);
 }
 
 }  // namespace kel

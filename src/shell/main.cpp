@@ -1,6 +1,9 @@
-// Process entry: the provisioning command, browser mode (--serve) or the desktop window.
+// Process entry: the provisioning command, browser mode (--serve) or the desktop window. Both
+// modes first start the shop's own database server when this start uses it (preparing it on the
+// very first start) and stop it when they end.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
 #include "shell/provision_cmd.hpp"
+#include "store/local_server.hpp"
 #include "sync/sync.hpp"
 
 namespace {
@@ -62,12 +66,24 @@ int main(int argc, char** argv) {
         }
     }
     if (serveMode) {
-        // Block the stop signals before any thread starts so only the waiter receives them.
+        // Block the stop signals before any thread starts so only the waiter receives them (one
+        // that comes while the database starts waits for it).
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
+    // Each step of the own server's start is one line on the terminal as well.
+    const kel::Progress say = [](const std::string& line) {
+        std::printf("[kelantra] %s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    auto ownServer = serveMode ? kel::startOwnServer(say) : kel::startOwnServerInWindow(say);
+    if (!ownServer) {
+        const auto& e = ownServer.error();
+        std::fprintf(stderr, "%s\n", serveMode ? kel::ownServerFailureText(e).c_str() : e.msg.c_str());
+        return 1;
     }
     kel::App app;
     // Synchronisation starts with the window (or the serving program) in both modes, and its

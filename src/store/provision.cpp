@@ -73,7 +73,8 @@ Result<void> saveRecoveryPassword(const std::string& path, const std::string& pa
 
 Result<std::string> acakPassword() { return platform::randomHex(32); }
 
-Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const std::string& settingsDirArg) {
+Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const std::string& settingsDirArg,
+                              const std::optional<std::string>& wantVersionArg) {
     // 1. port
     if (port < 1 || port > 65535) return fail(fmt::format("port MySQL tidak valid: {}", port));
 
@@ -112,6 +113,7 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
                                 quoted(expected)));
     std::string wantVersion = kBundledVersion;
     if (auto v = platform::getenvCI("KASIR_MYSQL_VERSI"); v && !v->empty()) wantVersion = *v;
+    if (wantVersionArg) wantVersion = *wantVersionArg;
     if (version.rfind(wantVersion, 0) != 0 || lowerASCII(user) != "root@localhost")
         return fail(fmt::format("server yang terhubung tidak cocok: versi={}, user={}", quoted(version), quoted(user)));
 
