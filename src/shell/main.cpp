@@ -1,10 +1,12 @@
 // Process entry: the provisioning command, browser mode (--serve) or the desktop window. Both
 // modes first start the shop's own database server when this start uses it (preparing it on the
 // very first start) and stop it when they end.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <pthread.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,15 @@
 
 namespace {
 
+// SIGINT/SIGTERM in browser mode: the handler only writes a byte into this pipe, whichever thread
+// the signal lands on (libraries may start threads before main), and a waiter thread ends the
+// server cleanly, so the shut-down and the own database server's stop always run.
+int gStopPipe[2] = {-1, -1};
+void onStopSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(gStopPipe[1], &c, 1);
+}
+
 int serve(kel::App& app, int port) {
     kel::HttpBridge bridge(app, kel::ServeOptions{port, ""});
     auto bound = bridge.bind();
@@ -26,14 +37,10 @@ int serve(kel::App& app, int port) {
         std::fprintf(stderr, "Error: %s\n", bound.error().msg.c_str());
         return 1;
     }
-    // SIGINT/SIGTERM end the server cleanly; a dedicated thread waits for them.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
     std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&set, &sig);
+        char c = 0;
+        while (::read(gStopPipe[0], &c, 1) < 0 && errno == EINTR) {
+        }
         bridge.stop();
     });
     waiter.detach();
@@ -66,13 +73,17 @@ int main(int argc, char** argv) {
         }
     }
     if (serveMode) {
-        // Block the stop signals before any thread starts so only the waiter receives them (one
-        // that comes while the database starts waits for it).
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        // A stop signal that comes while the database starts waits in the pipe.
+        if (::pipe2(gStopPipe, O_CLOEXEC) != 0) {
+            std::perror("pipe");
+            return 1;
+        }
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
     }
     // Each step of the own server's start is one line on the terminal as well.
     const kel::Progress say = [](const std::string& line) {
