@@ -40,6 +40,16 @@ export interface ListScreenProps<R> {
   extraTools?: ComponentChildren;
   // Shown between the banner and the table (a summary strip).
   strip?: ComponentChildren;
+  // The toolbar's icon before the filter field (a magnifier unless given).
+  searchIcon?: IconType;
+  // Rows shown in groups, each under a sticky heading (the heading and the group's row count);
+  // `rows` is then the list the count is taken from.
+  groups?: { key: string | number; heading: string; rows: R[] }[];
+  rowClass?: (row: R) => string;
+  // Buttons before "Edit" on a row.
+  rowActions?: (row: R) => ComponentChildren;
+  // Whether a row offers the removal button (every row when not given).
+  canRemove?: (row: R) => boolean;
 }
 
 // The list screen every master-data and history screen builds on: toolbar, message banner and a
@@ -47,13 +57,37 @@ export interface ListScreenProps<R> {
 export function ListScreen<R>(p: ListScreenProps<R>) {
   const rows = p.rows ?? [];
   const Icon = p.icon;
-  const hasActions = !!(p.onEdit || p.onRemove);
+  const SearchIcon = p.searchIcon ?? Search;
+  const hasActions = !!(p.onEdit || p.onRemove || p.rowActions);
+  const span = p.columns.length + (hasActions ? 1 : 0);
+  const row = (r: R) => (
+    <tr key={p.rowKey(r)} class={p.rowClass?.(r) ?? ""}>
+      {p.columns.map((c) => (
+        <td class={columnClass(c)}>{c.cell(r)}</td>
+      ))}
+      {hasActions ? (
+        <td class="actions">
+          {p.rowActions?.(r)}
+          {p.onEdit ? (
+            <button class="btn icon" title="Edit" aria-label="Edit" onClick={() => p.onEdit!(r)}>
+              <Pencil size={14} />
+            </button>
+          ) : null}
+          {p.onRemove && (p.canRemove?.(r) ?? true) ? (
+            <button class="btn icon danger-ghost" title={p.removeTitle ?? "Hapus"} aria-label={p.removeTitle ?? "Hapus"} onClick={() => p.onRemove!(r)}>
+              <Trash2 size={14} />
+            </button>
+          ) : null}
+        </td>
+      ) : null}
+    </tr>
+  );
   return (
     <div class="list-screen">
       <div class="toolbar">
         {p.onFilter ? (
           <label class="search">
-            <Search size={15} />
+            <SearchIcon size={15} />
             <input class="input" placeholder={p.placeholder} value={p.filter} onInput={(e) => p.onFilter!((e.target as HTMLInputElement).value)} />
           </label>
         ) : (
@@ -91,33 +125,22 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
           <tbody>
             {rows.length === 0 ? (
               <tr>
-                <td class="empty" colSpan={p.columns.length + (hasActions ? 1 : 0)}>
+                <td class="empty" colSpan={span}>
                   <Icon size={28} />
                   {p.emptyText}
                 </td>
               </tr>
+            ) : p.groups ? (
+              p.groups.map((g) => [
+                <tr key={`group-${g.key}`} class="group-head">
+                  <th colSpan={span}>
+                    {g.heading} <span class="num">{g.rows.length}</span>
+                  </th>
+                </tr>,
+                ...g.rows.map(row),
+              ])
             ) : (
-              rows.map((r) => (
-                <tr key={p.rowKey(r)}>
-                  {p.columns.map((c) => (
-                    <td class={columnClass(c)}>{c.cell(r)}</td>
-                  ))}
-                  {hasActions ? (
-                    <td class="actions">
-                      {p.onEdit ? (
-                        <button class="btn icon" title="Edit" aria-label="Edit" onClick={() => p.onEdit!(r)}>
-                          <Pencil size={14} />
-                        </button>
-                      ) : null}
-                      {p.onRemove ? (
-                        <button class="btn icon danger-ghost" title={p.removeTitle ?? "Hapus"} aria-label={p.removeTitle ?? "Hapus"} onClick={() => p.onRemove!(r)}>
-                          <Trash2 size={14} />
-                        </button>
-                      ) : null}
-                    </td>
-                  ) : null}
-                </tr>
-              ))
+              rows.map(row)
             )}
           </tbody>
         </table>

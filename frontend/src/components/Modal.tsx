@@ -19,6 +19,9 @@ export function Modal({ title, subtitle, onClose, footer, size = "normal", child
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
+      // A field inside the dialog with an open list of its own (marked data-own-escape) closes
+      // that list first; the dialog stays.
+      if (e.target instanceof Element && e.target.closest("[data-own-escape]")) return;
       e.preventDefault();
       e.stopImmediatePropagation();
       close.current();

@@ -1,0 +1,36 @@
+import { expect, test } from "vitest";
+import { decimalOnly, decimalValue, digitsOnly, digitsValue, numberText } from "./numberInput";
+
+test.each([
+  ["12500", "12500", 12500],
+  ["12.500", "12500", 12500],
+  ["Rp 1,5jt", "15", 15],
+  ["-40", "40", 40],
+  ["abc", "", 0],
+  ["", "", 0],
+  ["007", "007", 7],
+])("whole-number field typed %j keeps %j (%i)", (typed, kept, value) => {
+  expect(digitsOnly(typed)).toBe(kept);
+  expect(digitsValue(typed)).toBe(value);
+});
+
+test.each([
+  ["2.5", "2.5", 2.5],
+  ["2,5", "2.5", 2.5],
+  ["1.2.3", "1.23", 1.23],
+  ["-1,5x", "1.5", 1.5],
+  [".", ".", 0],
+  ["", "", 0],
+])("decimal field typed %j keeps %j (%d)", (typed, kept, value) => {
+  expect(decimalOnly(typed)).toBe(kept);
+  expect(decimalValue(typed)).toBe(value);
+});
+
+test.each([
+  [0, ""],
+  [10, "10"],
+  [2.5, "2.5"],
+  [null, ""],
+])("a field holding %j shows %j", (v, want) => {
+  expect(numberText(v)).toBe(want);
+});
