@@ -28,6 +28,8 @@ describe("navigation tree", () => {
     ["mutasi", "Stok", "Mutasi Stok"],
     ["server", "Master Data", "Server & Sinkronisasi"],
     ["kasir-akses", "Master Data", "Kasir & Hak Akses"],
+    ["level-harga", "Master Data", "Level Harga"],
+    ["promosi", "Master Data", "Promosi & Poin"],
     ["koneksi", "Pengaturan", "Koneksi Database"],
     ["xyz", "Utama", "Menu Utama"],
   ])("%s is in group %s with label %s", (key, group, label) => {

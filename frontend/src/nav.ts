@@ -1,8 +1,8 @@
 // The navigation tree, address-fragment routing and the sidebar's persisted folding.
 import type { ComponentType } from "preact";
 import {
-  ArrowLeftRight, Boxes, Calculator, ChartColumn, ClipboardList, Cloud, Database, DatabaseBackup, Factory,
-  LayoutDashboard, Map as FoldedMap, MapPin, PackagePlus, Printer, Receipt, ScanBarcode, Store, Tags,
+  ArrowLeftRight, BadgePercent, Boxes, Calculator, ChartColumn, ClipboardList, Cloud, Crown, Database, DatabaseBackup,
+  Factory, Layers, LayoutDashboard, Map as FoldedMap, MapPin, PackagePlus, Printer, Receipt, ScanBarcode, Store, Tags,
   TrendingUp, Undo2, UserCog, Users,
 } from "lucide-preact";
 
@@ -48,6 +48,9 @@ const TREE = [
       { key: "wilayah", label: "Wilayah", desc: "Hierarki wilayah 3 tingkat untuk analisa penjualan per daerah", icon: MapPin },
       { key: "supplier", label: "Supplier", desc: "Pemasok barang & riwayat pembelian", icon: Factory },
       { key: "kasir-akses", label: "Kasir & Hak Akses", desc: "User, PIN, dan pembatasan menu", icon: UserCog },
+      { key: "level-harga", label: "Level Harga", desc: "Daftar harga eceran, grosir & lainnya, harga khusus per produk", icon: Layers },
+      { key: "level-pelanggan", label: "Level Pelanggan", desc: "Diskon, pengali poin & level harga per golongan pelanggan", icon: Crown },
+      { key: "promosi", label: "Promosi & Poin", desc: "Diskon produk & total belanja berjangka waktu, aturan poin", icon: BadgePercent },
       { key: "server", label: "Server & Sinkronisasi", desc: "Kirim data penjualan ke server untuk dashboard owner", icon: Cloud },
     ],
   },

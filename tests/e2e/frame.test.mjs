@@ -72,7 +72,7 @@ describe("frame with the database up", () => {
   test("every sidebar item routes to its own screen and address", async () => {
     await page.goto(`${server.base}/#/menu`);
     const items = await page.locator(".sb-item").evaluateAll((els) => els.map((e) => [e.dataset.key, e.getAttribute("aria-label")]));
-    assert.equal(items.length, 26);
+    assert.equal(items.length, 29);
     for (const [key, label] of items) {
       await page.locator(`.sb-item[data-key="${key}"]`).click();
       await expectView(page, key);
@@ -162,7 +162,7 @@ describe("frame with the database up", () => {
     assert.equal(await page.locator('.sb-item[data-key="mutasi"]').count(), 0);
     await page.getByRole("button", { name: "Ciutkan menu" }).click();
     await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().width === 62);
-    assert.equal(await page.locator(".sb-item").count(), 26);
+    assert.equal(await page.locator(".sb-item").count(), 29);
     assert.equal(await page.locator('.sb-item[data-key="mutasi"]').getAttribute("title"), "Mutasi Stok");
     assert.equal(await page.locator(".sb-item span").count(), 0, "no labels while collapsed");
     await maybeShot(page, "collapsed");

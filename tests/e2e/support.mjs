@@ -1,4 +1,5 @@
 // Shared pieces of the end-to-end tests: a private MariaDB, the serving program and Chromium.
+import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, rmSync, existsSync, readFileSync, writeFileSync } from "node:fs";
@@ -156,4 +157,63 @@ export async function restartMariaDBOnPort(dir, port) {
     }
   }
   throw new Error(`MariaDB did not come back on port ${port}`);
+}
+
+// Reads the database directly (the mariadb client as root over TCP): the rows of one query, each
+// an array of column texts (NULL reads "NULL").
+export function sql(port, database, query) {
+  const out = execFileSync(
+    "mariadb",
+    ["--no-defaults", "--protocol=tcp", "-h127.0.0.1", `-P${port}`, "-uroot", "--batch", "--skip-column-names", database, "-e", query],
+    { encoding: "utf8" },
+  );
+  return out
+    .split("\n")
+    .filter((l) => l !== "")
+    .map((l) => l.split("\t"));
+}
+
+// One serving program on a fresh database of its own and one browser page at 1366×768, with the
+// helpers the tests of the record screens share. `start` and `stop` go to `before` and `after`.
+export function recordScreens(tag) {
+  const s = {
+    async start() {
+      s.db = sharedOrOwnMariaDB();
+      s.dataDir = tempDir("kel-e2e-data-");
+      s.dbName = uniqueDbName(tag);
+      s.server = await startServer({
+        dataDir: s.dataDir,
+        env: { KASIR_DB_HOST: "127.0.0.1", KASIR_DB_PORT: String(s.db.port), KASIR_DB_USER: "root", KASIR_DB_PASSWORD: "", KASIR_DB_NAME: s.dbName },
+      });
+      s.browser = await launchBrowser();
+      s.page = await s.browser.newPage({ viewport: { width: 1366, height: 768 } });
+      await s.page.goto(s.server.url);
+    },
+    async stop() {
+      await s.browser?.close();
+      await s.server?.stop();
+      s.db?.stop();
+      if (s.dataDir) rmSync(s.dataDir, { recursive: true, force: true });
+    },
+    query: (q) => sql(s.db.port, s.dbName, q),
+    dialog: () => s.page.getByRole("dialog"),
+    banner: () => s.page.locator(".list-screen > .banner"),
+    row: (text) => s.page.locator("table.grid tbody tr", { hasText: text }),
+    field: (label) => s.dialog().getByLabel(label, { exact: true }),
+    // Opens a view afresh (nothing kept from an earlier visit) and waits until its first load, of
+    // which `op` is a part, has answered and is shown.
+    async open(key, op) {
+      await s.page.goto("about:blank");
+      const answered = s.page.waitForResponse((r) => r.url().endsWith(`/api/${op}`));
+      await s.page.goto(`${s.server.base}/#/${key}`);
+      await answered;
+      await s.page.waitForFunction(() => !document.querySelector(".toolbar .spin"));
+    },
+    // The screen's banner shows exactly `text`, green (`ok`) or red.
+    async expectBanner(text, ok = true) {
+      await s.page.locator(`.list-screen > .banner.${ok ? "ok" : "fail"}`, { hasText: text }).waitFor({ timeout: 5000 });
+      assert.equal(await s.banner().textContent(), text);
+    },
+  };
+  return s;
 }

@@ -9,7 +9,10 @@ import { SalesHistory } from "./documents/SalesHistory";
 import { StockCounts } from "./documents/StockCounts";
 import { StockLedger } from "./documents/StockLedger";
 import { KasirPlaceholder } from "./KasirPlaceholder";
-import { Placeholder } from "./Placeholder";
+import {
+  KategoriScreen, LevelHargaScreen, LevelPelangganScreen, PelangganScreen, ProdukScreen, PromosiScreen, SupplierScreen,
+  UsersScreen, WilayahScreen,
+} from "./master";
 import { AnalisaWilayah } from "./reports/AnalisaWilayah";
 import { Home } from "./reports/Home";
 import { PeriodReport } from "./reports/PeriodReport";
@@ -33,12 +36,15 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   opname: () => <StockCounts />,
   mutasi: () => <StockLedger />,
   // Master Data
-  produk: () => <Placeholder view="produk" />,
-  kategori: () => <Placeholder view="kategori" />,
-  pelanggan: () => <Placeholder view="pelanggan" />,
-  wilayah: () => <Placeholder view="wilayah" />,
-  supplier: () => <Placeholder view="supplier" />,
-  "kasir-akses": () => <Placeholder view="kasir-akses" />,
+  produk: () => <ProdukScreen />,
+  kategori: () => <KategoriScreen />,
+  pelanggan: () => <PelangganScreen />,
+  wilayah: () => <WilayahScreen />,
+  supplier: () => <SupplierScreen />,
+  "kasir-akses": () => <UsersScreen />,
+  "level-harga": () => <LevelHargaScreen />,
+  "level-pelanggan": () => <LevelPelangganScreen />,
+  promosi: () => <PromosiScreen />,
   server: () => <Server />,
   // Laporan
   "laporan-penjualan": () => <PeriodReport kind="laporan-penjualan" />,

@@ -85,6 +85,6 @@ describe("dashboard cards", () => {
 describe("module tiles", () => {
   test("every navigation group but the home one, with the count of all items", () => {
     expect(moduleGroups().map((g) => g.label)).toEqual(["Transaksi", "Stok", "Master Data", "Laporan", "Pengaturan"]);
-    expect(moduleHint()).toBe("26 menu terdaftar");
+    expect(moduleHint()).toBe("29 menu terdaftar");
   });
 });
