@@ -1,0 +1,18 @@
+// What the cashier typed or scanned into the scan field: a quantity prefix ("3*001234",
+// "3 x 001234", "3X001234") and the code, or just the code.
+
+export interface ScanEntry {
+  qty: number;
+  code: string;
+}
+
+const PREFIXED = /^(\d+)\s*[*xX]\s*(.*)$/s;
+
+// null for a blank entry. A prefix of 0 still adds one unit.
+export function parseScan(text: string): ScanEntry | null {
+  const t = text.trim();
+  if (t === "") return null;
+  const m = PREFIXED.exec(t);
+  if (m && m[2].trim() !== "") return { qty: Math.max(1, Number(m[1])), code: m[2].trim() };
+  return { qty: 1, code: t };
+}
