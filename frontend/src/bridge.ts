@@ -144,3 +144,8 @@ export function runtimeMode(): Mode {
 export function insideShell(): boolean {
   return bound().mode !== "none";
 }
+
+// Which back end answers: the desktop window, the serving program, or none.
+export function bridgeMode(): Mode {
+  return bound().mode;
+}

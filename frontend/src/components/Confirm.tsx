@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { KeyHints } from "./KeyHints";
 import { Modal } from "./Modal";
 
@@ -15,7 +15,7 @@ export interface ConfirmProps {
 export function Confirm({ title, message, confirmLabel = "Ya", danger = false, onConfirm, onClose }: ConfirmProps) {
   const confirm = useRef(onConfirm);
   confirm.current = onConfirm;
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Enter") return;
       e.preventDefault();

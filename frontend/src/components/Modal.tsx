@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { X } from "lucide-preact";
 
 export interface ModalProps {
@@ -12,11 +12,12 @@ export interface ModalProps {
 }
 
 // Centred panel over a dimmed backdrop. Escape is taken at window level before the screen's own
-// key handlers (capture phase) and kept from reaching them; a click on the backdrop closes too.
+// key handlers (capture phase) and kept from reaching them, from the moment the modal is drawn (a
+// key pressed right after opening reaches it); a click on the backdrop closes too.
 export function Modal({ title, subtitle, onClose, footer, size = "normal", children }: ModalProps) {
   const close = useRef(onClose);
   close.current = onClose;
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
       // A field inside the dialog with an open list of its own (marked data-own-escape) closes

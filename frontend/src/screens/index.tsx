@@ -3,12 +3,12 @@
 // Screens not built yet are mapped to the placeholder by name; each screen replaces its own line.
 import type { JSX } from "preact";
 import type { NavKey } from "../nav";
+import { Kasir } from "./cashier/Kasir";
 import { Purchases } from "./documents/Purchases";
 import { Returns } from "./documents/Returns";
 import { SalesHistory } from "./documents/SalesHistory";
 import { StockCounts } from "./documents/StockCounts";
 import { StockLedger } from "./documents/StockLedger";
-import { KasirPlaceholder } from "./KasirPlaceholder";
 import {
   KategoriScreen, LevelHargaScreen, LevelPelangganScreen, PelangganScreen, ProdukScreen, PromosiScreen, SupplierScreen,
   UsersScreen, WilayahScreen,
@@ -27,7 +27,7 @@ export const SCREENS: Record<NavKey, () => JSX.Element> = {
   // Utama
   menu: () => <Home />,
   // Transaksi
-  kasir: () => <KasirPlaceholder />,
+  kasir: () => <Kasir />,
   penjualan: () => <SalesHistory />,
   pembelian: () => <Purchases />,
   "retur-penjualan": () => <Returns key="PENJUALAN" tipe="PENJUALAN" />,

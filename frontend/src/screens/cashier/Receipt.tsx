@@ -1,0 +1,166 @@
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { CheckCircle2 } from "lucide-preact";
+import { fmtNum } from "../../format";
+import { barPattern } from "./patterns";
+import { RUPIAH_PER_REDEEMED_POINT } from "./pricing";
+import counterPhoto from "./counter-photo.svg";
+
+export interface ReceiptLine {
+  kode: string;
+  nama: string;
+  harga: number;
+  qty: number;
+  satuan: string;
+  disc: number;
+  total: number;
+}
+
+export interface ReceiptSale {
+  id: string;
+  waktu: string;
+  kasir: string;
+  shift: string;
+  items: ReceiptLine[] | null;
+  subtotal: number;
+  diskon: number;
+  ppn: number;
+  totalAkhir: number;
+  poinKeluar: number;
+  metode: string;
+  bayar: number;
+  kembali: number;
+}
+
+export interface ReceiptShop {
+  nama: string;
+  alamat: string;
+  npwp: string;
+}
+
+const BARS = barPattern();
+const ROLL_MS = 1050;
+
+function prefersReducedMotion(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+}
+
+function Row({ left, right, cls = "" }: { left: string; right: string; cls?: string }) {
+  return (
+    <div class={`r-row ${cls}`}>
+      <span>{left}</span>
+      <span>{right}</span>
+    </div>
+  );
+}
+
+// The paper itself: header, lines, totals, thanks and the bar pattern, in the receipt's own style.
+export function ReceiptPaper({ sale, shop }: { sale: ReceiptSale; shop: ReceiptShop }) {
+  const poinNilai = Math.min(RUPIAH_PER_REDEEMED_POINT * sale.poinKeluar, sale.totalAkhir);
+  return (
+    <div class="paper num" data-testid="receipt">
+      <div class="r-center">
+        <div class="r-shop">{shop.nama}</div>
+        {shop.alamat.trim() ? <div>{shop.alamat}</div> : null}
+        {shop.npwp.trim() ? <div>NPWP {shop.npwp}</div> : null}
+      </div>
+      <hr class="r-dash" />
+      <Row left={`No. ${sale.id}`} right={sale.waktu} />
+      <Row left={`Kasir ${sale.kasir}`} right={`Shift ${sale.shift}`} />
+      <hr class="r-dash" />
+      {(sale.items ?? []).map((l) => (
+        <div class="r-line" key={l.kode}>
+          <div class="r-name">{l.nama}</div>
+          <div class="r-row">
+            <span>
+              {l.qty} {l.satuan} x {fmtNum(l.harga)}
+              {l.disc > 0 ? ` - disc ${fmtNum(l.disc)}` : ""}
+            </span>
+            <b>{fmtNum(l.total)}</b>
+          </div>
+        </div>
+      ))}
+      <hr class="r-dash" />
+      <Row left="Subtotal" right={fmtNum(sale.subtotal)} />
+      <Row left="Diskon" right={fmtNum(sale.diskon)} />
+      <Row left="PPN" right={fmtNum(sale.ppn)} />
+      <hr class="r-solid" />
+      <Row left="TOTAL" right={fmtNum(sale.totalAkhir)} cls="r-total" />
+      {sale.poinKeluar > 0 ? <Row left={`Tukar Poin (${fmtNum(sale.poinKeluar)})`} right={fmtNum(poinNilai)} /> : null}
+      <Row left={`Bayar (${sale.metode})`} right={fmtNum(sale.bayar)} />
+      <Row left="Kembali" right={fmtNum(sale.kembali)} />
+      <hr class="r-dash" />
+      <div class="r-center">
+        <div>Terima kasih telah berbelanja</div>
+        <div>di {shop.nama}</div>
+        <div class="r-small">Barang yang sudah dibeli tidak</div>
+        <div class="r-small">dapat ditukar / dikembalikan</div>
+      </div>
+      <div class="r-bars" aria-hidden="true">
+        {BARS.map((b, i) => (
+          <i key={i} style={{ width: `${b.width}px`, height: `${b.height}px` }} />
+        ))}
+      </div>
+      <div class="r-id">{sale.id}</div>
+    </div>
+  );
+}
+
+// The receipt overlay after a payment: the paper rolls out of the printer's slot (at once when the
+// user prefers reduced motion); Enter, Space or "Transaksi Baru" start the next sale.
+export function ReceiptOverlay({
+  sale,
+  shop,
+  onNew,
+}: {
+  sale: ReceiptSale;
+  shop: ReceiptShop;
+  onNew: () => void;
+}) {
+  const roll = useRef<HTMLDivElement>(null);
+  const [photo, setPhoto] = useState(true);
+  const next = useRef(onNew);
+  next.current = onNew;
+
+  useLayoutEffect(() => {
+    const el = roll.current;
+    if (!el || prefersReducedMotion() || typeof el.animate !== "function") return;
+    const h = el.scrollHeight;
+    el.animate([{ height: "0px" }, { height: `${h}px` }], { duration: ROLL_MS, easing: "linear" });
+  }, []);
+
+  useLayoutEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Enter" && e.key !== " ") return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      next.current();
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  return (
+    <div class="receipt-overlay" role="dialog" aria-modal="true" aria-label="Struk">
+      {photo ? <img class="receipt-photo" src={counterPhoto} alt="" onError={() => setPhoto(false)} /> : null}
+      <div class="receipt-shade" />
+      <div class="receipt-stage">
+        <div class="printer-bar label">
+          Printer Thermal
+          <span class="dot" />
+          <span data-testid="printer-state">Online</span>
+        </div>
+        <div class="slot" />
+        <div class="roll" ref={roll}>
+          <ReceiptPaper sale={sale} shop={shop} />
+          <div class="torn" />
+        </div>
+        <button class="btn primary new-trx" onClick={() => next.current()}>
+          Transaksi Baru
+        </button>
+        <div class="paid-line">
+          <CheckCircle2 size={14} /> Pembayaran berhasil — struk tercetak
+        </div>
+      </div>
+    </div>
+  );
+}
