@@ -187,7 +187,7 @@ TEST_F(Checkout, PaymentTermsAreCheckedInOrderAndFailuresStoreNothing) {
     }
 }
 
-TEST_F(Checkout, CustomerNameAndPointsNeverBelowZero) {
+TEST_F(Checkout, CustomerNameAndPointsBooked) {
     const int64_t plg = pelangganId("PL-0002");
     const std::string nama = [&] {
         auto r = pool().queryRow("SELECT nama FROM pelanggan WHERE id = ?", {plg});
@@ -201,16 +201,16 @@ TEST_F(Checkout, CustomerNameAndPointsNeverBelowZero) {
         std::vector<std::pair<int, double>> rows;  // (masuk, poin) of mutasi_poin, in order
     };
     const std::vector<Case> cases = {
-        {"redeeming more than the balance leaves 0 and records the full amount", plg, 30, 0, 50, 0, {{0, 50}}},
         {"earned before redeemed", plg, 30, 7, 5, 32, {{1, 7}, {0, 5}}},
+        {"the whole balance redeemed", plg, 30, 0, 30, 0, {{0, 30}}},
         {"earning only", plg, 0, 12, 0, 12, {{1, 12}}},
-        {"walk-in customer: no points anywhere", std::nullopt, 30, 7, 5, 30, {}},
+        {"walk-in customer: earned points are booked nowhere", std::nullopt, 30, 7, 0, 30, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("UPDATE pelanggan SET poin = ? WHERE id = ?", {c.start, plg});
         exec("DELETE FROM mutasi_poin");
-        Transaction t = cart({line("001238", 1)});
+        Transaction t = cart({line("001238", 1, 65000)});
         t.PelangganID = c.pelanggan;
         t.PelangganNama = c.pelanggan ? "  " : "Umum";
         t.PoinMasuk = c.masuk;
@@ -235,6 +235,87 @@ TEST_F(Checkout, CustomerNameAndPointsNeverBelowZero) {
         } else {
             EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ? AND pelanggan_id IS NULL", {t.ID}), 1);
         }
+    }
+}
+
+// Points redeemed are a payment of Rp 100 each: cash and down payments are checked against what is
+// left after them, a credit sale books them as an instalment, and a balance that is too small (or
+// no registered customer) refuses the sale.
+TEST_F(Checkout, PointsRedeemedPayPartOfTheSale) {
+    const int64_t plg = pelangganId("PL-0003");
+    struct Piutang {
+        double jumlah;
+        std::string metode, catatan;
+        bool operator==(const Piutang&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::string cara;
+        double bayar, keluar;
+        std::optional<int64_t> pelanggan;
+        std::string wantErr;  // empty: the sale goes through
+        double wantKembali, wantDibayar, wantSaldo;
+        std::vector<Piutang> wantPiutang;  // "#" in a note stands for the sale number
+    };
+    // Every cart totals 15000; the customer starts with 80 points and earns none.
+    const std::vector<Case> cases = {
+        {"cash for what the points leave", "TUNAI", 10000, 50, plg, "", 0, 15000, 30, {}},
+        {"cash with change", "TUNAI", 12000, 50, plg, "", 2000, 15000, 30, {}},
+        {"cash one rupiah short of what the points leave", "TUNAI", 9999, 50, plg,
+         "uang kurang: bayar Rp 9.999, total Rp 10.000", 0, 0, 80, {}},
+        {"points above the balance", "TUNAI", 15000, 81, plg, "poin pelanggan tidak cukup: tersedia 80, ditukar 81", 0,
+         0, 80, {}},
+        {"points without a registered customer", "TUNAI", 15000, 5, std::nullopt,
+         "poin pelanggan tidak cukup: tersedia 0, ditukar 5", 0, 0, 80, {}},
+        {"credit: down payment up to what the points leave", "KREDIT", 10000, 50, plg, "", 0, 15000, 30,
+         {{10000, "TUNAI", "DP penjualan #"}, {5000, "POIN", "Tukar 50 poin"}}},
+        {"credit without down payment: the points are the only instalment", "KREDIT", 0, 20, plg, "", 0, 2000, 60,
+         {{2000, "POIN", "Tukar 20 poin"}}},
+        {"credit: a down payment above what the points leave", "KREDIT", 10001, 50, plg,
+         "DP harus antara 0 dan total belanja", 0, 0, 80, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE pelanggan SET poin = 80 WHERE id = ?", {plg});
+        const Traces tracesBefore = traces();
+        Transaction t = cart({line("001237", 1, 15000)});
+        t.CaraBayar = c.cara;
+        t.Bayar = c.bayar;
+        t.PoinKeluar = c.keluar;
+        t.PelangganID = c.pelanggan;
+        t.JatuhTempo = c.cara == "KREDIT" ? "2024-12-31" : "";
+        auto r = PayAndPrint(*store, t);
+        EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {plg}), c.wantSaldo);
+        if (!c.wantErr.empty()) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().msg, c.wantErr);
+            EXPECT_EQ(traces(), tracesBefore) << "nothing of the sale is stored";
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().msg;
+        EXPECT_EQ(t.Kembali, c.wantKembali);
+        EXPECT_EQ(num("SELECT dibayar FROM penjualan WHERE id = ?", {t.ID}), c.wantDibayar);
+        EXPECT_EQ(num("SELECT kembali FROM penjualan WHERE id = ?", {t.ID}), c.wantKembali);
+        std::vector<Piutang> got;
+        auto rows = pool().query("SELECT jumlah, metode, catatan FROM pembayaran_piutang WHERE penjualan_id = ? ORDER BY id",
+                                 {t.ID});
+        ASSERT_TRUE(rows);
+        for (const auto& row : *rows) {
+            std::string catatan = row.str(2);
+            if (auto at = catatan.find(t.No); at != std::string::npos) catatan.replace(at, t.No.size(), "#");
+            got.push_back({row.f64(0), row.str(1), catatan});
+        }
+        EXPECT_EQ(got, c.wantPiutang);
+        if (c.cara == "KREDIT") {
+            auto d = GetSaleDetail(*store, t.ID);
+            ASSERT_TRUE(d && *d);
+            double sum = 0;
+            for (const auto& p : (*d)->Riwayat) sum += p.Jumlah;
+            EXPECT_EQ(sum, (*d)->Dibayar) << "the instalment history adds up to what is paid";
+            EXPECT_EQ((*d)->Sisa, 15000 - c.wantDibayar);
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_poin WHERE ref_id = ? AND masuk = 0 AND poin = ?", {t.ID, c.keluar}),
+                  1);
     }
 }
 

@@ -216,6 +216,50 @@ TEST(SalesTills, HeldCartsUnderSeveralTills) {
     EXPECT_EQ(left.body, json({{"result", json::array()}}));
 }
 
+TEST(SalesTills, TillsRedeemingTheSamePointsSpendThemOnce) {
+    AppOn env;
+    StorePtr store = env.store();
+    ASSERT_TRUE(store);
+    const Dispatcher ops = salesOps();
+    auto id = store->DB().queryRow("SELECT id FROM pelanggan WHERE kode = 'PL-0002'");
+    ASSERT_TRUE(id && *id);
+    const int64_t plg = (*id)->i64(0);
+    ASSERT_TRUE(store->DB().exec("UPDATE pelanggan SET poin = 100 WHERE id = ?", {plg}));
+
+    // Four tills at once, each trading 60 of the customer's 100 points on a 15000 sale.
+    constexpr int kTills = 4;
+    Transaction t = cart({line("001237", 1, 15000)});
+    t.PelangganID = plg;
+    t.PoinKeluar = 60;
+    t.Bayar = 9000;
+    const json arg = json::array({toJSON(t)});
+    std::vector<json> got(kTills);
+    std::vector<std::thread> tills;
+    for (int i = 0; i < kTills; ++i) tills.emplace_back([&, i] { got[i] = ops.call(*env.app, "PayAndPrint", arg).body; });
+    for (auto& th : tills) th.join();
+
+    int sold = 0;
+    for (const auto& g : got) {
+        if (g.contains("result")) {
+            ++sold;
+            continue;
+        }
+        EXPECT_EQ(g.value("error", ""), "poin pelanggan tidak cukup: tersedia 40, ditukar 60");
+    }
+    EXPECT_EQ(sold, 1);
+    auto saldo = store->DB().queryRow("SELECT poin FROM pelanggan WHERE id = ?", {plg});
+    ASSERT_TRUE(saldo && *saldo);
+    EXPECT_EQ((*saldo)->i64(0), 40);
+    auto rows = store->DB().queryRow("SELECT COUNT(*), COALESCE(SUM(poin), 0) FROM mutasi_poin WHERE pelanggan_id = ? AND masuk = 0",
+                                     {plg});
+    ASSERT_TRUE(rows && *rows);
+    EXPECT_EQ((*rows)->i64(0), 1);
+    EXPECT_EQ((*rows)->f64(1), 60);
+    auto penjualan = store->DB().queryRow("SELECT COUNT(*) FROM penjualan");
+    ASSERT_TRUE(penjualan && *penjualan);
+    EXPECT_EQ((*penjualan)->i64(0), 1);
+}
+
 TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     AppOn env;
     StorePtr store = env.store();

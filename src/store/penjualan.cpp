@@ -40,6 +40,13 @@ Result<int64_t> lastHoldSeq(Q& q) {
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 
+// A redeemed point pays this many rupiah of a sale.
+constexpr double kRupiahPerPoinDitukar = 100;
+
+std::string poinTidakCukup(int64_t tersedia, int64_t ditukar) {
+    return fmt::format("poin pelanggan tidak cukup: tersedia {}, ditukar {}", tersedia, ditukar);
+}
+
 // Tills take their numbers one after another instead of drawing the same number and racing for
 // it (where a till that lost once could keep losing to fresh checkouts). Each run of a numbered
 // document first locks one agreed row of its table: the one with the smallest id, which new
@@ -142,18 +149,24 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     if (cara.empty()) cara = "TUNAI";
     if (cara != "TUNAI" && cara != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");
     const bool terdaftar = t.PelangganID && *t.PelangganID > 0;
+    // Points redeemed pay part of the sale, Rp 100 each and never more than the whole total; only a
+    // registered customer has points (their balance is checked under a row lock below).
+    const int64_t poinKeluar = t.PoinKeluar > 0 ? std::llround(t.PoinKeluar) : 0;
+    if (poinKeluar > 0 && !terdaftar) return fail(poinTidakCukup(0, poinKeluar));
+    const double poinNilai = std::min(kRupiahPerPoinDitukar * static_cast<double>(poinKeluar), std::max(0.0, t.TotalAkhir));
+    const double tagihan = t.TotalAkhir - poinNilai;  // what is left to pay after the points
     double dibayar = 0;
     if (cara == "TUNAI") {
-        if (t.Bayar < t.TotalAkhir)
-            return fail(fmt::format("uang kurang: bayar {}, total {}", fmtRupiah(t.Bayar), fmtRupiah(t.TotalAkhir)));
-        t.Kembali = t.Bayar - t.TotalAkhir;
+        if (t.Bayar < tagihan)
+            return fail(fmt::format("uang kurang: bayar {}, total {}", fmtRupiah(t.Bayar), fmtRupiah(tagihan)));
+        t.Kembali = std::max(0.0, t.Bayar - tagihan);
         dibayar = t.TotalAkhir;
     } else {
         if (!terdaftar) return fail("penjualan kredit wajib pilih pelanggan terdaftar");
         if (!isDateYMD(t.JatuhTempo)) return fail("penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)");
-        if (t.Bayar < 0 || t.Bayar > t.TotalAkhir) return fail("DP harus antara 0 dan total belanja");
+        if (t.Bayar < 0 || t.Bayar > tagihan) return fail("DP harus antara 0 dan total belanja");
         t.Kembali = 0;
-        dibayar = t.Bayar;
+        dibayar = t.Bayar + poinNilai;
     }
     t.CaraBayar = cara;
     if (!t.JatuhTempo.empty() && !isDateYMD(t.JatuhTempo)) return fail("jatuh tempo harus tanggal YYYY-MM-DD yang sah");
@@ -194,12 +207,16 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
             return fail(ins.error());
         }
 
-        // 9. Down payment of a credit sale.
-        if (t.CaraBayar == "KREDIT" && t.Bayar > 0) {
-            KTRY(tx.exec("INSERT INTO pembayaran_piutang (penjualan_id, waktu, tanggal, jumlah, metode, catatan, "
-                         "created_at) VALUES (?,?,?,?,?,?,?)",
-                         {t.ID, t.Waktu, t.Tanggal, t.Bayar, t.Metode, "DP penjualan " + t.No, t.Waktu}));
-        }
+        // 9. Down payment of a credit sale, and the points redeemed as a payment of their own, so the
+        // instalments add up to what the sale records as paid.
+        auto bayarPiutang = [&](double jumlah, const std::string& metode, const std::string& catatan) {
+            return tx.exec("INSERT INTO pembayaran_piutang (penjualan_id, waktu, tanggal, jumlah, metode, catatan, "
+                           "created_at) VALUES (?,?,?,?,?,?,?)",
+                           {t.ID, t.Waktu, t.Tanggal, jumlah, metode, catatan, t.Waktu});
+        };
+        if (t.CaraBayar == "KREDIT" && t.Bayar > 0) KTRY(bayarPiutang(t.Bayar, t.Metode, "DP penjualan " + t.No));
+        if (t.CaraBayar == "KREDIT" && poinNilai > 0)
+            KTRY(bayarPiutang(poinNilai, "POIN", fmt::format("Tukar {} poin", poinKeluar)));
 
         // 10. Lines in cart order: purchase price at this moment, the line, the stock change.
         std::vector<double> hargaBeli;
@@ -221,20 +238,25 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
                                                   .catatan = "Penjualan " + t.No}));
         }
 
-        // 11. Points of a registered customer; the balance never goes below 0.
+        // 11. Points of a registered customer. The balance is read under a row lock, so two tills
+        // redeeming the same points at once cannot both spend them.
         if (pelangganId) {
+            if (poinKeluar > 0) {
+                KTRY_SET(auto saldo, tx.queryRow("SELECT poin FROM pelanggan WHERE id = ? FOR UPDATE", {*pelangganId}));
+                const int64_t tersedia = saldo ? saldo->i64(0) : 0;
+                if (poinKeluar > tersedia) return fail(poinTidakCukup(tersedia, poinKeluar));
+            }
             if (t.PoinMasuk > 0) {
                 KTRY(tx.exec("UPDATE pelanggan SET poin = poin + ? WHERE id = ?", {t.PoinMasuk, *pelangganId}));
                 KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
                              "VALUES (?,1,?,?,?)",
                              {*pelangganId, t.PoinMasuk, t.ID, t.Waktu}));
             }
-            if (t.PoinKeluar > 0) {
-                KTRY(tx.exec("UPDATE pelanggan SET poin = GREATEST(poin - ?, 0) WHERE id = ?",
-                             {t.PoinKeluar, *pelangganId}));
+            if (poinKeluar > 0) {
+                KTRY(tx.exec("UPDATE pelanggan SET poin = poin - ? WHERE id = ?", {poinKeluar, *pelangganId}));
                 KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
                              "VALUES (?,0,?,?,?)",
-                             {*pelangganId, t.PoinKeluar, t.ID, t.Waktu}));
+                             {*pelangganId, poinKeluar, t.ID, t.Waktu}));
             }
         }
 

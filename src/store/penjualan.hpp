@@ -155,7 +155,9 @@ struct SaleDetail {
 // already stored is answered with that sale, unchanged; when the connection is lost so that the
 // commit's outcome is unknown, the key is looked up on a fresh connection before answering. The sale, its lines, the down payment, every stock change and ledger row, the
 // points and the sale's sync-outbox row are one transaction; a deadlock, a lock-wait time-out or a
-// number taken by another till at the same moment runs the whole sale again.
+// number taken by another till at the same moment runs the whole sale again. Points redeemed
+// (PoinKeluar) pay Rp 100 each: cash and the down payment are checked against what they leave to
+// pay, and a customer's balance too small for them refuses the sale.
 Result<void> PayAndPrint(Store& s, Transaction& t);
 
 // Held carts. Hold numbers are HOLD-NNN (at least three digits): the greatest number in use + 1,

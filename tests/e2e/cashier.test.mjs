@@ -270,8 +270,8 @@ describe("cashier screen", () => {
   test("a cart held at one till is resumed and paid at another", async () => {
     await openKasir(page);
     await scan(page, "2*001241");
-    await scan(page, "001242");
     await waitLine(page, "001241", 2);
+    await scan(page, "001242");
     await waitLine(page, "001242", 1);
     await page.keyboard.press("F7");
     const toastText = await page.locator(".toast", { hasText: "Transaksi ditahan: " }).first().textContent();
