@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command for the benchmarks: starts the private MariaDB kept for them, builds the two bench
-# programs, fills the database when it is not complete yet, runs the benchmark and prints the
-# table (also written to bench/RESULTS.md unless BENCH_OUT says otherwise).
+# programs, fills the database when it is not complete yet, runs the benchmark and the cashier
+# screen's scan benchmark in Chromium (bench/scan.mjs), and prints the tables (also written to
+# bench/RESULTS.md unless BENCH_OUT says otherwise).
 #
 #   bench/run.sh [--scale S] [kelbench options...]
 #
@@ -51,3 +52,5 @@ cmake --build "$build" --target kelgen kelbench kelantra -j"$jobs" >/dev/null
 outargs=()
 [ -n "$out" ] && outargs=(--out "$out")
 "$build/bench/kelbench" --port "$port" --db "$db" --kelantra "$build/kelantra" "${outargs[@]}" "${args[@]}"
+# The cashier screen in Chromium: scan to visible line, its own section after the table.
+node "$root/bench/scan.mjs" --port "$port" --db "$db" --kelantra "$build/kelantra" "${outargs[@]}"

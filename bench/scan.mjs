@@ -65,8 +65,8 @@ try {
     window.__lineShown = (kode, qty) =>
       new Promise((resolve) => {
         const shown = () =>
-          [...document.querySelectorAll(".k-cart tr[data-kode]")].some(
-            (tr) => tr.dataset.kode === kode && tr.querySelector("[data-testid=qty]")?.textContent.trim() === String(qty),
+          [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].some(
+            (tr) => tr.cells[1]?.textContent === kode && tr.cells[4]?.textContent.trim() === String(qty),
           );
         const done = () => requestAnimationFrame(() => resolve(performance.now() - window.__enterAt));
         if (shown()) return done();
@@ -90,7 +90,7 @@ try {
     if (i % LINES_PER_CART === 0 && inCart.size > 0) {
       await page.keyboard.press("F8");
       await page.keyboard.press("Enter");
-      await page.waitForFunction(() => document.querySelectorAll(".k-cart tr[data-kode]").length === 0);
+      await page.waitForFunction(() => document.querySelectorAll(".k-cart tbody tr:not(.empty-row)").length === 0);
       inCart = new Map();
     }
     const kode = products[i].kode;

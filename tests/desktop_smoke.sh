@@ -2,7 +2,8 @@
 # Desktop smoke test, run under an X server (xvfb-run): the window opens, the page loads from
 # memory, the page's GetSession goes through the bound bridge, the window title carries the stored
 # shop name, the picture of the window is not blank, the page cannot be left for another address,
-# and closing it runs the shut-down hook.
+# and closing it runs the shut-down hook. Then a second window makes one sale from the keyboard
+# (xdotool), checked in the database.
 #   desktop_smoke.sh PATH/TO/kelantra
 set -euo pipefail
 bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -44,13 +45,14 @@ export KEL_DESKTOP_PROBE="$work/window.png"
 "$bin" >"$work/desktop.log" 2>&1 &
 pid=$!
 
-wait_for() {  # wait_for PATTERN: until the program's output has a line matching it
+log="$work/desktop.log"
+wait_for() {  # wait_for PATTERN: until the program's output ($log) has a line matching it
   for _ in $(seq 1 600); do
-    grep -q -- "$1" "$work/desktop.log" && return 0
+    grep -q -- "$1" "$log" && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "FAIL: no line matching '$1'"; cat "$work/desktop.log"; return 1
+  echo "FAIL: no line matching '$1'"; cat "$log"; return 1
 }
 
 fails=0
@@ -97,5 +99,31 @@ pid=""
 check "closing the window ends the program cleanly" test "$code" -eq 0
 check "the shut-down hook ran" grep -q '^\[probe\] shutdown$' "$work/desktop.log"
 
-if [ "$fails" -ne 0 ]; then cat "$work/desktop.log"; echo "desktop smoke: $fails failed"; exit 1; fi
+# One sale inside the window, from the keyboard as a cashier makes it: F10 opens the cashier screen,
+# F1 puts the focus in the scan field, a product code is typed in, F5 pays by QRIS and F9 confirms.
+log="$work/sale.log"
+KEL_DESKTOP_PROBE=1 "$bin" >"$log" 2>&1 &
+pid=$!
+wait_for "^\[probe\] document-title $expected_title\$"
+win="$(xdotool search --sync --name "^Kelantra v" | head -1)"
+xdotool windowfocus --sync "$win"
+xdotool mousemove --window "$win" 400 300 click 1
+xdotool key F10
+wait_for '^\[probe\] reply ListPelanggan '
+xdotool key F1
+xdotool type --delay 20 001234
+xdotool key Return
+wait_for '^\[probe\] reply ResolvePrice '
+xdotool key F5
+sleep 0.5
+xdotool key F9
+wait_for '^\[CETAK STRUK\] TRX-'
+stored="$(mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot "$KASIR_DB_NAME" --batch --skip-column-names \
+  -e "SELECT COUNT(*), MIN(p.metode), MIN(p.total) FROM penjualan p JOIN penjualan_item i ON i.penjualan_id = p.id WHERE i.kode = '001234' AND i.qty = 1")"
+check "a sale made in the window is stored (one line of 001234, QRIS, 3500 + PPN)" test "$stored" = "$(printf '1\tQRIS\t3885')"
+kill -TERM "$pid"
+wait "$pid" || true
+pid=""
+
+if [ "$fails" -ne 0 ]; then cat "$work/desktop.log" "$work/sale.log"; echo "desktop smoke: $fails failed"; exit 1; fi
 echo "desktop smoke: all checks passed"

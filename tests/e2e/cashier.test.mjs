@@ -37,17 +37,21 @@ describe("cashier screen", () => {
   }
   // Cart lines as [kode, qty, harga text, disc text, total text] once the cart shows `n` lines.
   async function cartRows(p, n) {
-    await p.waitForFunction((k) => document.querySelectorAll(".k-cart tr[data-kode]").length === k, n);
-    return p.locator(".k-cart tr[data-kode]").evaluateAll((trs) =>
+    await p.waitForFunction((k) => document.querySelectorAll(".k-cart tbody tr:not(.empty-row)").length === k, n);
+    return p.locator(".k-cart tbody tr:not(.empty-row)").evaluateAll((trs) =>
       trs.map((tr) => {
         const td = [...tr.querySelectorAll("td")].map((c) => c.textContent.trim());
-        return [tr.dataset.kode, Number(td[4]), td[3], td[6], td[7]];
+        return [td[1], Number(td[4]), td[3], td[6], td[7]];
       }),
     );
   }
+  // Until the line of `kode` shows quantity `qty`.
   async function waitLine(p, kode, qty) {
     await p.waitForFunction(
-      ([k, n]) => document.querySelector(`.k-cart tr[data-kode="${k}"] [data-testid=qty]`)?.textContent.trim() === String(n),
+      ([k, n]) =>
+        [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].some(
+          (tr) => tr.cells[1]?.textContent === k && tr.cells[4]?.textContent.trim() === String(n),
+        ),
       [kode, qty],
     );
   }
@@ -126,14 +130,14 @@ describe("cashier screen", () => {
     assert.equal(await page.evaluate(() => document.activeElement?.dataset.level), "GOLD");
     await page.keyboard.press("Space");
     await toast(page, "Level harga: GOLD");
-    await page.waitForFunction(() => document.querySelector('.k-cart tr[data-kode="001234"] td:nth-child(4)')?.textContent === "3.000");
+    await page.waitForFunction(() => [...document.querySelectorAll(".k-cart tbody tr")].some((tr) => tr.cells[1]?.textContent === "001234" && tr.cells[3]?.textContent === "3.000"));
     assert.deepEqual((await cartRows(page, 2))[0], ["001234", 5, "3.000", "1.000", "14.000"]);
 
     // Customer Dewi (level Member, buying at Grosir): typed on the focused selector.
     await page.keyboard.press("Tab");
     await page.keyboard.type("Dewi");
     await toast(page, "Pelanggan: Dewi Lestari");
-    await page.waitForFunction(() => document.querySelector('.k-cart tr[data-kode="001235"] td:nth-child(4)')?.textContent === "3.600");
+    await page.waitForFunction(() => [...document.querySelectorAll(".k-cart tbody tr")].some((tr) => tr.cells[1]?.textContent === "001235" && tr.cells[3]?.textContent === "3.600"));
     assert.deepEqual(await cartRows(page, 2), [
       ["001234", 5, "3.500", "1.000", "16.500"],
       ["001235", 2, "3.600", "0", "7.200"],
@@ -278,7 +282,7 @@ describe("cashier screen", () => {
     const id = toastText.replace("Transaksi ditahan: ", "").trim();
     assert.match(id, /^HOLD-\d{3,}$/);
     await page.getByTestId("held-button").waitFor();
-    assert.equal(await page.locator(".k-cart tr[data-kode]").count(), 0);
+    await cartRows(page, 0);
 
     const till2 = await browser.newPage({ viewport: { width: 1366, height: 768 } });
     try {
@@ -286,7 +290,7 @@ describe("cashier screen", () => {
       await openKasir(till2);
       await till2.getByTestId("held-button").waitFor();
       await till2.keyboard.press("F7");
-      const row = till2.locator(".held-row", { hasText: id });
+      const row = till2.locator(".held-table tr", { hasText: id });
       await row.waitFor();
       assert.match(await row.innerText(), /2 jenis · 3 item/);
       await maybeShot(till2, "kasir-hold");
@@ -383,8 +387,8 @@ describe("cashier screen", () => {
     await scan(page, "3*mi ");
     await page.getByText("F3 · Cari Produk").waitFor();
     assert.equal(await page.getByPlaceholder("Ketik kode / nama produk / scan barcode...", { exact: true }).inputValue(), "mi");
-    await page.locator(".picker-table tr.hi").waitFor();
-    const picked = await page.locator(".picker-table tr.hi td").first().textContent();
+    await page.locator(".picker tr.active").waitFor();
+    const picked = await page.locator(".picker tr.active td").first().textContent();
     await page.keyboard.press("Enter");
     await waitLine(page, picked, 1);
 

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { IconType } from "../nav";
 import { columnClass, type Column } from "./ListScreen";
 
@@ -58,7 +58,8 @@ export function KeyTable<R>(p: KeyTableProps<R>) {
   const props = useRef(p);
   props.current = p;
 
-  useEffect(() => {
+  // Listening from the moment the table is drawn, so a key pressed right after it appeared counts.
+  useLayoutEffect(() => {
     if (p.keyboard === false) return;
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.ctrlKey || e.altKey || e.metaKey) return;

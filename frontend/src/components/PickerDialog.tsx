@@ -1,5 +1,6 @@
 import { Search } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
+import { useFocusOnOpen } from "./focus";
 import { KeyHints } from "./KeyHints";
 import { KeyTable } from "./KeyTable";
 import type { Column } from "./ListScreen";
@@ -41,7 +42,7 @@ export function PickerDialog<R>(p: PickerDialogProps<R>) {
   const found = useLoad(() => search.current(text), [text], { debounceMs: p.debounceMs });
   const rows = found.data ?? [];
 
-  useEffect(() => field.current?.focus(), []);
+  useFocusOnOpen(field);
 
   // A new answer highlights its first row; when nothing holds the focus, the field takes it back.
   useEffect(() => {

@@ -1,43 +1,33 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
-import { app, bridgeMode, errorText } from "../../bridge";
+import { api, errorText, type Product, type Transaction } from "../../api";
+import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
+import { useFocusOnOpen } from "../../components/focus";
 import { KeyCap } from "../../components/KeyCap";
+import { KeyHints } from "../../components/KeyHints";
+import { KeyTable } from "../../components/KeyTable";
+import type { Column } from "../../components/ListScreen";
+import { moneyColumn } from "../../components/MoneyCell";
 import { Clock } from "../../components/PageHeader";
+import { PickerDialog } from "../../components/PickerDialog";
 import { ShopMark } from "../../components/ShopMark";
 import { ToastStack, useToasts } from "../../components/Toasts";
-import { useAlive } from "../../components/hooks";
+import { useLoad } from "../../components/useLoad";
 import { useFrame } from "../../frame";
 import { fmtNum, fmtRp } from "../../format";
 import {
   addProduct, bumpQty, EMPTY_CART, removeLine, reprice, restore, select, setDisc, setQty, type Cart, type CartLine,
 } from "./cart";
-import { HeldList, type HeldCart } from "./HeldList";
+import { HeldList } from "./HeldList";
 import { PaymentDialog, type Payment } from "./PaymentDialog";
-import { amountDue, nowText, priceCart, redeemablePoints, type Promotion } from "./pricing";
-import { ProductSearch, type FoundProduct } from "./ProductSearch";
-import { ReceiptOverlay, type ReceiptSale } from "./Receipt";
+import { amountDue, nowText, priceCart, redeemablePoints } from "./pricing";
+import { ReceiptOverlay } from "./Receipt";
 import { RollingDigits } from "./RollingDigits";
-import { saleRecord, type SaleRecord } from "./sale";
+import { saleRecord } from "./sale";
 import { parseScan } from "./scan";
 import { METHODS, type Method } from "./settlement";
 import "./cashier.css";
-
-interface Pelanggan {
-  id: number;
-  nama: string;
-  poin: number;
-  levelNama: string;
-  diskonPersen: number;
-  poinMultiplier: number;
-  hargaLevelKode: string;
-  aktif: number;
-}
-
-interface LevelHarga {
-  kode: string;
-  nama: string;
-}
 
 type Overlay =
   | { kind: "none" }
@@ -45,7 +35,7 @@ type Overlay =
   | { kind: "payment" }
   | { kind: "held" }
   | { kind: "cancel" }
-  | { kind: "receipt"; sale: ReceiptSale };
+  | { kind: "receipt"; sale: Transaction };
 
 interface Editor {
   row: number;
@@ -53,12 +43,12 @@ interface Editor {
 }
 
 const DEFAULT_PRINTER = "EPSON TM-T82";
-const MIN_ROWS = 9;
+const DEFAULT_RUPIAH_PER_POIN = 10000;
 const FKEYS = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"]);
+const FKEY_METHOD: Record<string, Method> = { F4: "TUNAI", F5: "QRIS", F6: "DEBIT" };
 
 function isTextField(el: EventTarget | null): boolean {
-  if (!(el instanceof HTMLElement)) return false;
-  return el.tagName === "TEXTAREA" || el.tagName === "SELECT" || (el.tagName === "INPUT" && (el as HTMLInputElement).type !== "button");
+  return el instanceof HTMLElement && (el.tagName === "INPUT" || el.tagName === "TEXTAREA" || el.tagName === "SELECT");
 }
 
 // The inline quantity or discount editor: digits only, all selected on opening; Enter or leaving
@@ -66,10 +56,7 @@ function isTextField(el: EventTarget | null): boolean {
 function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; prefix?: string; onCommit: (text: string) => void; onCancel: () => void }) {
   const ref = useRef<HTMLInputElement>(null);
   const done = useRef(false);
-  useLayoutEffect(() => {
-    ref.current?.focus();
-    ref.current?.select();
-  }, []);
+  useFocusOnOpen(ref, true);
   const finish = (commit: boolean) => {
     if (done.current) return;
     done.current = true;
@@ -105,83 +92,64 @@ function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; 
 
 export function Kasir() {
   const { session, navigate } = useFrame();
-  const alive = useAlive();
   const { toasts, show } = useToasts();
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+
+  // Loaded on opening, in parallel; a failed load leaves the default.
+  const held = useLoad(() => api.GetHeldTransactions(), []);
+  const levels = useLoad(() => api.ListLevelHarga(), []);
+  const promos = useLoad(() => api.ListPromosi(), []);
+  const rule = useLoad(() => api.GetAturanPoin(), []);
+  const customerList = useLoad(() => api.ListPelanggan(), []);
+  const settings = useLoad(() => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer")]), []);
 
   const [cart, setCart] = useState<Cart>(EMPTY_CART);
   const [editor, setEditor] = useState<Editor | null>(null);
   const [method, setMethod] = useState<Method | "">("");
   const [overlay, setOverlay] = useState<Overlay>({ kind: "none" });
-  const [held, setHeld] = useState<HeldCart[]>([]);
   const [paid, setPaid] = useState(false);
   const [lastNo, setLastNo] = useState("—");
   const [level, setLevel] = useState("ECERAN");
-  const [levels, setLevels] = useState<LevelHarga[]>([]);
-  const [promos, setPromos] = useState<Promotion[]>([]);
-  const [rupiahPerPoin, setRupiahPerPoin] = useState(10000);
-  const [customer, setCustomer] = useState<Pelanggan | null>(null);
-  const [customers, setCustomers] = useState<Pelanggan[]>([]);
+  const [customerId, setCustomerId] = useState<number | null>(null);
   const [poin, setPoin] = useState(0);
-  const [shop, setShop] = useState({ alamat: "", npwp: "" });
-  // The receipt printer as the hint bar and the receipt show it: the one place that knows it.
-  const [printer, setPrinter] = useState({ name: DEFAULT_PRINTER });
+
+  const heldCarts = held.data ?? [];
+  const promotions = useMemo(() => promos.data ?? [], [promos.data]);
+  const customers = useMemo(() => (customerList.data ?? []).filter((c) => c.aktif !== 0), [customerList.data]);
+  // The chosen customer as last loaded (balance and level included).
+  const customer = customers.find((c) => c.id === customerId) ?? null;
+  const rupiahPerPoin = rule.data?.rupiahPerPoin ?? DEFAULT_RUPIAH_PER_POIN;
+  const [alamat, npwp, printerSetting] = settings.data ?? ["", "", ""];
+  // The receipt printer as the hint bar shows it: the one place that knows it.
+  const printer = { name: printerSetting.trim() || DEFAULT_PRINTER };
+  const mode = bridgeMode();
 
   const scan = useRef<HTMLInputElement>(null);
-  const tableBody = useRef<HTMLTableSectionElement>(null);
   const levelRef = useRef(level);
   levelRef.current = level;
   const repricing = useRef(0);
-  const mode = bridgeMode();
-
-  const focusScan = useCallback(() => scan.current?.focus(), []);
-
-  // ---- loads on open, in parallel; a failure leaves the default ----
-  const loadHeld = useCallback(() => {
-    app()
-      .GetHeldTransactions()
-      .then((r: HeldCart[] | null) => alive.current && setHeld(r ?? []))
-      .catch(() => {});
-  }, [alive]);
-  const loadCustomers = useCallback(() => {
-    return app()
-      .ListPelanggan()
-      .then((r: Pelanggan[] | null) => {
-        if (!alive.current) return;
-        const list = (r ?? []).filter((c) => c.aktif !== 0);
-        setCustomers(list);
-        // The chosen customer's balance and level as stored now.
-        setCustomer((cur) => (cur ? list.find((c) => c.id === cur.id) ?? cur : cur));
-      })
-      .catch(() => {});
-  }, [alive]);
-  useEffect(() => {
-    const a = app();
-    loadHeld();
-    loadCustomers();
-    a.ListLevelHarga().then((r: LevelHarga[] | null) => alive.current && setLevels(r ?? [])).catch(() => {});
-    a.ListPromosi().then((r: Promotion[] | null) => alive.current && setPromos(r ?? [])).catch(() => {});
-    a.GetAturanPoin()
-      .then((r: { rupiahPerPoin: number } | null) => {
-        if (alive.current && r) setRupiahPerPoin(r.rupiahPerPoin);
-      })
-      .catch(() => {});
-    Promise.all([a.GetSetting("alamat"), a.GetSetting("npwp")])
-      .then(([alamat, npwp]: string[]) => alive.current && setShop({ alamat: alamat ?? "", npwp: npwp ?? "" }))
-      .catch(() => {});
-    a.GetSetting("printer")
-      .then((name: string) => alive.current && setPrinter({ name: name?.trim() || DEFAULT_PRINTER }))
-      .catch(() => {});
-    focusScan();
-  }, [alive, loadHeld, loadCustomers, focusScan]);
+  const focusScan = useCallback(() => requestAnimationFrame(() => scan.current?.focus()), []);
+  useFocusOnOpen(scan);
 
   // ---- pricing ----
   const priced = useMemo(
-    () => priceCart(cart.lines, promos, customer, session.ppnRate, rupiahPerPoin, nowText(new Date())),
-    [cart.lines, promos, customer, session.ppnRate, rupiahPerPoin],
+    () => priceCart(cart.lines, promotions, customer, session.ppnRate, rupiahPerPoin, nowText(new Date())),
+    [cart.lines, promotions, customer, session.ppnRate, rupiahPerPoin],
   );
   const poinKeluar = redeemablePoints(poin, customer, priced.totalAkhir);
   const due = amountDue(priced.totalAkhir, poinKeluar);
   const hasLines = cart.lines.length > 0;
+
+  const closeOverlay = useCallback(() => {
+    setOverlay({ kind: "none" });
+    focusScan();
+  }, [focusScan]);
 
   const newTransaction = useCallback(() => {
     setCart(EMPTY_CART);
@@ -189,18 +157,17 @@ export function Kasir() {
     setEditor(null);
     setPaid(false);
     setPoin(0);
-    setOverlay({ kind: "none" });
-    requestAnimationFrame(() => scan.current?.focus());
-  }, []);
+    closeOverlay();
+  }, [closeOverlay]);
 
   // ---- adding ----
   const add = useCallback(
-    async (p: FoundProduct, n: number) => {
+    async (p: Product, n: number) => {
       setPaid(false);
       let harga = p.harga;
       try {
-        const r = await app().ResolvePrice(p.kode, levelRef.current);
-        if (typeof r === "number" && r > 0) harga = r;
+        const r = await api.ResolvePrice(p.kode, levelRef.current);
+        if (r > 0) harga = r;
       } catch {
         // the product's own price stays
       }
@@ -208,96 +175,77 @@ export function Kasir() {
       setCart((c) => addProduct(c, p, harga, n));
       show("success", `+ ${n} × ${p.nama}`);
     },
-    [alive, show],
+    [show],
   );
 
-  const submitScan = useCallback(
-    async (text: string) => {
-      const entry = parseScan(text);
-      if (!entry) return;
-      let found: FoundProduct | null;
-      try {
-        found = await app().FindExact(entry.code);
-      } catch (e) {
-        if (alive.current) show("error", errorText(e));
-        return;
-      }
+  const submitScan = async (text: string) => {
+    const entry = parseScan(text);
+    if (!entry) return;
+    try {
+      const found = await api.FindExact(entry.code);
+      if (found) return await add(found, entry.qty);
+      const list = (await api.SearchProducts(entry.code)) ?? [];
       if (!alive.current) return;
-      if (found) return add(found, entry.qty);
-      let list: FoundProduct[] = [];
-      try {
-        list = (await app().SearchProducts(entry.code)) ?? [];
-      } catch (e) {
-        if (alive.current) show("error", errorText(e));
-        return;
-      }
-      if (!alive.current) return;
-      if (list.length === 1) return add(list[0], entry.qty);
-      if (list.length > 1) setOverlay({ kind: "search", query: entry.code });
+      const [only] = list;
+      if (list.length === 1 && only) await add(only, entry.qty);
+      else if (list.length > 1) setOverlay({ kind: "search", query: entry.code });
       else show("error", `Produk "${entry.code}" tidak ditemukan`);
-    },
-    [add, alive, show],
-  );
+    } catch (e) {
+      if (alive.current) show("error", errorText(e));
+    }
+  };
 
   // ---- price level and customer ----
-  const repriceFor = useCallback(
-    async (code: string) => {
-      const gen = ++repricing.current;
-      const lines = cart.lines;
-      const answers = await Promise.all(
-        lines.map(async (l): Promise<[string, number]> => {
-          try {
-            const r = await app().ResolvePrice(l.kode, code);
-            return [l.kode, typeof r === "number" ? r : 0];
-          } catch {
-            return [l.kode, 0];
-          }
-        }),
-      );
-      // A later change of level has its own answers coming.
-      if (!alive.current || gen !== repricing.current) return;
-      setCart((c) => reprice(c, new Map(answers)));
-    },
-    [cart.lines, alive],
-  );
+  // Every line's price at the level; the prices go in when all answers are there, unless another
+  // level was chosen meanwhile.
+  const repriceAt = async (code: string) => {
+    const gen = ++repricing.current;
+    const answers = await Promise.all(
+      cart.lines.map(async (l): Promise<[string, number]> => {
+        try {
+          return [l.kode, await api.ResolvePrice(l.kode, code)];
+        } catch {
+          return [l.kode, 0];
+        }
+      }),
+    );
+    if (alive.current && gen === repricing.current) setCart((c) => reprice(c, new Map(answers)));
+  };
 
   const chooseLevel = (code: string) => {
     setLevel(code);
     levelRef.current = code;
-    void repriceFor(code);
+    void repriceAt(code);
     show("info", `Level harga: ${code}`);
   };
 
-  const chooseCustomer = (id: string) => {
-    const c = customers.find((x) => String(x.id) === id) ?? null;
-    setCustomer(c);
+  const chooseCustomer = (value: string) => {
+    const c = customers.find((x) => String(x.id) === value) ?? null;
+    setCustomerId(c ? c.id : null);
     if (c && c.hargaLevelKode.trim() !== "") {
       setLevel(c.hargaLevelKode);
       levelRef.current = c.hargaLevelKode;
-      void repriceFor(c.hargaLevelKode);
+      void repriceAt(c.hargaLevelKode);
     }
     show("info", `Pelanggan: ${c ? c.nama : "Umum"}`);
   };
 
   // ---- the record sent ----
-  const record = (metode: string, pay?: Payment): SaleRecord =>
-    saleRecord(
-      { kasir: session.kasir, shift: session.shift, customer, lines: cart.lines, priced, poinKeluar, metode },
-      pay,
-    );
+  const record = (metode: string, pay?: Payment): Transaction =>
+    saleRecord({ kasir: session.kasir, shift: session.shift, customer, lines: cart.lines, priced, poinKeluar, metode }, pay);
 
-  // ---- hold, resume, cancel, pay ----
+  // ---- hold, resume, payment ----
   const hold = async () => {
     if (!hasLines) {
-      if (held.length > 0) setOverlay({ kind: "held" });
+      if (heldCarts.length > 0) setOverlay({ kind: "held" });
       else show("error", "Tidak ada transaksi untuk ditahan");
       return;
     }
     try {
-      const id: string = await app().HoldTransaction(record(method));
+      const id = await api.HoldTransaction(record(method));
       if (!alive.current) return;
       show("success", `Transaksi ditahan: ${id}`);
-      loadHeld();
+      held.reload();
       newTransaction();
     } catch (e) {
       if (alive.current) show("error", errorText(e));
@@ -305,24 +253,24 @@ export function Kasir() {
   };
 
   const resume = async (id: string) => {
-    let t: (HeldCart & { metode: string; pelangganId?: number | null }) | null;
+    let t: Transaction | null;
     try {
-      t = await app().ResumeTransaction(id);
+      t = await api.ResumeTransaction(id);
     } catch (e) {
       if (alive.current) show("error", errorText(e));
       return;
     }
     if (!alive.current) return;
-    loadHeld();
+    held.reload();
     if (t) {
-      setCart(restore(t.items));
-      setMethod((METHODS as readonly string[]).includes(t.metode) ? (t.metode as Method) : "");
+      const from = t;
+      setCart(restore(from.items));
+      setMethod(METHODS.find((m) => m === from.metode) ?? "");
       setPaid(false);
-      setCustomer(customers.find((c) => c.id === t!.pelangganId) ?? null);
+      setCustomerId(customers.find((c) => c.id === from.pelangganId)?.id ?? null);
       show("success", `Lanjutkan ${id}`);
     }
-    setOverlay({ kind: "none" });
-    requestAnimationFrame(() => scan.current?.focus());
+    closeOverlay();
   };
 
   const startPayment = (m: Method) => {
@@ -337,12 +285,13 @@ export function Kasir() {
   const pay = async (p: Payment): Promise<boolean> => {
     const sent = record(method || "TUNAI", p);
     try {
-      const done: SaleRecord = await app().PayAndPrint(sent);
+      const done = await api.PayAndPrint(sent);
       if (!alive.current) return true;
       setLastNo(done.no || done.id || "—");
       setPaid(true);
       setOverlay({ kind: "receipt", sale: done });
-      if (sent.pelangganId !== null) void loadCustomers();
+      // The customer's balance as the sale left it.
+      if (sent.pelangganId !== undefined) customerList.reload();
       return true;
     } catch (e) {
       if (alive.current) show("error", errorText(e));
@@ -350,34 +299,33 @@ export function Kasir() {
     }
   };
 
-  // ---- keys ----
-  const keyState = useRef({} as Record<string, any>);
-  keyState.current = { overlay, editor, cart, method, hasLines, startPayment, hold, focusScan, show };
+  // ---- keys (only while nothing covers the screen) ----
+  const keys = useRef({ overlay, editor, cart, method, hasLines, startPayment, hold, submitScan, show });
+  keys.current = { overlay, editor, cart, method, hasLines, startPayment, hold, submitScan, show };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      const k = keyState.current;
+      const k = keys.current;
       if (FKEYS.has(e.key)) e.preventDefault();
       if (k.overlay.kind !== "none") return;
-      const target = e.target;
-      const inScan = target === scan.current;
-      const scanText = scan.current?.value ?? "";
-      const typing = isTextField(target) && !inScan;
-      const c: Cart = k.cart;
-      const line: CartLine | undefined = c.lines[c.selected];
+      const field = scan.current;
+      const inScan = field !== null && e.target === field;
+      const scanText = field?.value ?? "";
+      const typing = isTextField(e.target) && !inScan;
+      const line: CartLine | undefined = k.cart.lines[k.cart.selected];
+      const method = FKEY_METHOD[e.key];
+      if (method) {
+        k.startPayment(method);
+        return;
+      }
       switch (e.key) {
         case "F1":
-          k.focusScan();
+          field?.focus();
           return;
         case "F2":
-          if (line) setEditor({ row: c.selected, field: "disc" });
+          if (line) setEditor({ row: k.cart.selected, field: "disc" });
           return;
         case "F3":
           setOverlay({ kind: "search", query: "" });
-          return;
-        case "F4":
-        case "F5":
-        case "F6":
-          k.startPayment(({ F4: "TUNAI", F5: "QRIS", F6: "DEBIT" } as const)[e.key]);
           return;
         case "F7":
           void k.hold();
@@ -392,63 +340,82 @@ export function Kasir() {
         case "ArrowUp":
           if (k.editor || typing) return;
           e.preventDefault();
-          setCart((x) => select(x, x.selected + (e.key === "ArrowDown" ? 1 : -1)));
+          setCart((c) => select(c, c.selected + (e.key === "ArrowDown" ? 1 : -1)));
           return;
         case "Delete":
           if ((inScan && scanText !== "") || typing || k.editor || !line) return;
           e.preventDefault();
           k.show("info", `Hapus ${line.nama}`);
-          setCart((x) => removeLine(x, x.selected));
+          setCart((c) => removeLine(c, c.selected));
           return;
         case "Enter":
           if (inScan && scanText.trim() !== "") {
             e.preventDefault();
-            scan.current!.value = "";
-            void submitRef.current(scanText);
+            field.value = "";
+            void k.submitScan(scanText);
             return;
           }
           if (typing || !line) return;
           e.preventDefault();
-          setEditor({ row: c.selected, field: "qty" });
+          setEditor({ row: k.cart.selected, field: "qty" });
           return;
         case "+":
         case "-":
           if (typing || (inScan && scanText !== "") || k.editor || !line) return;
           e.preventDefault();
-          setCart((x) => bumpQty(x, x.selected, e.key === "+" ? 1 : -1));
+          setCart((c) => bumpQty(c, c.selected, e.key === "+" ? 1 : -1));
           return;
         case "Escape":
-          if (inScan) {
-            scan.current!.value = "";
-            return;
-          }
-          if (!typing) k.focusScan();
+          if (inScan) field.value = "";
+          else if (!typing) field?.focus();
           return;
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
-  const submitRef = useRef(submitScan);
-  submitRef.current = submitScan;
 
-  // The selected row stays in view.
-  useEffect(() => {
-    tableBody.current?.querySelector("tr.sel")?.scrollIntoView({ block: "nearest" });
-  }, [cart.selected, cart.lines.length]);
-
+  // ---- the cart table ----
   const closeEditor = () => {
     setEditor(null);
-    requestAnimationFrame(() => scan.current?.focus());
+    focusScan();
   };
   const commitEditor = (text: string) => {
-    if (!editor) return;
-    setCart((c) => (editor.field === "qty" ? setQty(c, editor.row, text) : setDisc(c, editor.row, text)));
+    if (editor) setCart((c) => (editor.field === "qty" ? setQty(c, editor.row, text) : setDisc(c, editor.row, text)));
     closeEditor();
   };
+  const selectedKode = cart.lines[cart.selected]?.kode;
+  const editing = (l: CartLine, f: Editor["field"]) => editor !== null && editor.field === f && cart.lines[editor.row]?.kode === l.kode;
+  const rowOf = (l: CartLine) => cart.lines.findIndex((x) => x.kode === l.kode);
+  const columns: Column<CartLine>[] = [
+    { head: "", class: "marker", cell: (l) => (l.kode === selectedKode ? ">" : "") },
+    { head: "Kode", class: "num hl", cell: (l) => l.kode },
+    { head: "Nama Produk", cell: (l) => l.nama },
+    moneyColumn("Harga", (l) => l.harga, { rp: false, class: "narrow-hide" }),
+    {
+      head: "Qty",
+      align: "right",
+      class: "num hl qty",
+      cell: (l) =>
+        editing(l, "qty") ? (
+          <CellEditor initial={l.qty} onCommit={commitEditor} onCancel={closeEditor} />
+        ) : (
+          <span data-testid="qty" onDblClick={() => setEditor({ row: rowOf(l), field: "qty" })}>
+            {l.qty}
+          </span>
+        ),
+    },
+    { head: "Satuan", class: "narrow-hide", cell: (l) => l.satuan },
+    {
+      head: "Disc",
+      align: "right",
+      class: "num narrow-hide",
+      cell: (l) => (editing(l, "disc") ? <CellEditor initial={l.disc} prefix="Rp" onCommit={commitEditor} onCancel={closeEditor} /> : fmtNum(l.disc)),
+    },
+    moneyColumn("Total", (l) => l.total, { rp: false, class: "hl" }),
+  ];
 
   const ppnPct = Math.round(session.ppnRate * 100);
-  const fillers = Math.max(0, MIN_ROWS - cart.lines.length);
 
   return (
     <div class="kasir" data-testid="kasir">
@@ -468,16 +435,19 @@ export function Kasir() {
             Shift: <b class="amber">{session.shift}</b>
           </span>
           <span>
-            No. Trx: <b class="num" data-testid="last-no">{lastNo}</b>
+            No. Trx:{" "}
+            <b class="num" data-testid="last-no">
+              {lastNo}
+            </b>
           </span>
         </span>
-        {held.length > 0 ? (
+        {heldCarts.length > 0 ? (
           <button class="btn held" data-testid="held-button" onClick={() => setOverlay({ kind: "held" })}>
-            ▸ {held.length} Transaksi Hold
+            ▸ {heldCarts.length} Transaksi Hold
           </button>
         ) : null}
         <div class="right">
-          <span class={`status-dot ${mode === "desktop" ? "desktop" : "browser"}`} title={mode === "desktop" ? "Desktop" : "Browser"} />
+          <span class={`status-dot ${mode === "desktop" ? "desktop" : "browser"}`} />
           <Clock />
           <span class="win" aria-hidden="true">
             <Minus size={13} />
@@ -492,7 +462,7 @@ export function Kasir() {
         <div>
           <div class="caption label">{paid ? "Pembayaran Berhasil" : "Total Akhir"}</div>
           <div class="meta">
-            <span data-testid="counts">
+            <span>
               {priced.itemCount} Item · {cart.lines.length} Baris
             </span>
             <span>Sudah Termasuk PPN {ppnPct}%</span>
@@ -506,8 +476,8 @@ export function Kasir() {
 
       <section class="k-levels">
         <span class="label muted">Level Harga</span>
-        {levels.length > 0 ? (
-          levels.map((l) => (
+        {levels.data && levels.data.length > 0 ? (
+          levels.data.map((l) => (
             <button key={l.kode} class={`btn ${l.kode === level ? "on" : ""}`} data-level={l.kode} onClick={() => chooseLevel(l.kode)}>
               {l.nama}
             </button>
@@ -526,10 +496,15 @@ export function Kasir() {
           ))}
         </select>
         <span class="sep" />
-        <span class="muted">{promos.length} promosi dimuat</span>
+        <span class="muted">{promotions.length} promosi dimuat</span>
         <span class="points">
           Poin diperoleh: <span class="green num">{priced.poinMasuk}</span>
-          {customer ? <> · Saldo: <span class="num">{fmtNum(customer.poin)}</span></> : null}
+          {customer ? (
+            <>
+              {" "}
+              · Saldo: <span class="num">{fmtNum(customer.poin)}</span>
+            </>
+          ) : null}
         </span>
       </section>
 
@@ -548,81 +523,40 @@ export function Kasir() {
       </section>
 
       <section class="k-cart">
-        <table>
-          <colgroup>
-            <col style="width:28px" />
-            <col style="width:16%" />
-            <col />
-            <col class="narrow-hide" style="width:12%" />
-            <col style="width:9%" />
-            <col class="narrow-hide" style="width:8%" />
-            <col class="narrow-hide" style="width:12%" />
-            <col style="width:13%" />
-          </colgroup>
-          <thead>
-            <tr>
-              <th />
-              <th>Kode</th>
-              <th>Nama Produk</th>
-              <th class="right narrow-hide">Harga</th>
-              <th class="right">Qty</th>
-              <th class="narrow-hide">Satuan</th>
-              <th class="right narrow-hide">Disc</th>
-              <th class="right">Total</th>
-            </tr>
-          </thead>
-          <tbody ref={tableBody}>
-            {cart.lines.length === 0 ? (
-              <tr class="empty-cart">
-                <td colSpan={8}>
-                  <div class="big">BELUM ADA ITEM</div>
-                  Pindai barcode atau tekan <KeyCap k="F3" tone="amber" /> untuk memilih produk dari katalog.
-                </td>
-              </tr>
-            ) : (
-              cart.lines.map((l, i) => {
-                const sel = i === cart.selected;
-                const ed = editor && editor.row === i ? editor.field : null;
-                return (
-                  <tr key={l.kode} class={sel ? "sel" : ""} data-kode={l.kode} onClick={() => setCart((c) => select(c, i))}>
-                    <td class="marker">{sel ? ">" : ""}</td>
-                    <td class="num hl">{l.kode}</td>
-                    <td>{l.nama}</td>
-                    <td class="right num narrow-hide">{fmtNum(l.harga)}</td>
-                    <td class="right num hl" data-testid="qty" onDblClick={() => setEditor({ row: i, field: "qty" })}>
-                      {ed === "qty" ? <CellEditor initial={l.qty} onCommit={commitEditor} onCancel={closeEditor} /> : l.qty}
-                    </td>
-                    <td class="narrow-hide">{l.satuan}</td>
-                    <td class="right num narrow-hide">
-                      {ed === "disc" ? <CellEditor initial={l.disc} prefix="Rp" onCommit={commitEditor} onCancel={closeEditor} /> : fmtNum(l.disc)}
-                    </td>
-                    <td class="right num hl">{fmtNum(l.total)}</td>
-                  </tr>
-                );
-              })
-            )}
-            {cart.lines.length > 0
-              ? Array.from({ length: fillers }, (_, i) => (
-                  <tr key={`fill-${i}`} class="filler" aria-hidden="true">
-                    <td colSpan={8} />
-                  </tr>
-                ))
-              : null}
-          </tbody>
-        </table>
+        <KeyTable
+          class="cart"
+          columns={columns}
+          rows={cart.lines}
+          rowKey={(l) => l.kode}
+          index={cart.selected}
+          onIndex={(i) => setCart((c) => select(c, i))}
+          keyboard={false}
+          emptyText={
+            <>
+              <div class="big">BELUM ADA ITEM</div>
+              Pindai barcode atau tekan <KeyCap k="F3" tone="amber" /> untuk memilih produk dari katalog.
+            </>
+          }
+        />
       </section>
 
       <footer class="k-hints">
-        <span><KeyCap k="↑↓" /> Navigasi</span>
-        <span><KeyCap k="Enter" /> Edit Qty</span>
-        <span><KeyCap k="F2" /> Disc</span>
-        <span><KeyCap k="Del" /> Hapus</span>
-        <span><KeyCap k="F3" /> Cari Produk</span>
+        <KeyHints
+          hints={[
+            { k: "↑↓", label: "Navigasi" },
+            { k: "Enter", label: "Edit Qty" },
+            { k: "F2", label: "Disc" },
+            { k: "Del", label: "Hapus" },
+            { k: "F3", label: "Cari Produk" },
+          ]}
+        />
         <span class="right">
           <span>
             <span class="dot" /> <span data-testid="printer">Printer {printer.name} · Siap</span>
           </span>
-          <span class="build" data-testid="build">{mode === "desktop" ? "Mode Desktop" : "Mode Browser"}</span>
+          <span class="build" data-testid="build">
+            {mode === "desktop" ? "Mode Desktop" : "Mode Browser"}
+          </span>
         </span>
       </footer>
 
@@ -652,9 +586,9 @@ export function Kasir() {
             {m}
           </button>
         ))}
-        <button disabled={!hasLines && held.length === 0} onClick={() => void hold()}>
+        <button disabled={!hasLines && heldCarts.length === 0} onClick={() => void hold()}>
           <KeyCap k="F7" />
-          {held.length > 0 ? `HOLD (${held.length})` : "HOLD"}
+          {heldCarts.length > 0 ? `HOLD (${heldCarts.length})` : "HOLD"}
         </button>
         <button class="danger" disabled={!hasLines} onClick={() => setOverlay({ kind: "cancel" })}>
           <KeyCap k="F8" tone="red" />
@@ -667,29 +601,31 @@ export function Kasir() {
       </section>
 
       {overlay.kind === "search" ? (
-        <ProductSearch
-          initial={overlay.query}
+        <PickerDialog<Product>
+          title="F3 · Cari Produk"
+          subtitle="Ketik kode, nama, atau barcode. Enter untuk menambahkan ke transaksi."
+          placeholder="Ketik kode / nama produk / scan barcode..."
+          initialText={overlay.query}
+          search={(text) => api.SearchProducts(text)}
+          columns={[
+            { head: "Kode", class: "num", cell: (p) => p.kode },
+            { head: "Nama Produk", cell: (p) => p.nama },
+            moneyColumn("Harga", (p) => p.harga, { tone: "amber", bold: true }),
+            { head: "Satuan", cell: (p) => p.satuan },
+            { head: "Stok", align: "right", class: "num", cell: (p) => <span class={p.stok <= 10 ? "red" : ""}>{p.stok}</span> },
+          ]}
+          rowKey={(p) => p.kode}
+          emptyText="Produk tidak ditemukan."
+          noun="produk"
+          pickLabel="Tambah"
           onPick={(p) => {
-            setOverlay({ kind: "none" });
+            closeOverlay();
             void add(p, 1);
-            requestAnimationFrame(() => scan.current?.focus());
           }}
-          onClose={() => {
-            setOverlay({ kind: "none" });
-            requestAnimationFrame(() => scan.current?.focus());
-          }}
+          onClose={closeOverlay}
         />
       ) : null}
-      {overlay.kind === "held" ? (
-        <HeldList
-          held={held}
-          onPick={(id) => void resume(id)}
-          onClose={() => {
-            setOverlay({ kind: "none" });
-            requestAnimationFrame(() => scan.current?.focus());
-          }}
-        />
-      ) : null}
+      {overlay.kind === "held" ? <HeldList held={heldCarts} onPick={(id) => void resume(id)} onClose={closeOverlay} /> : null}
       {overlay.kind === "cancel" ? (
         <Confirm
           title="Batalkan Transaksi?"
@@ -700,10 +636,7 @@ export function Kasir() {
             show("error", "Transaksi dibatalkan");
             newTransaction();
           }}
-          onClose={() => {
-            setOverlay({ kind: "none" });
-            requestAnimationFrame(() => scan.current?.focus());
-          }}
+          onClose={closeOverlay}
         />
       ) : null}
       {overlay.kind === "payment" && method !== "" ? (
@@ -715,18 +648,11 @@ export function Kasir() {
           poin={poinKeluar}
           onPoin={setPoin}
           onPay={pay}
-          onClose={() => {
-            setOverlay({ kind: "none" });
-            requestAnimationFrame(() => scan.current?.focus());
-          }}
+          onClose={closeOverlay}
         />
       ) : null}
       {overlay.kind === "receipt" ? (
-        <ReceiptOverlay
-          sale={overlay.sale}
-          shop={{ nama: session.namaToko, alamat: shop.alamat, npwp: shop.npwp }}
-          onNew={newTransaction}
-        />
+        <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, alamat, npwp }} onNew={newTransaction} />
       ) : null}
       <ToastStack toasts={toasts} />
     </div>

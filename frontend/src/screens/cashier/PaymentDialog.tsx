@@ -1,6 +1,8 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Banknote, CreditCard, LoaderCircle, QrCode } from "lucide-preact";
 import { KeyCap } from "../../components/KeyCap";
+import { KeyHints } from "../../components/KeyHints";
+import { focusNow } from "../../components/focus";
 import { Modal } from "../../components/Modal";
 import { fmtNum, fmtRp } from "../../format";
 import { qrisPattern } from "./patterns";
@@ -64,10 +66,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
     if (first.current) first.current = false;
     else setAmount(initialAmount(p.method, terms, due));
   }, [p.method, terms, due]);
-  useLayoutEffect(() => {
-    amountField.current?.focus();
-    amountField.current?.select();
-  }, [p.method, terms]);
+  useLayoutEffect(() => focusNow(amountField.current, true), [p.method, terms]);
 
   const s: Settlement = { method: p.method, terms, amount, dueDate, due, hasCustomer: p.customer !== null };
   const allowed = canConfirm(s);
@@ -267,14 +266,13 @@ export function PaymentDialog(p: PaymentDialogProps) {
           </div>
         ) : null}
 
-        <div class="hints">
-          <span>
-            <KeyCap k="Enter" tone="amber" /> / <KeyCap k="F9" tone="amber" /> Bayar
-          </span>
-          <span>
-            <KeyCap k="Esc" /> Batal
-          </span>
-        </div>
+        <KeyHints
+          hints={[
+            { k: "Enter", label: "/", tone: "amber" },
+            { k: "F9", label: "Bayar", tone: "amber" },
+            { k: "Esc", label: "Batal" },
+          ]}
+        />
       </div>
     </Modal>
   );

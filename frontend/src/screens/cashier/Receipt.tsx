@@ -1,35 +1,10 @@
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { CheckCircle2 } from "lucide-preact";
+import type { Transaction } from "../../api";
 import { fmtNum } from "../../format";
 import { barPattern } from "./patterns";
 import { RUPIAH_PER_REDEEMED_POINT } from "./pricing";
 import counterPhoto from "./counter-photo.svg";
-
-export interface ReceiptLine {
-  kode: string;
-  nama: string;
-  harga: number;
-  qty: number;
-  satuan: string;
-  disc: number;
-  total: number;
-}
-
-export interface ReceiptSale {
-  id: string;
-  waktu: string;
-  kasir: string;
-  shift: string;
-  items: ReceiptLine[] | null;
-  subtotal: number;
-  diskon: number;
-  ppn: number;
-  totalAkhir: number;
-  poinKeluar: number;
-  metode: string;
-  bayar: number;
-  kembali: number;
-}
 
 export interface ReceiptShop {
   nama: string;
@@ -54,7 +29,7 @@ function Row({ left, right, cls = "" }: { left: string; right: string; cls?: str
 }
 
 // The paper itself: header, lines, totals, thanks and the bar pattern, in the receipt's own style.
-export function ReceiptPaper({ sale, shop }: { sale: ReceiptSale; shop: ReceiptShop }) {
+export function ReceiptPaper({ sale, shop }: { sale: Transaction; shop: ReceiptShop }) {
   const poinNilai = Math.min(RUPIAH_PER_REDEEMED_POINT * sale.poinKeluar, sale.totalAkhir);
   return (
     <div class="paper num" data-testid="receipt">
@@ -112,7 +87,7 @@ export function ReceiptOverlay({
   shop,
   onNew,
 }: {
-  sale: ReceiptSale;
+  sale: Transaction;
   shop: ReceiptShop;
   onNew: () => void;
 }) {

@@ -1,17 +1,10 @@
 // The cart of the cashier screen: lines in order of first addition, at most one per product code,
 // and the selected row the keys act on. Every change gives a new cart (the screen keeps it in state
 // and changes it through functional updates, so answers arriving in any order never lose a line).
+import type { CartItem } from "../../api";
 import { lineTotal } from "./pricing";
 
-export interface CartLine {
-  kode: string;
-  nama: string;
-  harga: number;
-  qty: number;
-  satuan: string;
-  disc: number;
-  total: number;
-}
+export type CartLine = CartItem;
 
 export interface Cart {
   lines: CartLine[];
@@ -39,9 +32,10 @@ function within(selected: number, length: number): number {
 // appended; either way it becomes the selected row.
 export function addProduct(cart: Cart, p: ProductLike, harga: number, n: number): Cart {
   const i = cart.lines.findIndex((l) => l.kode === p.kode);
-  if (i >= 0) {
+  const cur = cart.lines[i];
+  if (cur) {
     const lines = cart.lines.slice();
-    lines[i] = withTotal({ ...lines[i], qty: lines[i].qty + n });
+    lines[i] = withTotal({ ...cur, qty: cur.qty + n });
     return { lines, selected: i };
   }
   const line = withTotal({ kode: p.kode, nama: p.nama, satuan: p.satuan, harga, qty: n, disc: 0, total: 0 });
@@ -49,9 +43,10 @@ export function addProduct(cart: Cart, p: ProductLike, harga: number, n: number)
 }
 
 function change(cart: Cart, i: number, f: (l: CartLine) => CartLine): Cart {
-  if (i < 0 || i >= cart.lines.length) return cart;
+  const cur = cart.lines[i];
+  if (!cur) return cart;
   const lines = cart.lines.slice();
-  lines[i] = withTotal(f(lines[i]));
+  lines[i] = withTotal(f(cur));
   return { ...cart, lines };
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { barPattern, qrisPattern, QRIS_SIZE } from "./patterns";
 
-const rowText = (g: boolean[][], r: number) => g[r].map((d) => (d ? "#" : ".")).join("");
+const rowText = (g: boolean[][], r: number) => (g[r] ?? []).map((d) => (d ? "#" : ".")).join("");
 
 // Expected rows worked out separately from the sequence next = (prev × 1103515245 + 12345) mod 2^31
 // (seed 1: 1103527590, 377401575, 662824084, …), dark when next / 2^31 > 0.52. Row 0 is the finder

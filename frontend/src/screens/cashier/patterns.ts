@@ -28,13 +28,14 @@ export function qrisPattern(amount: number): boolean[][] {
     grid.push(row);
   }
   const last = QRIS_SIZE - FINDER;
-  for (const [top, left] of [[0, 0], [0, last], [last, 0]]) {
+  const corners: [number, number][] = [[0, 0], [0, last], [last, 0]];
+  for (const [top, left] of corners) {
     for (let r = -1; r <= FINDER; r++) {
+      const row = grid[top + r];
+      if (!row) continue;
       for (let c = -1; c <= FINDER; c++) {
-        const gr = top + r;
         const gc = left + c;
-        if (gr < 0 || gc < 0 || gr >= QRIS_SIZE || gc >= QRIS_SIZE) continue;
-        grid[gr][gc] = finderCell(r, c);
+        if (gc >= 0 && gc < QRIS_SIZE) row[gc] = finderCell(r, c);
       }
     }
   }

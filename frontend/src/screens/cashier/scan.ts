@@ -13,6 +13,8 @@ export function parseScan(text: string): ScanEntry | null {
   const t = text.trim();
   if (t === "") return null;
   const m = PREFIXED.exec(t);
-  if (m && m[2].trim() !== "") return { qty: Math.max(1, Number(m[1])), code: m[2].trim() };
+  const digits = m?.[1];
+  const rest = m?.[2]?.trim();
+  if (digits !== undefined && rest) return { qty: Math.max(1, Number(digits)), code: rest };
   return { qty: 1, code: t };
 }
