@@ -24,7 +24,7 @@ import { PaymentDialog, type Payment } from "./PaymentDialog";
 import { amountDue, nowText, priceCart, redeemablePoints } from "./pricing";
 import { ReceiptOverlay } from "./Receipt";
 import { RollingDigits } from "./RollingDigits";
-import { saleRecord } from "./sale";
+import { requestKeys, saleRecord } from "./sale";
 import { parseScan } from "./scan";
 import { METHODS, type Method } from "./settlement";
 import "./cashier.css";
@@ -94,6 +94,8 @@ export function Kasir() {
   const { session, navigate } = useFrame();
   const { toasts, show } = useToasts();
   const alive = useRef(true);
+  // The key of the payment being confirmed, kept while the same confirmation is tried again.
+  const saleKeys = useRef(requestKeys());
   useEffect(
     () => () => {
       alive.current = false;
@@ -285,7 +287,8 @@ export function Kasir() {
   const pay = async (p: Payment): Promise<boolean> => {
     const sent = record(method || "TUNAI", p);
     try {
-      const done = await api.PayAndPrint(sent);
+      const done = await api.PayAndPrint({ ...sent, kunciPermintaan: saleKeys.current.keyFor(sent) });
+      saleKeys.current.done();
       if (!alive.current) return true;
       setLastNo(done.no || done.id || "—");
       setPaid(true);

@@ -43,3 +43,28 @@ export function saleRecord(s: SaleInput, settlement: SaleSettlement = HELD): Tra
     ...settlement,
   };
 }
+
+// The checkout books each request key once and answers a key it already booked with that sale. A
+// confirmation repeated because its answer never arrived (same record) must carry the same key, so
+// it gets the stored sale back instead of making a second one; any other record is a new
+// confirmation with a key of its own. `done` forgets the key once the sale is answered.
+export function requestKeys(fresh: () => string = randomKey) {
+  let last: { record: string; key: string } | null = null;
+  return {
+    keyFor(t: Transaction): string {
+      const record = JSON.stringify(t);
+      if (last?.record !== record) last = { record, key: fresh() };
+      return last.key;
+    },
+    done() {
+      last = null;
+    },
+  };
+}
+
+// 128 random bits as 32 hex digits (crypto.randomUUID needs a secure context, which the desktop
+// window's page is not guaranteed to be).
+function randomKey(): string {
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
