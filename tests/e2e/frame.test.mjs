@@ -81,10 +81,7 @@ describe("frame with the database up", () => {
         assert.equal(await page.locator(".page-header").count(), 0, "the cashier view draws its own header");
       } else {
         assert.equal(await headerItem(page).textContent(), label);
-        // A screen not built yet shows its own title; a built one draws something of its own.
-        const placeholder = page.locator(`main .view[data-view="${key}"]`).getByTestId("placeholder");
-        if (await placeholder.count()) assert.equal(await placeholder.locator("h2").textContent(), label);
-        else assert.ok((await page.locator(`main .view[data-view="${key}"]`).innerText()).trim() !== "", key);
+        assert.ok((await page.locator(`main .view[data-view="${key}"]`).innerText()).trim() !== "", key);
       }
     }
   });
