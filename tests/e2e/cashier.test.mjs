@@ -178,6 +178,7 @@ describe("cashier screen", () => {
       ["001234", "5", "3500", "1000", "16500"],
       ["001235", "2", "3600", "0", "7200"],
     ]);
+    assert.match(q(`SELECT kunci_permintaan FROM penjualan WHERE id = '${no}'`)[0]?.[0] ?? "", /^[0-9a-f]{32}$/, "the sale carries its request key");
     assert.equal(stok("001234"), before.a - 5);
     assert.equal(stok("001235"), before.b - 2);
     assert.equal(num("SELECT COUNT(*) FROM sync_outbox"), before.outbox + 1);
