@@ -69,12 +69,13 @@ export function startServer({ env = {}, dataDir }) {
   });
   let out = "";
   return new Promise((resolve, reject) => {
+    let started = false;
+    // Everything the program prints stays readable through output(), also after it started.
     const onData = (b) => {
       out += b.toString();
-      const m = out.match(/\[SERVER\] (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\w+))/);
+      const m = started ? null : out.match(/\[SERVER\] (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\w+))/);
       if (m) {
-        child.stdout.off("data", onData);
-        child.stdout.on("data", () => {});
+        started = true;
         resolve({
           url: m[1],
           base: `http://127.0.0.1:${m[2]}`,
