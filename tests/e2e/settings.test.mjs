@@ -58,7 +58,10 @@ describe("settings screens", () => {
     await page.locator(`main .view[data-view="${key}"] .settings-title`).waitFor();
   };
   const expectBanner = async (text, ok = true) => {
-    const b = page.locator(`main .banner.${ok ? "ok" : "fail"}`, { hasText: text });
+    // The whole text: a banner still showing a longer message that starts alike is not the one.
+    const escaped = text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    const whole = new RegExp("^\\s*" + escaped + "\\s*$");
+    const b = page.locator(`main .banner.${ok ? "ok" : "fail"}`, { hasText: whole });
     await b.first().waitFor({ timeout: 30000 });
     assert.equal((await b.first().textContent()).trim(), text);
   };
