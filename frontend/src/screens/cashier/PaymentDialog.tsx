@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Banknote, CreditCard, LoaderCircle, QrCode } from "lucide-preact";
 import { KeyCap } from "../../components/KeyCap";
 import { KeyHints } from "../../components/KeyHints";
@@ -60,9 +60,11 @@ export function PaymentDialog(p: PaymentDialogProps) {
 
   // The amount starts over whenever the method, the settlement or the amount due changes. The
   // amount field takes the focus on opening and after a change of method or settlement; not after
-  // a change of the points, which would take the cashier out of the points field mid-number.
+  // a change of the points, which would take the cashier out of the points field mid-number. The
+  // start-over runs as the change is drawn, before the next key: a deferred one could wipe an
+  // amount typed right after choosing the settlement.
   const first = useRef(true);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (first.current) first.current = false;
     else setAmount(initialAmount(p.method, terms, due));
   }, [p.method, terms, due]);
