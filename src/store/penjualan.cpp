@@ -40,9 +40,6 @@ Result<int64_t> lastHoldSeq(Q& q) {
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 
-// A redeemed point pays this many rupiah of a sale.
-constexpr double kRupiahPerPoinDitukar = 100;
-
 std::string poinTidakCukup(int64_t tersedia, int64_t ditukar) {
     return fmt::format("poin pelanggan tidak cukup: tersedia {}, ditukar {}", tersedia, ditukar);
 }

@@ -13,6 +13,9 @@
 
 namespace kel {
 
+// A redeemed point pays this many rupiah of a sale.
+inline constexpr double kRupiahPerPoinDitukar = 100;
+
 struct CartItem {
     std::string Kode;
     std::string Nama;
