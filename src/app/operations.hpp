@@ -188,5 +188,6 @@ void registerPurchasingOps(Dispatcher& d);
 void registerReportOps(Dispatcher& d);
 void registerSyncOps(Dispatcher& d);
 void registerBackupOps(Dispatcher& d);
+void registerPrintOps(Dispatcher& d);
 
 }  // namespace kel

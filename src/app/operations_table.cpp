@@ -13,6 +13,7 @@ const Dispatcher& operations() {
         registerMasterOps(d);
         registerReportOps(d);
         registerPurchasingOps(d);
+        registerPrintOps(d);
         return d;
     }();
     return table;

@@ -1,0 +1,211 @@
+// Receipts printed from stored sales through the operation table, against a fake network printer
+// started by the test, a device file, and printers that refuse, never read or have no paper.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "sales_fixture.hpp"
+#include "support/app_env.hpp"
+#include "support/escpos_decode.hpp"
+#include "print/printer.hpp"
+#include "support/fake_printer.hpp"
+
+namespace kel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Printing : public ::testing::Test {
+protected:
+    test::AppOn app;
+
+    void setting(const std::string& k, const std::string& v) { app.ok("SetSetting", k, v); }
+    void printerAt(const std::string& sambungan) { setting("printer_sambungan", sambungan); }
+
+    // A stored sale through the operation table; its id.
+    std::string checkout(const std::string& metode) {
+        Transaction t = test::cart({CartItem{"001234", "Kopi Crème Susu", 12500, 2, "Pcs", 1000, 24000},
+                                    CartItem{"001235", "Gula", 15000, 1, "Kg", 0, 15000}},
+                                   50000);
+        t.Subtotal = 40000;
+        t.Diskon = 1000;
+        t.TotalAkhir = 39000;
+        t.Metode = metode;
+        if (metode != "TUNAI") t.Bayar = t.TotalAkhir;
+        test::StdoutCapture quiet;
+        json sale = app.ok("PayAndPrint", toJSON(t));
+        return sale.value("id", "");
+    }
+    int64_t sales() {
+        auto s = app.store();
+        auto r = s->DB().queryRow("SELECT COUNT(*) FROM penjualan");
+        return r && *r ? (*r)->i64(0) : -1;
+    }
+    json cetak(const std::string& id, bool salinan = false) { return app.callWith("CetakStruk", id, salinan); }
+};
+
+TEST_F(Printing, CashSalePrintsWholeReceiptCutAndDrawer) {
+    test::FakePrinter printer;
+    printerAt(printer.address());
+    setting("printer_lebar", "58");
+    setting("printer_laci", "1");
+    const std::string id = checkout("TUNAI");
+    ASSERT_FALSE(id.empty());
+
+    const json out = cetak(id);
+    EXPECT_TRUE(out.contains("result") && out["result"].is_null()) << out.dump();
+    const auto c = test::bacaEscPos(printer.received());
+    EXPECT_TRUE(c.hasLine("No. " + id)) << c.text();
+    for (const char* want : {"Kopi Cr\x8Ame Susu", "2 Pcs x 12.500 - disc 1.000", "Gula", "1 Kg x 15.000",
+                             "Subtotal                  40.000", "TOTAL                     39.000",
+                             "Bayar (TUNAI)             50.000", "Kembali                   11.000"})
+        EXPECT_TRUE(c.hasLine(want)) << want << "\n" << c.text();
+    for (const auto& l : c.lines) EXPECT_LE(l.size(), 32u) << l;
+    EXPECT_EQ(c.cuts, 1);
+    EXPECT_EQ(c.drawerKicks, 1);
+    EXPECT_EQ(c.qr, std::vector<std::string>{id});
+    EXPECT_EQ(c.statusRequests, 2);  // paper before the job, read-through after it
+    EXPECT_FALSE(c.hasLine("SALINAN"));
+}
+
+TEST_F(Printing, DrawerOnlyForCashAndCutOnlyWhenSet) {
+    test::FakePrinter printer;
+    printerAt(printer.address());
+    setting("printer_laci", "1");
+    setting("printer_autocut", "0");
+    const std::string id = checkout("QRIS");
+    EXPECT_TRUE(cetak(id).contains("result"));
+    const auto c = test::bacaEscPos(printer.received());
+    EXPECT_TRUE(c.hasLine("Bayar (QRIS)"));
+    EXPECT_EQ(c.drawerKicks, 0);
+    EXPECT_EQ(c.cuts, 0);
+}
+
+TEST_F(Printing, ReprintIsMarkedAsCopyAndLeavesTheDrawerShut) {
+    test::FakePrinter printer;
+    printerAt(printer.address());
+    setting("printer_laci", "1");
+    const std::string id = checkout("TUNAI");
+    EXPECT_TRUE(cetak(id, true).contains("result"));
+    const auto c = test::bacaEscPos(printer.received());
+    EXPECT_TRUE(c.hasLine("SALINAN"));
+    EXPECT_TRUE(c.hasLine("No. " + id));
+    EXPECT_EQ(c.drawerKicks, 0);
+}
+
+TEST_F(Printing, PrinterFaultsGiveAnErrorInTimeAndKeepTheSale) {
+    test::FakePrinter silent(test::FakePrinter::NeverReads), noPaper(test::FakePrinter::PaperOut);
+    struct Case {
+        const char* what;
+        std::string sambungan, error;
+    };
+    const Case cases[] = {
+        {"refuses connections", "127.0.0.1:" + std::to_string(test::FakePrinter::closedPort()), "menolak sambungan"},
+        {"accepts and never reads", silent.address(), "tidak menjawab (batas waktu habis)"},
+        {"out of paper", noPaper.address(), "habis"},
+        {"device file that is not there", "/nonexistent/usb/lp0", "tidak bisa dibuka"},
+    };
+    const std::string id = checkout("TUNAI");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printerAt(c.sambungan);
+        const auto t0 = Clock::now();
+        const json out = cetak(id);
+        const auto took = Clock::now() - t0;
+        ASSERT_TRUE(out.contains("error")) << out.dump();
+        EXPECT_NE(out["error"].get<std::string>().find(c.error), std::string::npos) << out["error"];
+        EXPECT_LT(took, std::chrono::seconds(7));
+    }
+    EXPECT_EQ(sales(), 1);
+    // The paper-out printer got the status request only, never the job.
+    EXPECT_EQ(test::bacaEscPos(noPaper.received()).lines.size(), 0u);
+}
+
+TEST_F(Printing, DeviceFileReceivesTheJob) {
+    const std::string path = app.dir.str() + "/lp0";
+    std::ofstream(path).close();
+    printerAt(path);
+    const std::string id = checkout("TUNAI");
+    EXPECT_TRUE(cetak(id).contains("result"));
+    std::stringstream all;
+    all << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_TRUE(test::bacaEscPos(all.str()).hasLine("No. " + id));
+    EXPECT_EQ(app.ok("StatusPrinter")["siap"], true);
+}
+
+TEST_F(Printing, RefusalsWithoutPrinterOrSale) {
+    json out = cetak("TRX-20240101-0001");
+    ASSERT_TRUE(out.contains("error"));
+    EXPECT_NE(out["error"].get<std::string>().find("printer belum diatur"), std::string::npos);
+    EXPECT_TRUE(app.callWith("CetakTes").contains("error"));
+
+    test::FakePrinter printer;
+    printerAt(printer.address());
+    out = cetak("TRX-20240101-0001");
+    EXPECT_EQ(out.value("error", ""), "penjualan tidak ditemukan");
+    EXPECT_TRUE(printer.received().empty());
+}
+
+TEST_F(Printing, TestPageAndStatus) {
+    json st = app.ok("StatusPrinter");
+    EXPECT_EQ(st["terpasang"], false);
+    EXPECT_EQ(st["siap"], false);
+    EXPECT_EQ(st["nama"], "EPSON TM-T82");
+
+    test::FakePrinter printer;
+    printerAt(printer.address());
+    setting("printer", "Kasir Depan");
+    st = app.ok("StatusPrinter");
+    EXPECT_EQ(st["terpasang"], true);
+    EXPECT_EQ(st["siap"], true);
+    EXPECT_EQ(st["nama"], "Kasir Depan");
+
+    const json msg = app.ok("CetakTes");
+    EXPECT_NE(msg.get<std::string>().find("Kasir Depan"), std::string::npos);
+    EXPECT_TRUE(test::bacaEscPos(printer.received()).hasLine("TES CETAK"));
+
+    printerAt("127.0.0.1:" + std::to_string(test::FakePrinter::closedPort()));
+    st = app.ok("StatusPrinter");
+    EXPECT_EQ(st["terpasang"], true);
+    EXPECT_EQ(st["siap"], false);
+    EXPECT_NE(st["pesan"].get<std::string>().find("menolak"), std::string::npos);
+
+    printerAt("printer.local:99999");
+    st = app.ok("StatusPrinter");
+    EXPECT_EQ(st["terpasang"], false);
+    EXPECT_NE(st["pesan"].get<std::string>().find("port printer tidak sah"), std::string::npos);
+}
+
+TEST(PrinterConnection, SettingsText) {
+    struct Case {
+        const char* in;
+        Sambungan::Jenis jenis;
+        const char* tujuan;
+        int port;
+        const char* back;
+    };
+    using J = Sambungan::Jenis;
+    const Case cases[] = {
+        {"", J::Kosong, "", 9100, ""},
+        {" 192.168.1.50 ", J::Jaringan, "192.168.1.50", 9100, "192.168.1.50:9100"},
+        {"printer.toko:9101", J::Jaringan, "printer.toko", 9101, "printer.toko:9101"},
+        {"[fe80::1]:9100", J::Jaringan, "fe80::1", 9100, "[fe80::1]:9100"},
+        {"fe80::1", J::Jaringan, "fe80::1", 9100, "[fe80::1]:9100"},
+        {"/dev/usb/lp0", J::Berkas, "/dev/usb/lp0", 9100, "/dev/usb/lp0"},
+        {"cups:Struk_Kasir", J::Cups, "Struk_Kasir", 9100, "cups:Struk_Kasir"},
+    };
+    for (const auto& c : cases) {
+        auto s = bacaSambungan(c.in);
+        ASSERT_TRUE(s) << c.in;
+        EXPECT_EQ(s->jenis, c.jenis) << c.in;
+        EXPECT_EQ(s->tujuan, c.tujuan) << c.in;
+        EXPECT_EQ(s->port, c.port) << c.in;
+        EXPECT_EQ(teksSambungan(*s), c.back) << c.in;
+    }
+    for (const char* bad : {"host:0", "host:abc", "host:", "cups:", ":9100"}) EXPECT_FALSE(bacaSambungan(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace kel
