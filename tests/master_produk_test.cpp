@@ -4,6 +4,7 @@
 
 #include "master_fixture.hpp"
 #include "common/clock.hpp"
+#include "store/ringkasan.hpp"
 
 namespace kel {
 namespace {
@@ -101,6 +102,8 @@ TEST_F(Produk, SearchStopsAt200AndListUsesCallersLimit) {
         exec("INSERT INTO produk (kode, barcode, nama, created_at, updated_at) VALUES (?,?,?,NOW(),NOW())",
              {fmt::format("M{:03}", i), fmt::format("BC{:03}", i), fmt::format("Mie {:03}", i)});
     exec("INSERT INTO produk (kode, nama, aktif, created_at, updated_at) VALUES ('M999','Mie 000 lama',0,NOW(),NOW())");
+    // Rows written around the program reach the search keys through a rebuild.
+    ASSERT_TRUE(bangunUlangRingkasan(*store));
 
     auto s = SearchProducts(*store, "mie");
     ASSERT_TRUE(s);

@@ -31,7 +31,7 @@ TEST(Store, NewDatabaseGetsSchemaAndSeed) {
     EXPECT_EQ(name, base + "_x_");
 
     const CountCase cases[] = {
-        {"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()", 26},
+        {"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()", 28},
         {"SELECT COUNT(*) FROM produk", 22},
         {"SELECT COUNT(*) FROM settings", 7},
         {"SELECT COUNT(*) FROM users WHERE username = 'kasir' AND role = 'ADMIN' AND pin = ''", 1},
@@ -181,8 +181,12 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
     auto s2 = OpenStore(c);
     const std::string printed = out.finish();
     ASSERT_TRUE(s2) << s2.error().msg;
-    // Lines of a product that no longer exists stay 0 and are not counted.
-    EXPECT_EQ(printed, "[migrasi] harga_beli diisi pada 2 baris penjualan_item lama\n");
+    // Lines of a product that no longer exists stay 0 and are not counted. The search keys are made
+    // for the products already there, and the log says so.
+    EXPECT_EQ(printed,
+              "[migrasi] harga_beli diisi pada 2 baris penjualan_item lama\n"
+              "[migrasi] data turunan cari dibangun ulang; pada data besar ini bisa makan waktu beberapa menit\n"
+              "[migrasi] data turunan cari selesai dibangun\n");
     Store& st = **s2;
 
     auto hb = st.DB().query("SELECT kode, harga_beli FROM penjualan_item ORDER BY id");

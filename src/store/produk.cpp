@@ -3,17 +3,28 @@
 #include <cmath>
 #include <locale>
 
+#include <fmt/format.h>
+
 #include "common/clock.hpp"
 #include "common/text.hpp"
+#include "store/ringkasan.hpp"
+#include "store/trigram.hpp"
 
 namespace kel {
 
 namespace {
 
-constexpr const char* kProductCols = "SELECT kode, nama, harga_jual, satuan, barcode, stok FROM produk ";
+constexpr const char* kProductCols = "SELECT p.kode, p.nama, p.harga_jual, p.satuan, p.barcode, p.stok FROM produk p ";
 constexpr const char* kRowCols =
     "SELECT p.kode, p.barcode, p.nama, COALESCE(k.nama,''), p.satuan, p.harga_beli, p.harga_jual, p.stok, "
     "p.stok_min, p.aktif FROM produk p LEFT JOIN kategori k ON k.id = p.kategori_id ";
+
+// A product's state as its search keys see it, its row locked until the transaction ends.
+Result<std::optional<KeadaanProduk>> keadaanTerkunci(db::Tx& tx, const std::string& kode) {
+    KTRY_SET(auto row, tx.queryRow("SELECT kode, nama, aktif FROM produk WHERE kode = ? FOR UPDATE", {kode}));
+    if (!row) return std::optional<KeadaanProduk>{};
+    return std::optional<KeadaanProduk>{KeadaanProduk{row->str(0), row->str(1), row->i64(2) == 1}};
+}
 
 Product productFrom(const db::Row& r) {
     Product p;
@@ -141,11 +152,35 @@ Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) 
     if (q.empty()) return Products(s);
     // The text goes into the pattern as typed: a "%" or "_" of the user is a wildcard.
     const std::string p = "%" + q + "%";
+    const std::string match = "(LOWER(p.kode) LIKE ? OR LOWER(p.nama) LIKE ? OR p.barcode = ?)";
+    auto keys = trigramPola(q);
+    if (!keys) {
+        // Too short, or not plain text: every product is looked at.
+        return productList(s, std::string(kProductCols) + "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama LIMIT 200",
+                           {p, p, t});
+    }
+    // The products carrying the rarest piece of the text, read in name order until 200 match;
+    // products whose text the pieces do not cover are always read, and a whole barcode too.
+    constexpr int kHitungSampai = 300;
+    std::string sql;
+    db::Args args;
+    for (const auto& k : *keys) {
+        sql += fmt::format("{}(SELECT COUNT(*) FROM (SELECT 1 FROM produk_trigram WHERE tri = ? LIMIT ?) a{})",
+                           args.empty() ? "SELECT " : ", ", args.size());
+        args.insert(args.end(), {k, kHitungSampai});
+    }
+    KTRY_SET(auto jumlah, s.DB().queryRow(sql, args));
+    size_t langka = 0;
+    for (size_t i = 1; jumlah && i < keys->size(); ++i)
+        if (jumlah->i64(i) < jumlah->i64(langka)) langka = i;
+    const std::string bagian =
+        "(SELECT t.kode FROM produk_trigram t WHERE t.tri = ? AND t.aktif = 1 AND (LOWER(t.kode) LIKE ? "
+        "OR LOWER(t.nama) LIKE ?) ORDER BY t.nama, t.kode LIMIT 200)";
     return productList(s,
-                       std::string(kProductCols) +
-                           "WHERE aktif = 1 AND (LOWER(kode) LIKE ? OR LOWER(nama) LIKE ? OR barcode = ?) "
-                           "ORDER BY nama LIMIT 200",
-                       {p, p, t});
+                       std::string(kProductCols) + "JOIN (" + bagian + " UNION " + bagian +
+                           " UNION (SELECT kode FROM produk WHERE barcode = ? AND aktif = 1)) c ON c.kode = p.kode "
+                           "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama, p.kode LIMIT 200",
+                       {(*keys)[langka], p, p, trigramKhusus(), p, p, t, p, p, t});
 }
 
 Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
@@ -196,20 +231,33 @@ Result<void> SaveProduct(Store& s, const ProductRow& p) {
         auto found = db.queryRow("SELECT id FROM kategori WHERE nama = ? LIMIT 1", {kat});
         if (found && *found) kategoriID = (*found)->i64(0);
     }
-    KTRY(db.exec(
-        "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
-        "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE barcode = VALUES(barcode), "
-        "nama = VALUES(nama), kategori_id = VALUES(kategori_id), satuan = VALUES(satuan), "
-        "harga_beli = VALUES(harga_beli), harga_jual = VALUES(harga_jual), stok = VALUES(stok), "
-        "stok_min = VALUES(stok_min), aktif = VALUES(aktif), updated_at = VALUES(updated_at)",
-        {p.Kode, p.Barcode, p.Nama, kategoriID, p.Satuan, p.HargaBeli, p.HargaJual, p.Stok, p.StokMin,
-         p.Aktif == 1 ? 1 : 0, now, now}));
-    return {};
+    // The product and its search keys change together.
+    return db::inTransaction<void>(db, [&](db::Tx& tx) -> Result<void> {
+        KTRY_SET(auto lama, keadaanTerkunci(tx, p.Kode));
+        KTRY(tx.exec(
+            "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
+            "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE barcode = VALUES(barcode), "
+            "nama = VALUES(nama), kategori_id = VALUES(kategori_id), satuan = VALUES(satuan), "
+            "harga_beli = VALUES(harga_beli), harga_jual = VALUES(harga_jual), stok = VALUES(stok), "
+            "stok_min = VALUES(stok_min), aktif = VALUES(aktif), updated_at = VALUES(updated_at)",
+            {p.Kode, p.Barcode, p.Nama, kategoriID, p.Satuan, p.HargaBeli, p.HargaJual, p.Stok, p.StokMin,
+             p.Aktif == 1 ? 1 : 0, now, now}));
+        // An existing product keeps its code as stored (the comparison ignores letter case).
+        KTRY_SET(auto baru, keadaanTerkunci(tx, p.Kode));
+        if (!baru) return {};
+        return catatProduk(tx, lama, *baru);
+    });
 }
 
 Result<void> DeleteProduct(Store& s, const std::string& kode) {
-    KTRY(s.DB().exec("UPDATE produk SET aktif = 0, updated_at = ? WHERE kode = ?", {fmtDateTime(clock::now()), kode}));
-    return {};
+    return db::inTransaction<void>(s.DB(), [&](db::Tx& tx) -> Result<void> {
+        KTRY_SET(auto lama, keadaanTerkunci(tx, kode));
+        KTRY(tx.exec("UPDATE produk SET aktif = 0, updated_at = ? WHERE kode = ?", {fmtDateTime(clock::now()), kode}));
+        if (!lama) return {};
+        KeadaanProduk baru = *lama;
+        baru.aktif = false;
+        return catatProduk(tx, lama, baru);
+    });
 }
 
 Result<std::vector<KategoriRow>> ListKategori(Store& s) {

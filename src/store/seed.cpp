@@ -6,6 +6,7 @@
 #include "common/clock.hpp"
 #include "common/pin.hpp"
 #include "platform/platform.hpp"
+#include "store/ringkasan.hpp"
 #include "store/store.hpp"
 
 namespace kel {
@@ -67,15 +68,18 @@ Result<void> Store::seed() {
     const std::string now = fmtDateTime(clock::now());
 
     // 1. Sample products, only on an empty product table.
-    KTRY_SET(auto count, db.queryRow("SELECT COUNT(*) FROM produk"));
-    if (count && count->i64(0) == 0) {
-        for (const auto& p : kProducts) {
-            auto r = db.exec(
-                "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, "
-                "aktif, created_at, updated_at) VALUES (?,?,?,NULL,?,?,?,?,10,1,?,?)",
-                {p.kode, p.barcode, p.nama, p.satuan, p.harga * 0.82, p.harga, p.stok, now, now});
-            if (!r) return fail(wrap("seed produk", r.error()));
-        }
+    KTRY_SET(auto any, db.queryRow("SELECT 1 FROM produk LIMIT 1"));
+    if (!any) {
+        auto r = db::inTransaction<void>(db, [&](db::Tx& tx) -> Result<void> {
+            for (const auto& p : kProducts) {
+                KTRY(tx.exec("INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, "
+                             "stok_min, aktif, created_at, updated_at) VALUES (?,?,?,NULL,?,?,?,?,10,1,?,?)",
+                             {p.kode, p.barcode, p.nama, p.satuan, p.harga * 0.82, p.harga, p.stok, now, now}));
+                KTRY(catatProduk(tx, std::nullopt, KeadaanProduk{p.kode, p.nama, true}));
+            }
+            return {};
+        });
+        if (!r) return fail(wrap("seed produk", r.error()));
     }
 
     // 2. Default settings.

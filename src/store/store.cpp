@@ -7,6 +7,7 @@
 #include "common/clock.hpp"
 #include "common/pin.hpp"
 #include "common/text.hpp"
+#include "store/ringkasan.hpp"
 
 namespace kel {
 
@@ -111,7 +112,10 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 
 Result<void> Store::migrate() {
     const std::string coll = dialect::collation(info_.ServerVer, "utf8mb4");
-    for (const auto& tmpl : schemaStatements()) {
+    // The shop's tables, then the tables derived from them.
+    std::vector<std::string> tables = schemaStatements();
+    tables.insert(tables.end(), ringkasanSchema().begin(), ringkasanSchema().end());
+    for (const auto& tmpl : tables) {
         const std::string stmt = replaceAll(tmpl, "{coll}", coll);
         auto r = pool_->execText(stmt);
         if (!r) return fail(fmt::format("migrate gagal: {} | {}", r.error().msg, firstLine(stmt)));
@@ -217,6 +221,7 @@ Result<StorePtr> OpenStore(const Config& config) {
     auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
     KTRY(store->migrate());
     KTRY(store->seed());
+    KTRY(siapkanRingkasan(*store));
     return store;
 }
 
