@@ -33,11 +33,12 @@ else
 fi
 
 # A buffer pool that holds the working set of the big shop; the log sized for bulk loading; temporary
-# tables in the server's own folder. A statement still running 35 s after it started is stopped by
-# the server: the program (and the floor) gave up on it after 30 s, so it would only slow the
-# figures that follow.
+# tables in the server's own folder. Durable as a shop's own server: every commit flushes the log to
+# disk and pages go through the doublewrite buffer, so each sale pays the flush it costs in a shop. A
+# statement still running 35 s after it started is stopped by the server: the program (and the
+# floor) gave up on it after 30 s, so it would only slow the figures that follow.
 mkdir -p "$db_dir/tmp"
-export MARIADB_EXTRA_ARGS="${MARIADB_EXTRA_ARGS:---innodb-buffer-pool-size=2G --innodb-log-file-size=1G --local-infile=1 --tmpdir=$db_dir/tmp --max-statement-time=35}"
+export MARIADB_EXTRA_ARGS="${MARIADB_EXTRA_ARGS:---innodb-buffer-pool-size=2G --innodb-log-file-size=1G --local-infile=1 --tmpdir=$db_dir/tmp --max-statement-time=35 --innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1}"
 port="$("$root/scripts/mariadb.sh" start "$db_dir")"
 
 if [ ! -f "$build/build.ninja" ]; then
