@@ -27,6 +27,7 @@
 
 #include "app/app.hpp"
 #include "rawsql.hpp"
+#include "store/ringkasan.hpp"
 #include "store/store.hpp"
 
 using namespace kelbench;
@@ -904,6 +905,14 @@ int main(int argc, char** argv) {
             if (inspect(o, found) != State::Empty) throw SqlError(0, "database tidak kosong setelah dibuat ulang");
         }
         Generator(o).run();
+        {
+            // The rows were loaded around the program: the tables derived from them are made now,
+            // as the program keeps them.
+            auto store = kel::OpenStore(configFor(o));
+            if (!store) throw SqlError(0, "OpenStore: " + store.error().msg);
+            if (auto r = kel::bangunUlangRingkasan(**store); !r) throw SqlError(0, r.error().msg);
+            (void)(*store)->Close();
+        }
         std::fprintf(stderr, "data dibuat: %s\n", marker(o).c_str());
         return 0;
     } catch (const std::exception& e) {

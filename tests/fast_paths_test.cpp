@@ -124,6 +124,9 @@ TEST_F(Katalog, SearchKeysAreRebuiltOnOpening) {
     };
     const Kasus kasus[] = {
         {"table dropped", "DROP TABLE produk_trigram"},
+        // The table made by the opening before, dropped and made again most likely within the same
+        // second of the clock: a table made again must be told apart from the one it replaces.
+        {"table dropped again at once", "DROP TABLE produk_trigram"},
         {"stamp of an older version", "UPDATE ringkasan_status SET versi = 0"},
         {"stamp lost", "DELETE FROM ringkasan_status"},
     };

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform.hpp"
 #include "store/trigram.hpp"
 
 namespace kel {
@@ -85,17 +86,43 @@ const std::vector<Kelompok>& kelompok() {
     return k;
 }
 
-// The stamp of a group: the creation times of its tables. Dropping and making a table again (a
-// restore does that to every table it holds) or rebuilding it in an upgrade changes them.
-Result<std::string> capKelompok(db::Tx& tx, const Kelompok& g) {
-    std::string sql = "SELECT TABLE_NAME, COALESCE(DATE_FORMAT(CREATE_TIME,'%Y-%m-%d %H:%i:%s'),'') FROM "
-                      "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (";
-    db::Args args;
+// Each table of a group carries a mark of its own in its comment, given the first time the table is
+// seen without one. A table made again (dropped and created by the upgrade, or by a restore of a
+// backup from before the marks) comes without it and gets a new one, so a stamp made of the marks
+// no longer matches. Creation times would not do: they count whole seconds, and a table dropped
+// and made again within the second of the last rebuild would look unchanged.
+constexpr const char* kTandaAwal = "kel:";
+
+std::string daftarTabel(const Kelompok& g, db::Args& args) {
+    std::string in;
     for (const char* t : g.tabel) {
-        sql += args.empty() ? "?" : ",?";
+        in += args.empty() ? "?" : ",?";
         args.emplace_back(t);
     }
-    KTRY_SET(auto rows, tx.query(sql + ") ORDER BY TABLE_NAME", args));
+    return in;
+}
+
+Result<void> tandaiTabel(db::Pool& pool, const Kelompok& g) {
+    db::Args args;
+    const std::string in = daftarTabel(g, args);
+    KTRY_SET(auto rows, pool.query(fmt::format("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                               "DATABASE() AND TABLE_NAME IN ({}) AND TABLE_COMMENT NOT LIKE '{}%'",
+                                               in, kTandaAwal),
+                                   args));
+    for (const auto& r : rows) {
+        KTRY(pool.execText(fmt::format("ALTER TABLE `{}` COMMENT = '{}{}'", r.str(0), kTandaAwal, platform::randomHex(8))));
+    }
+    return {};
+}
+
+// The stamp of a group: the marks of its tables.
+template <class Q>
+Result<std::string> capKelompok(Q& q, const Kelompok& g) {
+    db::Args args;
+    const std::string in = daftarTabel(g, args);
+    KTRY_SET(auto rows, q.query("SELECT TABLE_NAME, TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                "DATABASE() AND TABLE_NAME IN (" + in + ") ORDER BY TABLE_NAME",
+                                args));
     std::string cap;
     for (const auto& r : rows) cap += r.str(0) + "@" + r.str(1) + ";";
     return cap;
@@ -116,6 +143,7 @@ Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
         db::PoolPtr p;
         ~Tutup() { p->close(); }
     } tutup{pool};
+    KTRY(tandaiTabel(*pool, g));
     KTRY(pool->exec("INSERT IGNORE INTO ringkasan_status (nama, versi, sumber) VALUES (?, 0, '')", {g.nama}));
     return db::inTransaction<void>(
         *pool,
@@ -141,9 +169,8 @@ Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
 Result<void> siapkan(Store& s, bool paksa) {
     for (const auto& g : kelompok()) {
         if (!paksa) {
-            KTRY_SET(auto tx, s.DB().begin());
-            KTRY_SET(auto st, tx.queryRow("SELECT versi, sumber FROM ringkasan_status WHERE nama = ?", {g.nama}));
-            KTRY_SET(std::string cap, capKelompok(tx, g));
+            KTRY_SET(auto st, s.DB().queryRow("SELECT versi, sumber FROM ringkasan_status WHERE nama = ?", {g.nama}));
+            KTRY_SET(std::string cap, capKelompok(s.DB(), g));
             if (cocokKelompok(g, st, cap)) continue;
         }
         if (auto r = bangunKelompok(s, g, paksa); !r)

@@ -6,9 +6,10 @@
 //
 // Every change of the rows a derived table is made from writes the derived rows inside its own
 // transaction, so they never disagree, also with several tills writing at once. Opening the store
-// checks a stamp per group of derived tables (the creation times of the tables it is made from and
-// of), which a restore or an upgrade that rebuilds a table changes; a group that is missing or does
-// not match is rebuilt from its sources, which on a large shop takes a while once and says so.
+// checks a stamp per group of derived tables (the marks that the tables it is made from and of
+// carry in their comments, given to each table the first time it is seen), which a restore or an
+// upgrade that makes a table again changes; a group that is missing or does not match is rebuilt
+// from its sources, which on a large shop takes a while once and says so.
 #include <optional>
 #include <string>
 #include <vector>
