@@ -16,7 +16,12 @@ namespace {
 bool retryable(unsigned code) { return code == 1062 || code == 1213 || code == 1205; }
 
 constexpr int kAttempts = 12;
-constexpr const char* kNumbering = "SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan";
+// The greatest running number in use, compared as a number: the plain statement over every id, and
+// the program's read of the same number through the indexed column `urut` (added on opening).
+constexpr const char* kNumberingPlain = "SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan";
+constexpr const char* kNumbering =
+    "SELECT GREATEST((SELECT COALESCE(MAX(urut), 0) FROM penjualan), (SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS "
+    "UNSIGNED)), 0) FROM penjualan WHERE urut IS NULL))";
 
 std::string n(double v) { return fmt::format("{}", v); }
 
@@ -135,13 +140,7 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries) {
 
 double numberingRead(RawConn& c) { return c.query(kNumbering).f64(0, 0); }
 
-double numberingReadLastDay(RawConn& c) {
-    auto last = c.query("SELECT id FROM penjualan ORDER BY id DESC LIMIT 1");
-    if (last.empty() || last.at(0, 0).size() < 13) return 0;
-    return c.query("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan WHERE id LIKE " +
-                   c.lit(last.at(0, 0).substr(0, 13) + "%"))
-        .f64(0, 0);
-}
+double numberingReadPlain(RawConn& c) { return c.query(kNumberingPlain).f64(0, 0); }
 
 size_t findExact(RawConn& c, const std::string& text) {
     auto q = c.lit(text);

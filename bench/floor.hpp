@@ -32,7 +32,7 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries = nullptr);
 // the same answer that reads only the ids of the latest day (the running number grows with the
 // date): the greatest id in text order gives the day, then the maximum over that day's ids.
 double numberingRead(RawConn& c);
-double numberingReadLastDay(RawConn& c);
+double numberingReadPlain(RawConn& c);
 
 size_t findExact(RawConn& c, const std::string& text);
 size_t searchProducts(RawConn& c, const std::string& text);

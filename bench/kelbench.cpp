@@ -297,13 +297,14 @@ void benchCheckout(const Options& o) {
     f.target = "p50 <= 1.3x floor";
     f.met = ratioAtMost(1.3);
     measure(f, [&] { payViaApp(makeCart(ga, 5)); }, [&] { floor::checkout(fc(), makeCart(gf, 5)); }, o, 200);
-    // The numbering read on its own, and an alternative with the same answer (for the note).
-    Figure nr{g, "  nomor penjualan: MAX atas semua penjualan"};
+    // The numbering read on its own: the program's (the indexed column), and the plain statement over
+    // every id that it replaces, with the same answer (for the note).
+    Figure nr{g, "  nomor penjualan: kolom urut berindeks"};
     double seqA = 0, seqB = 0;
     measure(nr, [&] { seqA = floor::numberingRead(fc()); }, nullptr, o, 100);
     figures.back().note = "hanya SQL (bagian dari PayAndPrint)";
-    Figure alt{g, "  alternatif: MAX hanya atas id hari terakhir"};
-    measure(alt, [&] { seqB = floor::numberingReadLastDay(fc()); }, nullptr, o, 100);
+    Figure plain{g, "  pernyataan polos: MAX atas semua penjualan"};
+    measure(plain, [&] { seqB = floor::numberingReadPlain(fc()); }, nullptr, o, 12);
     figures.back().note = seqA == seqB ? "hanya SQL; nomor sama" : fmt::format("hanya SQL; BEDA ({} vs {})", seqA, seqB);
 
     for (int tills : {1, 4, 8}) {

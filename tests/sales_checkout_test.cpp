@@ -92,6 +92,10 @@ TEST_F(Checkout, NumberIsNumericGreatestSequencePlusOneAcrossDays) {
          "TRX-20240502-10001"},
         {"a sale dated later with a smaller sequence (clock set back) does not win",
          {"TRX-20240501-0120", "TRX-20240503-0007"}, "TRX-20240502-0121"},
+        // Ids written around the program count as their number casts: the leading digits, or 0.
+        {"a number followed by letters counts by its digits", {"TRX-20240501-0042", "TRX-20240501-0150b"},
+         "TRX-20240502-0151"},
+        {"an id without a number counts as 0", {"TRX-20240501-0007", "TRX-lama"}, "TRX-20240502-0008"},
     };
     ClockGuard clock(2024, 5, 2, 9, 0, 0);
     for (const auto& c : cases) {

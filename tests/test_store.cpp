@@ -184,6 +184,7 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
     // Lines of a product that no longer exists stay 0 and are not counted. The search keys are made
     // for the products already there, and the log says so.
     EXPECT_EQ(printed,
+              "[migrasi] penjualan.urut ditambahkan; pada data besar ini bisa makan waktu beberapa menit\n"
               "[migrasi] harga_beli diisi pada 2 baris penjualan_item lama\n"
               "[migrasi] data turunan cari dibangun ulang; pada data besar ini bisa makan waktu beberapa menit\n"
               "[migrasi] data turunan cari selesai dibangun\n");
@@ -204,7 +205,8 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
          "(TABLE_NAME = 'penjualan_item' AND COLUMN_NAME = 'harga_beli'))", 10},
         {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME IN "
          "('idx_pelanggan_level','idx_pelanggan_aktif','idx_pelanggan_wilayah','idx_pembelian_jatempo','idx_penjualan_jatempo',"
-         "'idx_pj_item_hb','uq_penjualan_kunci')", 7},
+         "'idx_pj_item_hb','uq_penjualan_kunci','idx_penjualan_urut','idx_hold_urut')", 9},
+        {"SELECT COUNT(*) FROM penjualan WHERE urut = 1", 1},
         {"SELECT CHARACTER_MAXIMUM_LENGTH >= 255 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
          "TABLE_NAME = 'users' AND COLUMN_NAME = 'pin'", 1},
         {"SELECT COUNT(*) FROM penjualan WHERE cara_bayar = 'TUNAI' AND dibayar = 0 AND jatuh_tempo IS NULL", 1},
@@ -217,13 +219,14 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
 
     // Upgraded columns stand in the order of the upgrades, after the old ones.
     auto order = st.DB().query("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                               "TABLE_NAME = 'penjualan' ORDER BY ORDINAL_POSITION DESC LIMIT 4");
+                               "TABLE_NAME = 'penjualan' ORDER BY ORDINAL_POSITION DESC LIMIT 5");
     ASSERT_TRUE(order);
-    ASSERT_EQ(order->size(), 4u);
-    EXPECT_EQ((*order)[3].str(0), "cara_bayar");
-    EXPECT_EQ((*order)[2].str(0), "jatuh_tempo");
-    EXPECT_EQ((*order)[1].str(0), "dibayar");
-    EXPECT_EQ((*order)[0].str(0), "kunci_permintaan");
+    ASSERT_EQ(order->size(), 5u);
+    EXPECT_EQ((*order)[4].str(0), "cara_bayar");
+    EXPECT_EQ((*order)[3].str(0), "jatuh_tempo");
+    EXPECT_EQ((*order)[2].str(0), "dibayar");
+    EXPECT_EQ((*order)[1].str(0), "kunci_permintaan");
+    EXPECT_EQ((*order)[0].str(0), "urut");
 
     auto pin = st.DB().queryRow("SELECT pin FROM users WHERE username = 'kasir'");
     ASSERT_TRUE(pin && *pin);

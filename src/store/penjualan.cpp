@@ -25,18 +25,25 @@ namespace {
 constexpr int kAttempts = 12;
 
 // Greatest running number in use, compared as numbers: past 9999 the text order would put
-// TRX-...-9999 above TRX-...-10000 and hand out a number twice.
+// TRX-...-9999 above TRX-...-10000 and hand out a number twice; the date in the id does not count
+// (after the clock was set back, a later-dated sale may carry a smaller number). This is the
+// maximum of CAST(SUBSTRING(id, start) AS UNSIGNED) over the table, read from the indexed column
+// `urut` (store.cpp), which holds that number for every id whose number is plain digits; the ids it
+// leaves NULL (none that the program writes) are cast one by one.
 template <class Q>
-Result<int64_t> lastSaleSeq(Q& q) {
-    KTRY_SET(auto row, q.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 14) AS UNSIGNED)), 0) FROM penjualan"));
+Result<int64_t> lastSeq(Q& q, const char* table, int start) {
+    KTRY_SET(auto row, q.queryRow(fmt::format("SELECT GREATEST((SELECT COALESCE(MAX(urut), 0) FROM {0}), "
+                                              "(SELECT COALESCE(MAX(CAST(SUBSTRING(id, {1}) AS UNSIGNED)), 0) FROM {0} "
+                                              "WHERE urut IS NULL))",
+                                              table, start)));
     return row ? row->i64(0) : 0;
 }
 
 template <class Q>
-Result<int64_t> lastHoldSeq(Q& q) {
-    KTRY_SET(auto row, q.queryRow("SELECT COALESCE(MAX(CAST(SUBSTRING(id, 6) AS UNSIGNED)), 0) FROM hold"));
-    return row ? row->i64(0) : 0;
-}
+Result<int64_t> lastSaleSeq(Q& q) { return lastSeq(q, "penjualan", 14); }
+
+template <class Q>
+Result<int64_t> lastHoldSeq(Q& q) { return lastSeq(q, "hold", 6); }
 
 bool isDupEntry(const Result<db::ExecResult>& r) { return !r && r.error().code == dberr::DupEntry; }
 

@@ -45,11 +45,20 @@ double Store::SettingFloat(const std::string& key, double def) {
     return parseLeadingNumber(v).value_or(def);
 }
 
-Result<void> Store::ensureColumn(const std::string& table, const std::string& column, const std::string& stmt) {
+Result<void> Store::ensureColumn(const std::string& table, const std::string& column, const std::string& stmt,
+                                 bool lama) {
     KTRY_SET(auto row, pool_->queryRow("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME = ? AND COLUMN_NAME = ?",
                                        {table, column}));
     if (row && row->i64(0) > 0) return {};
+    if (lama) {
+        KTRY_SET(auto ada, pool_->queryRow(fmt::format("SELECT 1 FROM {} LIMIT 1", table)));
+        if (ada) {
+            std::printf("[migrasi] %s.%s ditambahkan; pada data besar ini bisa makan waktu beberapa menit\n",
+                        table.c_str(), column.c_str());
+            std::fflush(stdout);
+        }
+    }
     auto r = pool_->execText(stmt);
     if (!r) return fail(fmt::format("tambah kolom {}.{} gagal: {}", table, column, r.error().msg));
     return {};
@@ -92,6 +101,20 @@ const Upgrade kUpgrades[] = {
      "ALTER TABLE penjualan ADD COLUMN kunci_permintaan VARCHAR(64) NULL, ADD UNIQUE INDEX uq_penjualan_kunci (kunci_permintaan)"},
 };
 
+// The running number of a sale ("TRX-YYYYMMDD-" and the number) and of a held cart ("HOLD-" and
+// the number) as an indexed number, so that the greatest one in use is one index entry instead of
+// every id. Only ids whose number is plain digits (at most 19, so it always fits) get one; the few
+// others stay NULL and are read one by one (store/penjualan.cpp). Hidden from SELECT *, and
+// computed, never written. Indexing the sales of a large shop takes a while once, and says so.
+const Upgrade kNomorUrut[] = {
+    {"penjualan", "urut",
+     "ALTER TABLE penjualan ADD COLUMN urut BIGINT UNSIGNED AS (IF(SUBSTRING(id, 14) REGEXP '^[0-9]{1,19}$', "
+     "CAST(SUBSTRING(id, 14) AS UNSIGNED), NULL)) VIRTUAL INVISIBLE, ADD INDEX idx_penjualan_urut (urut)"},
+    {"hold", "urut",
+     "ALTER TABLE hold ADD COLUMN urut BIGINT UNSIGNED AS (IF(SUBSTRING(id, 6) REGEXP '^[0-9]{1,19}$', "
+     "CAST(SUBSTRING(id, 6) AS UNSIGNED), NULL)) VIRTUAL INVISIBLE, ADD INDEX idx_hold_urut (urut)"},
+};
+
 struct ExtraIndex {
     const char* table;
     const char* name;
@@ -121,6 +144,7 @@ Result<void> Store::migrate() {
         if (!r) return fail(fmt::format("migrate gagal: {} | {}", r.error().msg, firstLine(stmt)));
     }
     for (const auto& u : kUpgrades) KTRY(ensureColumn(u.table, u.column, u.stmt));
+    for (const auto& u : kNomorUrut) KTRY(ensureColumn(u.table, u.column, u.stmt, true));
 
     // A logo of up to 512 KB travels as a data URL of about 700 KB: more than TEXT holds, so older
     // databases get the wider value column.

@@ -34,7 +34,10 @@ public:
 
     Result<void> migrate();
     Result<void> seed();
-    Result<void> ensureColumn(const std::string& table, const std::string& column, const std::string& stmt);
+    // Adds a column by `stmt` when the table lacks it; `lama` says in the log, before a table with
+    // rows is altered, that the change may take a while on a large shop.
+    Result<void> ensureColumn(const std::string& table, const std::string& column, const std::string& stmt,
+                              bool lama = false);
     Result<void> backfillHargaBeli();
 
 private:
