@@ -40,6 +40,9 @@ fi
 mkdir -p "$db_dir/tmp"
 export MARIADB_EXTRA_ARGS="${MARIADB_EXTRA_ARGS:---innodb-buffer-pool-size=2G --innodb-log-file-size=1G --local-infile=1 --tmpdir=$db_dir/tmp --max-statement-time=35 --innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1}"
 port="$("$root/scripts/mariadb.sh" start "$db_dir")"
+# A server already running in that folder (started by an earlier run with other settings) is made
+# durable too; the doublewrite buffer is on by default and can only be set at start.
+mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot -e "SET GLOBAL innodb_flush_log_at_trx_commit = 1"
 
 if [ ! -f "$build/build.ninja" ]; then
   # GCC 12 at -O3 reports false positives from the standard headers that Debug builds never see.
