@@ -244,4 +244,40 @@ describe("catalogue and pricing", () => {
     assert.match(await page.getByTestId("point-rule").textContent(), /Belanja Rp 5\.000 = 1 poin/);
     await maybeShot(page, "promosi");
   });
+  test("at the till: the new level's own price and the product promotion priced into a sale", async () => {
+    // The cashier screen loads the levels and promotions kept in the screens above.
+    await page.goto("about:blank");
+    await page.goto(`${server.base}/#/kasir`);
+    await page.getByTestId("scan").waitFor();
+    const mitra = page.locator('.k-levels button[data-level="MITRA"]');
+    await mitra.click();
+    await page.locator(".toast", { hasText: "Level harga: MITRA" }).first().waitFor();
+    for (const code of ["2*001234", "001235"]) {
+      await page.getByTestId("scan").focus();
+      await page.keyboard.type(code);
+      await page.keyboard.press("Enter");
+    }
+    const lines = () =>
+      page.locator(".k-cart tbody tr:not(.empty-row)").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent.trim())));
+    await page.waitForFunction(() => document.querySelectorAll(".k-cart tbody tr:not(.empty-row)").length === 2);
+    assert.deepEqual(
+      (await lines()).map((c) => [c[1], c[3], c[4]]),
+      [["001234", "2.750", "2"], ["001235", "4.000", "1"]],
+      "the level's own price for 001234, the normal price for 001235",
+    );
+    // 9 500 less 10 % of 4 000 (the promotion of 001235); PPN round(9 100 × 0.11) = 1 001.
+    await page.waitForFunction(() => document.querySelector("[data-testid=amount]")?.getAttribute("aria-label") === "10.101");
+
+    await page.keyboard.press("F4");
+    await page.getByText("Pembayaran · TUNAI").waitFor();
+    await page.getByRole("button", { name: "Uang Pas" }).click();
+    await page.keyboard.press("F9");
+    await page.getByTestId("receipt").waitFor();
+    const no = await page.getByTestId("last-no").textContent();
+    assert.deepEqual(query(`SELECT subtotal, diskon, ppn, total, bayar FROM penjualan WHERE id = '${no}'`), [["9500", "400", "1001", "10101", "10101"]]);
+    assert.deepEqual(query(`SELECT kode, qty, harga FROM penjualan_item WHERE penjualan_id = '${no}' ORDER BY id`), [
+      ["001234", "2", "2750"],
+      ["001235", "1", "4000"],
+    ]);
+  });
 });
