@@ -71,7 +71,7 @@ export function nowText(d: Date): string {
 }
 
 // Switched on and inside its window (ends compared with now as texts; an empty end is open).
-export function isActive(p: Promotion, now: string): boolean {
+export function isActive(p: Pick<Promotion, "aktif" | "dari" | "sampai">, now: string): boolean {
   return p.aktif !== 0 && (!p.dari || p.dari <= now) && (!p.sampai || p.sampai >= now);
 }
 

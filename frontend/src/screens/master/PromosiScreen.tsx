@@ -9,8 +9,9 @@ import { NumberInput } from "../../components/NumberInput";
 import { RemoveDialog } from "../../components/RemoveDialog";
 import { fmtNum, fmtRp } from "../../format";
 import { ProductPicker } from "./ProductPicker";
+import { nowText } from "../cashier/pricing";
 import {
-  fromInputDateTime, newPromo, nowText, promoProblem, promoReady, promoStatus, promoValueText, STATUS_BADGE, toInputDateTime,
+  fromInputDateTime, newPromo, promoProblem, promoReady, promoStatus, promoValueText, STATUS_BADGE, toInputDateTime,
   windowText,
 } from "./promosi";
 import { useLoad } from "../../components/useLoad";

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import {
-  fromInputDateTime, newPromo, nowText, promoProblem, promoReady, promoStatus, promoValueText, toInputDateTime, windowText,
+  fromInputDateTime, newPromo, promoProblem, promoReady, promoStatus, promoValueText, toInputDateTime, windowText,
 } from "./promosi";
 
 const NOW = "2026-03-15 12:00:00";
@@ -21,11 +21,6 @@ describe("promotion status", () => {
     [2, "", "", "aktif"], // any value other than 0 counts as switched on, as at the till
   ])("aktif %i, from %j to %j: %s", (aktif, dari, sampai, want) => {
     expect(promoStatus({ aktif, dari, sampai }, NOW)).toBe(want);
-  });
-
-  test("now is written like the stored window ends, in local time", () => {
-    expect(nowText(new Date(2026, 0, 5, 7, 8, 9))).toBe("2026-01-05 07:08:09");
-    expect(nowText(new Date(2026, 11, 31, 23, 59, 59))).toBe("2026-12-31 23:59:59");
   });
 });
 

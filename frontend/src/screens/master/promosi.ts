@@ -1,6 +1,7 @@
 // Promotions as the promotions screen shows and checks them.
 import { fmtRp } from "../../format";
 import { fmtDec } from "./forms";
+import { isActive } from "../cashier/pricing";
 
 export interface PromoLike {
   kode: string;
@@ -18,20 +19,12 @@ export interface PromoLike {
 
 export type PromoStatus = "aktif" | "terjadwal" | "berakhir" | "nonaktif";
 
-// The present moment as the promotions' window ends are written: YYYY-MM-DD HH:MM:SS, local time.
-export function nowText(d: Date): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())} ${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
-
-// Where a promotion stands at `now`: switched off, not begun yet, over, or running. The window ends
-// are compared with now as texts, so a promotion counts as running exactly when the cashier
-// applies it: switched on, its start empty or not after now, its end empty or not before now.
+// Where a promotion stands at `now`: switched off, running exactly when the cashier applies it, not
+// begun yet, or over.
 export function promoStatus(p: Pick<PromoLike, "aktif" | "dari" | "sampai">, now: string): PromoStatus {
   if (!p.aktif) return "nonaktif";
-  if (p.dari && p.dari > now) return "terjadwal";
-  if (p.sampai && p.sampai < now) return "berakhir";
-  return "aktif";
+  if (isActive(p, now)) return "aktif";
+  return p.dari && p.dari > now ? "terjadwal" : "berakhir";
 }
 
 export const STATUS_BADGE: Record<PromoStatus, { text: string; tone: "green" | "amber" | "muted" | "red" }> = {
