@@ -180,7 +180,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
         {typed ? (
           <label class="pay-amount">
             <span class="label muted">{terms === "KREDIT" ? "DP (Uang Muka, boleh 0)" : "Uang Diterima"}</span>
-            <span class="field">
+            <span class="pay-field">
               <span class="rp">Rp</span>
               <input
                 ref={amountField}
