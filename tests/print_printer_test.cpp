@@ -11,6 +11,7 @@
 #include "support/escpos_decode.hpp"
 #include "print/printer.hpp"
 #include "support/fake_printer.hpp"
+#include "support/served_program.hpp"
 
 namespace kel {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(Printing, PrinterFaultsGiveAnErrorInTimeAndKeepTheSale) {
         std::string sambungan, error;
     };
     const Case cases[] = {
-        {"refuses connections", "127.0.0.1:" + std::to_string(test::FakePrinter::closedPort()), "menolak sambungan"},
+        {"refuses connections", "127.0.0.1:" + std::to_string(test::freeLoopbackPort()), "menolak sambungan"},
         {"accepts and never reads", silent.address(), "tidak menjawab (batas waktu habis)"},
         {"out of paper", noPaper.address(), "habis"},
         {"device file that is not there", "/nonexistent/usb/lp0", "tidak bisa dibuka"},
@@ -166,7 +167,7 @@ TEST_F(Printing, TestPageAndStatus) {
     EXPECT_NE(msg.get<std::string>().find("Kasir Depan"), std::string::npos);
     EXPECT_TRUE(test::bacaEscPos(printer.received()).hasLine("TES CETAK"));
 
-    printerAt("127.0.0.1:" + std::to_string(test::FakePrinter::closedPort()));
+    printerAt("127.0.0.1:" + std::to_string(test::freeLoopbackPort()));
     st = app.ok("StatusPrinter");
     EXPECT_EQ(st["terpasang"], true);
     EXPECT_EQ(st["siap"], false);
