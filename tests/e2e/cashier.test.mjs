@@ -98,7 +98,8 @@ describe("cashier screen", () => {
   test("a whole cash sale by keyboard only, then its rows in the database", async () => {
     const before = { a: stok("001234"), b: stok("001235"), outbox: num("SELECT COUNT(*) FROM sync_outbox") };
     const dewi = customerId("PL-0002");
-    assert.equal(await page.getByTestId("printer").textContent(), "Printer TM-U220 Dapur · Siap");
+    // No connection is set in this shop: the printer is named but not connected.
+    assert.equal(await page.getByTestId("printer").textContent(), "Printer TM-U220 Dapur · Tidak terhubung");
     assert.equal(await page.getByTestId("build").textContent(), "Mode Browser");
 
     await scan(page, "3*001234");

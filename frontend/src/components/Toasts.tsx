@@ -3,38 +3,52 @@ import { AlertCircle, CheckCircle2, Info } from "lucide-preact";
 
 export type ToastKind = "success" | "error" | "info";
 
+// A button on a toast; pressing it runs `run` and closes the toast.
+export interface ToastAction {
+  label: string;
+  run: () => void;
+}
+
 export interface Toast {
   id: number;
   kind: ToastKind;
   text: string;
+  action?: ToastAction;
 }
 
-// Short-lived notices at the bottom left; each expires on its own timer, and the timers stop when
-// the owning screen goes away.
+// A toast with an action stays this long, so there is time to press it.
+const ACTION_LIFETIME_MS = 15000;
+
+// Short-lived notices at the bottom left; each expires on its own timer (longer when it offers an
+// action), and the timers stop when the owning screen goes away.
 export function useToasts(lifetimeMs = 2500) {
   const [toasts, setToasts] = useState<Toast[]>([]);
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
   const next = useRef(1);
   useEffect(() => () => timers.current.forEach(clearTimeout), []);
+  const dismiss = useCallback((id: number) => setToasts((t) => t.filter((x) => x.id !== id)), []);
   const show = useCallback(
-    (kind: ToastKind, text: string) => {
+    (kind: ToastKind, text: string, action?: ToastAction) => {
       const id = next.current++;
-      setToasts((t) => [...t, { id, kind, text }]);
-      const h = setTimeout(() => {
-        timers.current.delete(h);
-        setToasts((t) => t.filter((x) => x.id !== id));
-      }, lifetimeMs);
+      setToasts((t) => [...t, { id, kind, text, action }]);
+      const h = setTimeout(
+        () => {
+          timers.current.delete(h);
+          dismiss(id);
+        },
+        action ? ACTION_LIFETIME_MS : lifetimeMs,
+      );
       timers.current.add(h);
     },
-    [lifetimeMs],
+    [lifetimeMs, dismiss],
   );
-  return { toasts, show };
+  return { toasts, show, dismiss };
 }
 
 const ICON = { success: CheckCircle2, error: AlertCircle, info: Info } as const;
 
 // Each toast: a coloured bar, an icon and the text in the label style (green, red or amber).
-export function ToastStack({ toasts }: { toasts: Toast[] }) {
+export function ToastStack({ toasts, onDismiss }: { toasts: Toast[]; onDismiss?: (id: number) => void }) {
   return (
     <div class="toasts" aria-live="polite">
       {toasts.map((t) => {
@@ -44,6 +58,17 @@ export function ToastStack({ toasts }: { toasts: Toast[] }) {
             <span class="bar" />
             <Icon size={15} />
             <span class="label text">{t.text}</span>
+            {t.action && (
+              <button
+                class="btn toast-action"
+                onClick={() => {
+                  onDismiss?.(t.id);
+                  t.action?.run();
+                }}
+              >
+                {t.action.label}
+              </button>
+            )}
           </div>
         );
       })}

@@ -22,6 +22,7 @@ import {
 import { HeldList } from "./HeldList";
 import { PaymentDialog, type Payment } from "./PaymentDialog";
 import { amountDue, nowText, priceCart, redeemablePoints } from "./pricing";
+import { printerView, type PrintState } from "./printer";
 import { ReceiptOverlay } from "./Receipt";
 import { RollingDigits } from "./RollingDigits";
 import { requestKeys, saleRecord } from "./sale";
@@ -42,7 +43,6 @@ interface Editor {
   field: "qty" | "disc";
 }
 
-const DEFAULT_PRINTER = "EPSON TM-T82";
 const DEFAULT_RUPIAH_PER_POIN = 10000;
 const FKEYS = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"]);
 const FKEY_METHOD: Record<string, Method> = { F4: "TUNAI", F5: "QRIS", F6: "DEBIT" };
@@ -92,7 +92,7 @@ function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; 
 
 export function Kasir() {
   const { session, navigate } = useFrame();
-  const { toasts, show } = useToasts();
+  const { toasts, show, dismiss } = useToasts();
   const alive = useRef(true);
   // The key of the payment being confirmed, kept while the same confirmation is tried again.
   const saleKeys = useRef(requestKeys());
@@ -109,7 +109,8 @@ export function Kasir() {
   const promos = useLoad(() => api.ListPromosi(), []);
   const rule = useLoad(() => api.GetAturanPoin(), []);
   const customerList = useLoad(() => api.ListPelanggan(), []);
-  const settings = useLoad(() => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer")]), []);
+  const settings = useLoad(() => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer_otomatis")]), []);
+  const printerStatus = useLoad(() => api.StatusPrinter(), []);
 
   const [cart, setCart] = useState<Cart>(EMPTY_CART);
   const [editor, setEditor] = useState<Editor | null>(null);
@@ -120,6 +121,7 @@ export function Kasir() {
   const [level, setLevel] = useState("ECERAN");
   const [customerId, setCustomerId] = useState<number | null>(null);
   const [poin, setPoin] = useState(0);
+  const [printing, setPrinting] = useState<PrintState>("off");
 
   const heldCarts = held.data ?? [];
   const promotions = useMemo(() => promos.data ?? [], [promos.data]);
@@ -127,9 +129,9 @@ export function Kasir() {
   // The chosen customer as last loaded (balance and level included).
   const customer = customers.find((c) => c.id === customerId) ?? null;
   const rupiahPerPoin = rule.data?.rupiahPerPoin ?? DEFAULT_RUPIAH_PER_POIN;
-  const [alamat, npwp, printerSetting] = settings.data ?? ["", "", ""];
-  // The receipt printer as the hint bar shows it: the one place that knows it.
-  const printer = { name: printerSetting.trim() || DEFAULT_PRINTER };
+  const [alamat, npwp, autoPrint] = settings.data ?? ["", "", ""];
+  // The receipt printer as the hint bar and the receipt show it: the one place that knows it.
+  const printer = printerView(printerStatus.data, autoPrint);
   const mode = bridgeMode();
 
   const scan = useRef<HTMLInputElement>(null);
@@ -284,6 +286,22 @@ export function Kasir() {
     setOverlay({ kind: "payment" });
   };
 
+  // Prints a stored sale's receipt in the background; a failure leaves the sale done and offers to
+  // print it again.
+  const printReceipt = async (id: string) => {
+    setPrinting("printing");
+    try {
+      await api.CetakStruk(id, false);
+      if (alive.current) setPrinting("done");
+    } catch (e) {
+      if (!alive.current) return;
+      setPrinting("failed");
+      show("error", `Struk tidak tercetak: ${errorText(e)}`, { label: "Cetak Ulang", run: () => void printReceipt(id) });
+    } finally {
+      if (alive.current) printerStatus.reload();
+    }
+  };
+
   const pay = async (p: Payment): Promise<boolean> => {
     const sent = record(method || "TUNAI", p);
     try {
@@ -293,6 +311,8 @@ export function Kasir() {
       setLastNo(done.no || done.id || "—");
       setPaid(true);
       setOverlay({ kind: "receipt", sale: done });
+      if (printer.autoPrint) void printReceipt(done.id);
+      else setPrinting("off");
       // The customer's balance as the sale left it.
       if (sent.pelangganId !== undefined) customerList.reload();
       return true;
@@ -555,7 +575,7 @@ export function Kasir() {
         />
         <span class="right">
           <span>
-            <span class="dot" /> <span data-testid="printer">Printer {printer.name} · Siap</span>
+            <span class={`dot ${printer.ready ? "" : "off"}`} /> <span data-testid="printer">Printer {printer.name} · {printer.state}</span>
           </span>
           <span class="build" data-testid="build">
             {mode === "desktop" ? "Mode Desktop" : "Mode Browser"}
@@ -655,9 +675,9 @@ export function Kasir() {
         />
       ) : null}
       {overlay.kind === "receipt" ? (
-        <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, alamat, npwp }} onNew={newTransaction} />
+        <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, alamat, npwp }} printer={printer} printing={printing} onNew={newTransaction} />
       ) : null}
-      <ToastStack toasts={toasts} />
+      <ToastStack toasts={toasts} onDismiss={dismiss} />
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { fmtNum } from "../../format";
 import { barPattern } from "./patterns";
 import { RUPIAH_PER_REDEEMED_POINT } from "./pricing";
 import counterPhoto from "./counter-photo.svg";
+import { paidLine, type PrinterView, type PrintState } from "./printer";
 
 export interface ReceiptShop {
   nama: string;
@@ -85,10 +86,14 @@ export function ReceiptPaper({ sale, shop }: { sale: Transaction; shop: ReceiptS
 export function ReceiptOverlay({
   sale,
   shop,
+  printer,
+  printing,
   onNew,
 }: {
   sale: Transaction;
   shop: ReceiptShop;
+  printer: PrinterView;
+  printing: PrintState;
   onNew: () => void;
 }) {
   const roll = useRef<HTMLDivElement>(null);
@@ -120,9 +125,9 @@ export function ReceiptOverlay({
       <div class="receipt-shade" />
       <div class="receipt-stage">
         <div class="printer-bar label">
-          Printer Thermal
-          <span class="dot" />
-          <span data-testid="printer-state">Online</span>
+          {printer.name}
+          <span class={`dot ${printer.ready ? "" : "off"}`} />
+          <span data-testid="printer-state">{printer.state}</span>
         </div>
         <div class="slot" />
         <div class="roll" ref={roll}>
@@ -132,8 +137,8 @@ export function ReceiptOverlay({
         <button class="btn primary new-trx" onClick={() => next.current()}>
           Transaksi Baru
         </button>
-        <div class="paid-line">
-          <CheckCircle2 size={14} /> Pembayaran berhasil — struk tercetak
+        <div class="paid-line" data-testid="paid-line">
+          <CheckCircle2 size={14} /> {paidLine(printing)}
         </div>
       </div>
     </div>

@@ -12,7 +12,7 @@ import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyReturLine, filledLines, isTaken, returItems, takeOver } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
 import { buttonColumn, CreateDialog, DateFilter, ItemsTable, Pairs, useBanner, useCreate, type CreateHooks } from "./parts";
-import { returFilterFields, returLineValue, returStrip, returTexts, type ReturTipe } from "./retur";
+import { returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan, type ReturTipe } from "./retur";
 import { docNumber } from "./rules";
 import "./documents.css";
 
@@ -137,7 +137,13 @@ function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
       <div class="form-grid">
         <label class="field">
           <span class="label">{t.refLabel}</span>
-          <input class="input num" placeholder={t.refPlaceholder} value={ref} onInput={(e) => setRef(e.currentTarget.value)} />
+          <input
+            class="input num"
+            name="ref"
+            placeholder={t.refPlaceholder}
+            value={ref}
+            onInput={(e) => setRef(tipe === "PENJUALAN" ? saleRefFromScan(e.currentTarget.value) : e.currentTarget.value)}
+          />
         </label>
         <label class="field">
           <span class="label">Kasir</span>

@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
-import { Receipt } from "lucide-preact";
+import { Printer, Receipt } from "lucide-preact";
 import { api, errorText, type SaleDetail, type SaleRow } from "../../api";
+import { Banner, type Msg } from "../../components/Banner";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
 import { moneyColumn } from "../../components/MoneyCell";
@@ -113,16 +114,36 @@ function SaleDetailDialog({ d, onClose, onPay, payError }: {
 }) {
   const credit = isCredit(d);
   const sisa = d.sisa ?? 0;
+  const [printMsg, setPrintMsg] = useState<Msg | null>(null);
+  const [printing, setPrinting] = useState(false);
+  // A lost receipt printed again from the stored sale, marked as a copy.
+  const reprint = async () => {
+    setPrinting(true);
+    try {
+      await api.CetakStruk(saleKey(d), true);
+      setPrintMsg({ ok: true, text: `Salinan struk ${docNumber(d)} tercetak.` });
+    } catch (e) {
+      setPrintMsg({ ok: false, text: errorText(e) });
+    } finally {
+      setPrinting(false);
+    }
+  };
   return (
     <Modal
       title={`Detail · ${docNumber(d)}`}
       onClose={onClose}
       footer={
-        <button class="btn" onClick={onClose}>
-          Tutup
-        </button>
+        <>
+          <button class="btn" disabled={printing} onClick={() => void reprint()}>
+            <Printer size={14} /> {printing ? "Mencetak..." : "Cetak Ulang"}
+          </button>
+          <button class="btn" onClick={onClose}>
+            Tutup
+          </button>
+        </>
       }
     >
+      <Banner msg={printMsg} />
       <Pairs
         items={[
           ["Tanggal", <span class="num">{d.tanggal ? datePart(d.tanggal) : datePart(d.waktu)}</span>],

@@ -33,3 +33,13 @@ export function returStrip(rows: readonly ReturLike[]) {
 export function returLineValue(l: { total?: number | null; harga?: number; qty?: number }): number {
   return typeof l.total === "number" ? l.total : (l.harga ?? 0) * (l.qty ?? 0);
 }
+
+// A sale number inside what a scanner typed into the reference field: the QR code at the foot of a
+// printed receipt holds the sale id, which a scanner may send with a symbology prefix, blanks or a
+// different letter case. Text without a whole sale number is kept as typed.
+const SALE_NO = /TRX-\d{8}-\d{4,}/i;
+
+export function saleRefFromScan(text: string): string {
+  const m = SALE_NO.exec(text);
+  return m ? m[0].toUpperCase() : text;
+}

@@ -3,7 +3,7 @@ import { filterRows } from "../../list";
 import { countToSend, footerText } from "./opname";
 import { canReceive, creditBadge, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
 import { bonBadge, saleFilterFields, saleItemText, saleKey, saleStrip } from "./penjualan";
-import { returFilterFields, returLineValue, returStrip, returTexts } from "./retur";
+import { returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan } from "./retur";
 
 const TODAY = "2025-03-10";
 
@@ -108,5 +108,17 @@ describe("stock counts", () => {
   test("footer", () => {
     expect(footerText("SELESAI")).toBe("Sudah disetujui");
     expect(footerText("BERJALAN")).toBe("Isi stok fisik, lalu Setujui");
+  });
+});
+
+describe("a scanned receipt as a return's reference", () => {
+  test.each([
+    ["the QR code's text", "TRX-20250310-0003", "TRX-20250310-0003"],
+    ["with a symbology prefix and a line end", "]Q1TRX-20250310-0003\r\n", "TRX-20250310-0003"],
+    ["lower case from a scanner on another layout", " trx-20250310-10042 ", "TRX-20250310-10042"],
+    ["typing in progress is kept", "TRX-2025", "TRX-2025"],
+    ["another document is kept", "PB-20250310-0001", "PB-20250310-0001"],
+  ])("%s", (_what, scanned, want) => {
+    expect(saleRefFromScan(scanned)).toBe(want);
   });
 });

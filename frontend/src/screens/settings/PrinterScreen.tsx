@@ -4,13 +4,30 @@ import { api, errorText } from "../../api";
 import type { Msg } from "../../components/Banner";
 import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
+import { connectionText, readConnection, type ConnectionKind } from "./rules";
 
-// The printer settings: each key with the value shown while it is empty.
-const DEFAULTS = { printer: "EPSON TM-T82", printer_lebar: "80", printer_autocut: "1" };
+// The printer settings: each key with the value shown while it is empty. `printer_sambungan` says
+// where the printer is, `printer_laci` opens the cash drawer for cash sales, `printer_otomatis`
+// prints the receipt after every payment (on unless "0").
+const DEFAULTS = {
+  printer: "EPSON TM-T82",
+  printer_lebar: "80",
+  printer_autocut: "1",
+  printer_sambungan: "",
+  printer_laci: "0",
+  printer_otomatis: "1",
+};
 type Form = typeof DEFAULTS;
 type Key = keyof Form;
 // Written one after the other, in this order: a failure leaves the earlier ones stored.
-const SAVE_ORDER: Key[] = ["printer", "printer_lebar", "printer_autocut"];
+const SAVE_ORDER: Key[] = ["printer", "printer_lebar", "printer_autocut", "printer_sambungan", "printer_laci", "printer_otomatis"];
+
+const KINDS: { kind: ConnectionKind; label: string; placeholder: string }[] = [
+  { kind: "", label: "Belum diatur", placeholder: "" },
+  { kind: "cups", label: "Antrean CUPS", placeholder: "" },
+  { kind: "berkas", label: "Berkas perangkat", placeholder: "/dev/usb/lp0" },
+  { kind: "jaringan", label: "Printer jaringan", placeholder: "192.168.1.50:9100" },
+];
 
 async function loadPrinter(): Promise<Form> {
   const values = await Promise.all(SAVE_ORDER.map((k) => api.GetSetting(k)));
@@ -23,6 +40,7 @@ async function loadPrinter(): Promise<Form> {
 
 export function PrinterScreen() {
   const loaded = useLoad(loadPrinter, []);
+  const queues = useLoad(() => api.DaftarPrinterCups(), []);
   const [form, setForm] = useState<Form | null>(null);
   const [msg, setMsg] = useState<Msg | null>(null);
   const [busy, setBusy] = useState(false);
@@ -31,20 +49,55 @@ export function PrinterScreen() {
     if (loaded.data) setForm(loaded.data);
   }, [loaded.data]);
 
-  const save = async () => {
+  const store = async (f: Form) => {
+    for (const k of SAVE_ORDER) await api.SetSetting(k, f[k]);
+  };
+
+  const run = async (action: (f: Form) => Promise<string>) => {
     if (!form) return;
     setBusy(true);
     try {
-      for (const k of SAVE_ORDER) await api.SetSetting(k, form[k]);
-      setMsg({ ok: true, text: "Pengaturan printer disimpan." });
+      setMsg({ ok: true, text: await action(form) });
     } catch (e) {
       setMsg({ ok: false, text: errorText(e) });
     } finally {
       setBusy(false);
     }
   };
+  const save = () =>
+    run(async (f) => {
+      await store(f);
+      return "Pengaturan printer disimpan.";
+    });
+  // The test page goes to the printer as the form shows it, so the form is stored first.
+  const printTest = () =>
+    run(async (f) => {
+      await store(f);
+      return api.CetakTes();
+    });
 
   const set = (k: Key, v: string) => form && setForm({ ...form, [k]: v });
+  // A "1"/"0" setting as a check box; the automatic print counts as on unless it is "0".
+  const check = (k: Key, label: string) => (
+    <label class="settings-check">
+      <input
+        type="checkbox"
+        name={k}
+        checked={k === "printer_otomatis" ? form?.[k] !== "0" : form?.[k] === "1"}
+        onChange={(e) => set(k, e.currentTarget.checked ? "1" : "0")}
+      />
+      {label}
+    </label>
+  );
+  const conn = readConnection(form?.printer_sambungan ?? "");
+  const setConn = (kind: ConnectionKind, value: string) => set("printer_sambungan", connectionText({ kind, value }));
+  // A kind chosen before its value is typed is kept on screen while the stored text is still empty.
+  const [kind, setKind] = useState<ConnectionKind>("");
+  useEffect(() => {
+    if (conn.kind !== "") setKind(conn.kind);
+  }, [conn.kind]);
+  const shownKind = conn.kind || kind;
+  const queueNames = queues.data ?? [];
 
   return (
     <SettingsPage icon={Printer} title="Printer">
@@ -60,18 +113,57 @@ export function PrinterScreen() {
                 <option value="80">80mm</option>
               </select>
             </Field>
-            <label class="settings-check">
-              <input
-                type="checkbox"
-                name="printer_autocut"
-                checked={form.printer_autocut === "1"}
-                onChange={(e) => set("printer_autocut", e.currentTarget.checked ? "1" : "0")}
-              />
-              Auto-cut setelah cetak
-            </label>
+            {check("printer_autocut", "Auto-cut setelah cetak")}
+            <Field label="Sambungan" full>
+              <select
+                class="input"
+                name="sambungan_jenis"
+                value={shownKind}
+                onChange={(e) => {
+                  const k = e.currentTarget.value as ConnectionKind;
+                  setKind(k);
+                  setConn(k, k === "cups" ? (queueNames[0] ?? "") : "");
+                }}
+              >
+                {KINDS.map((k) => (
+                  <option key={k.kind} value={k.kind}>
+                    {k.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            {shownKind === "cups" ? (
+              <Field label="Antrean CUPS" full>
+                <select class="input" name="printer_sambungan" value={conn.value} onChange={(e) => setConn("cups", e.currentTarget.value)}>
+                  {conn.value !== "" && !queueNames.includes(conn.value) ? <option value={conn.value}>{conn.value}</option> : null}
+                  {queueNames.length === 0 && conn.value === "" ? <option value="">Tidak ada antrean CUPS</option> : null}
+                  {queueNames.map((q) => (
+                    <option key={q} value={q}>
+                      {q}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+            ) : shownKind !== "" ? (
+              <Field label={shownKind === "berkas" ? "Berkas Perangkat" : "Alamat (host:port)"} full>
+                <input
+                  class="input num"
+                  name="printer_sambungan"
+                  placeholder={KINDS.find((k) => k.kind === shownKind)?.placeholder}
+                  value={conn.value}
+                  onInput={(e) => setConn(shownKind, e.currentTarget.value)}
+                />
+              </Field>
+            ) : null}
+            {check("printer_laci", "Buka laci kas untuk penjualan tunai")}
+            {check("printer_otomatis", "Cetak struk otomatis setelah bayar")}
           </div>
         )}
-        <SaveBar disabled={!form || busy} onSave={() => void save()} msg={msg} />
+        <SaveBar disabled={!form || busy} onSave={() => void save()} msg={msg}>
+          <button class="btn" disabled={!form || busy || conn.kind === ""} onClick={() => void printTest()}>
+            <Printer size={14} /> Cetak Tes
+          </button>
+        </SaveBar>
       </Panel>
     </SettingsPage>
   );

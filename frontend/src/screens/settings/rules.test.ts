@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { configFilePath, connectionHint, lastSentShown, portDigits, portOf, readRate, shopSavedText, shown, syncButtons, type SyncAction } from "./rules";
+import { configFilePath, connectionHint, connectionText, readConnection, lastSentShown, portDigits, portOf, readRate, shopSavedText, shown, syncButtons, type SyncAction } from "./rules";
 
 describe("readRate", () => {
   test.each([
@@ -128,5 +128,22 @@ describe("configFilePath", () => {
     ["config.json", ""],
   ])("%j → %j", (cfg, want) => {
     expect(configFilePath(cfg)).toBe(want);
+  });
+});
+
+describe("the printer's connection", () => {
+  test.each([
+    ["", { kind: "", value: "" }],
+    ["cups:Struk_Kasir", { kind: "cups", value: "Struk_Kasir" }],
+    [" /dev/usb/lp0 ", { kind: "berkas", value: "/dev/usb/lp0" }],
+    ["192.168.1.50:9100", { kind: "jaringan", value: "192.168.1.50:9100" }],
+  ])("%j reads back as it was written", (text, want) => {
+    expect(readConnection(text)).toEqual(want);
+    expect(connectionText(readConnection(text))).toBe(text.trim());
+  });
+  test("a kind without a value, or none chosen, stores nothing", () => {
+    expect(connectionText({ kind: "jaringan", value: "  " })).toBe("");
+    expect(connectionText({ kind: "", value: "192.168.1.50" })).toBe("");
+    expect(connectionText({ kind: "cups", value: " Struk " })).toBe("cups:Struk");
   });
 });

@@ -69,3 +69,25 @@ export function configFilePath(config: unknown): string {
   const p = (config as { path?: unknown } | null)?.path;
   return typeof p === "string" ? p : "";
 }
+
+// Where the receipt printer is, as the printer screen edits it, and the `printer_sambungan` text
+// the program reads: "cups:QUEUE", a device path, or "host:port".
+export type ConnectionKind = "" | "cups" | "berkas" | "jaringan";
+export interface Connection {
+  kind: ConnectionKind;
+  value: string;
+}
+
+export function readConnection(text: string): Connection {
+  const t = text.trim();
+  if (t === "") return { kind: "", value: "" };
+  if (t.startsWith("cups:")) return { kind: "cups", value: t.slice(5).trim() };
+  if (t.startsWith("/")) return { kind: "berkas", value: t };
+  return { kind: "jaringan", value: t };
+}
+
+export function connectionText(c: Connection): string {
+  const v = c.value.trim();
+  if (c.kind === "" || v === "") return "";
+  return c.kind === "cups" ? `cups:${v}` : v;
+}
