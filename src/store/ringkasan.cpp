@@ -136,9 +136,7 @@ bool cocokKelompok(const Kelompok& g, const std::optional<db::Row>& st, const st
 // The rebuild runs on a connection of its own without the pool's 30-second reading limit, and
 // tells the server not to stop its long statements either.
 Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
-    db::ConnParams p = s.cfg().connParams(true);
-    p.readTimeoutSec = p.writeTimeoutSec = 24 * 3600;
-    auto pool = db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::hours(24)});
+    auto pool = s.poolPanjang();
     struct Tutup {
         db::PoolPtr p;
         ~Tutup() { p->close(); }

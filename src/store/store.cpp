@@ -51,17 +51,36 @@ Result<void> Store::ensureColumn(const std::string& table, const std::string& co
                                        "AND TABLE_NAME = ? AND COLUMN_NAME = ?",
                                        {table, column}));
     if (row && row->i64(0) > 0) return {};
-    if (lama) {
+    auto r = [&]() -> Result<void> {
+        if (!lama) {
+            KTRY(pool_->execText(stmt));
+            return {};
+        }
         KTRY_SET(auto ada, pool_->queryRow(fmt::format("SELECT 1 FROM {} LIMIT 1", table)));
         if (ada) {
             std::printf("[migrasi] %s.%s ditambahkan; pada data besar ini bisa makan waktu beberapa menit\n",
                         table.c_str(), column.c_str());
             std::fflush(stdout);
         }
-    }
-    auto r = pool_->execText(stmt);
+        const auto pool = poolPanjang();
+        auto jalankan = [&]() -> Result<void> {
+            KTRY_SET(auto lease, pool->acquire());
+            // The server's own limit on a statement's time (MariaDB) does not stop the upgrade.
+            if (mariadb_) KTRY(lease->execText("SET SESSION max_statement_time = 0"));
+            KTRY(lease->execText(stmt));
+            return {};
+        }();
+        pool->close();
+        return jalankan;
+    }();
     if (!r) return fail(fmt::format("tambah kolom {}.{} gagal: {}", table, column, r.error().msg));
     return {};
+}
+
+db::PoolPtr Store::poolPanjang() const {
+    db::ConnParams p = cfg_.connParams(true);
+    p.readTimeoutSec = p.writeTimeoutSec = 24 * 3600;
+    return db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::hours(24)});
 }
 
 Result<void> Store::backfillHargaBeli() {

@@ -34,8 +34,12 @@ public:
 
     Result<void> migrate();
     Result<void> seed();
-    // Adds a column by `stmt` when the table lacks it; `lama` says in the log, before a table with
-    // rows is altered, that the change may take a while on a large shop.
+    // A pool of one connection for long work on a large shop (upgrades, rebuilds): without the
+    // 30-second reading limit of the shop pool. The caller closes it.
+    db::PoolPtr poolPanjang() const;
+    // Adds a column by `stmt` when the table lacks it. `lama`: the change may take long on a large
+    // shop; it runs on a connection of its own without time limits, and the log says so first when
+    // the table has rows.
     Result<void> ensureColumn(const std::string& table, const std::string& column, const std::string& stmt,
                               bool lama = false);
     Result<void> backfillHargaBeli();
