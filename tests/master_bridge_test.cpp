@@ -95,5 +95,77 @@ TEST(MasterBridge, RecordsTravelWithTheirKeys) {
     EXPECT_EQ(wrong.status, 400);
 }
 
+// A text longer than its column, or a number past its column's range, is refused in the user's
+// words with the column's own limit, counted in characters (a multibyte name as long as the
+// column fits), and nothing of the refused record is stored.
+TEST(MasterBridge, ValuesPastTheirColumnsAreRefusedInWords) {
+    test::AppOn app;
+    const auto text = [](size_t n, const std::string& unit = "x") {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += unit;
+        return s;
+    };
+    const auto product = [](const std::string& kode, const std::string& nama) {
+        return json::array({{{"kode", kode}, {"nama", nama}, {"satuan", "Pcs"}, {"hargaJual", 1000}, {"aktif", 1}}});
+    };
+    struct Case {
+        const char* name;
+        std::string op;
+        json args;
+        std::string want;  // empty: saved
+    };
+    const std::vector<Case> cases = {
+        {"product name of 200 characters", "SaveProduct", product("PJ200", text(200)), ""},
+        {"product name of 200 two-byte characters", "SaveProduct", product("PJE200", text(200, "\u00e9")), ""},
+        {"product name of 201 characters", "SaveProduct", product("PJ201", text(201)),
+         "Nama terlalu panjang (maksimal 200 karakter)"},
+        {"product name of 201 two-byte characters", "SaveProduct", product("PJE201", text(201, "\u00e9")),
+         "Nama terlalu panjang (maksimal 200 karakter)"},
+        {"product name of 201 four-byte characters", "SaveProduct", product("PJF201", text(201, "\U0001F600")),
+         "Nama terlalu panjang (maksimal 200 karakter)"},
+        {"product code", "SaveProduct", product(text(51), "Kode panjang"), "Kode terlalu panjang (maksimal 50 karakter)"},
+        {"customer phone", "SavePelanggan",
+         json::array({{{"kode", "PLG-T"}, {"nama", "Telepon Panjang"}, {"telepon", text(41, "9")}}}),
+         "Telepon terlalu panjang (maksimal 40 karakter)"},
+        {"customer points past INT", "SavePelanggan",
+         json::array({{{"kode", "PLG-P"}, {"nama", "Poin Besar"}, {"poin", 1099511627776LL}}}),
+         "Poin harus antara -2147483648 dan 2147483647"},
+        {"supplier address", "SaveSupplier", json::array({{{"kode", "SUP-A"}, {"nama", "Alamat"}, {"alamat", text(256)}}}),
+         "Alamat terlalu panjang (maksimal 255 karakter)"},
+        {"price level name", "SaveLevelHarga", json::array({{{"kode", "LVL-N"}, {"nama", text(101)}, {"aktif", 1}}}),
+         "Nama terlalu panjang (maksimal 100 karakter)"},
+        {"user name", "SaveUser", json::array({{{"username", text(51)}, {"nama", "Uji"}, {"pin", "1234"}, {"aktif", 1}}}),
+         "Username terlalu panjang (maksimal 50 karakter)"},
+        {"setting key", "SetSetting", json::array({text(65), "nilai"}),
+         "Nama pengaturan terlalu panjang (maksimal 64 karakter)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto body = app.call(c.op, c.args);
+        if (c.want.empty()) {
+            EXPECT_TRUE(body.contains("result")) << body.dump();
+        } else {
+            EXPECT_EQ(body.value("error", ""), c.want) << body.dump();
+        }
+        if (c.op == "SaveProduct") {
+            const std::string kode = c.args[0]["kode"];
+            auto row = app.call("GetProductRow", json::array({kode}))["result"];
+            EXPECT_EQ(row.is_null(), !c.want.empty()) << row.dump();
+            if (!row.is_null()) {
+                EXPECT_EQ(row["nama"], c.args[0]["nama"]);
+            }
+        }
+    }
+    EXPECT_TRUE(app.call("ListPelanggan", json::array())["result"].dump().find("PLG-") == std::string::npos);
+
+    // Whole-number arguments past their type are refused before the operation runs.
+    for (const json& limit : {json(1099511627776LL), json(2147483648LL), json(-2147483649LL)}) {
+        SCOPED_TRACE(limit.dump());
+        auto out = app.raw("ListProducts", json::array({"", limit}));
+        EXPECT_EQ(out.status, 400);
+        EXPECT_EQ(out.body.value("error", ""), "nilai \"argumen 2\" di luar jangkauan (-2147483648 sampai 2147483647)");
+    }
+}
+
 }  // namespace
 }  // namespace kel

@@ -162,6 +162,18 @@ TEST(App, SaveDBConfigKeepsOrClearsThePassword) {
     EXPECT_EQ(r.error().msg.rfind("config disimpan, tapi database baru tidak bisa dibuka: ", 0), 0u) << r.error().msg;
     EXPECT_EQ(LoadConfig().first.DB.Password, "lama");
 
+    // A port no server listens on is refused by the test and by the save, which leaves the file.
+    for (int wrong : {0, -1, 65536, 70000}) {
+        SCOPED_TRACE(wrong);
+        auto t = app.TestDBConfig("127.0.0.1", wrong, "root", "", e.cfg.DB.Database, false);
+        ASSERT_FALSE(t);
+        EXPECT_EQ(t.error().msg, "Port harus antara 1 dan 65535");
+        auto s = app.SaveDBConfig("127.0.0.1", wrong, "root", "", e.cfg.DB.Database, false);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().msg, "Port harus antara 1 dan 65535");
+        EXPECT_EQ(LoadConfig().first.DB.Port, port);
+    }
+
     auto ok = app.SaveDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database + " x!", true);
     ASSERT_TRUE(ok) << ok.error().msg;
     Config saved = LoadConfig().first;

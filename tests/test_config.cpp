@@ -59,6 +59,12 @@ TEST(Config, LoadAppliesFileThenEnvironment) {
          dbc("db.toko", 3306, "root", "", "kelantra_db"), nullptr},
         {"port variable of letters is ignored", R"({"db":{"port":3310}})", {{"KASIR_DB_PORT", "abc"}},
          dbc("127.0.0.1", 3310, "root", "", "kelantra_db"), nullptr},
+        // Out-of-range ports are kept out of range, for the store to refuse, never wrapped around.
+        {"port variable past int's range", nullptr, {{"KASIR_DB_PORT", "4294970602"}},
+         dbc("127.0.0.1", 65536, "root", "", "kelantra_db"), nullptr},
+        {"negative port variable", nullptr, {{"KASIR_DB_PORT", "-3306"}}, dbc("127.0.0.1", -1, "root", "", "kelantra_db"),
+         nullptr},
+        {"negative port in the file", R"({"db":{"port":-5}})", {}, dbc("127.0.0.1", -5, "root", "", "kelantra_db"), nullptr},
         {"every override applies", R"({"db":{"host":"a","port":1,"user":"u","password":"p","database":"d"}})",
          {{"KASIR_DB_HOST", "h2"}, {"KASIR_DB_PORT", "3400"}, {"KASIR_DB_USER", "u2"}, {"KASIR_DB_PASSWORD", "p2"},
           {"KASIR_DB_NAME", "d2"}, {"KASIR_DB_CHARSET", "latin1"}},

@@ -263,17 +263,21 @@ TEST(Store, SettingsReadAndWrite) {
 }
 
 // The character set is spliced into CREATE DATABASE and the name reaches the MySQL tools as an
-// argument: only known character sets, and no name that reads as an option.
+// argument: only known character sets, and no name that reads as an option; a port is one a
+// server can listen on.
 TEST(Store, UnknownCharsetsAndOptionLikeNamesAreRefusedBeforeConnecting) {
     struct Case {
         const char* name;
         std::string charset, database, want;  // want empty: opens
+        int port = 0;                          // 0: the test server's
     };
     const std::vector<Case> cases = {
         {"SQL after the charset", "utf8mb4 COLLATE utf8mb4_bin; DROP DATABASE mysql; --", "",
          "charset database \"utf8mb4 COLLATE utf8mb4_bin; DROP DATABASE mysql; --\" tidak dikenal: pakai utf8mb4"},
         {"a charset without unicode collations", "latin1", "", "charset database \"latin1\" tidak dikenal: pakai utf8mb4"},
         {"a name that is an option", "utf8mb4", "--all-databases", "nama database tidak boleh diawali tanda \"-\""},
+        {"port 0 after loading", "utf8mb4", "", "Port harus antara 1 dan 65535", -1},
+        {"port past 65535", "utf8mb4", "", "Port harus antara 1 dan 65535", 65536},
         {"utf8mb3", "utf8mb3", "", ""},
         {"empty means utf8mb4", "", "", ""},
     };
@@ -282,6 +286,7 @@ TEST(Store, UnknownCharsetsAndOptionLikeNamesAreRefusedBeforeConnecting) {
         Config cfg = test::freshConfig("cs");
         cfg.DB.Charset = c.charset;
         if (!c.database.empty()) cfg.DB.Database = c.database;
+        if (c.port) cfg.DB.Port = c.port;
         auto s = OpenStore(cfg);
         if (c.want.empty()) {
             ASSERT_TRUE(s) << s.error().msg;

@@ -252,6 +252,7 @@ Result<std::string> App::TestDBConfig(const std::string& host, int port, const s
 Result<void> App::SaveDBConfig(const std::string& host, int port, const std::string& user, const std::string& password,
                                const std::string& database, bool clearPassword) {
     Config c = applyDBValues(host, port, user, password, database, clearPassword);
+    KTRY(periksaDBConfig(c.DB));  // a setting the store would refuse is not saved either
     KTRY(SaveConfig(c));
     if (ReconnectDatabase()) return {};
     auto e = lastError();

@@ -33,8 +33,10 @@ inline Error wrap(const std::string& msg, const Error& inner) { return Error{msg
 // Common MySQL error numbers the code reacts to.
 namespace dberr {
 constexpr unsigned DupEntry = 1062;
+constexpr unsigned OutOfRange = 1264;
 constexpr unsigned LockWaitTimeout = 1205;
 constexpr unsigned Deadlock = 1213;
+constexpr unsigned DataTooLong = 1406;
 }  // namespace dberr
 
 }  // namespace kel

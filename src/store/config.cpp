@@ -25,6 +25,7 @@ Result<void> periksaDBConfig(const DBConfig& c) {
     if (std::find(std::begin(known), std::end(known), cs) == std::end(known))
         return fail(fmt::format("charset database \"{}\" tidak dikenal: pakai utf8mb4", cs));
     if (c.Database.starts_with("-")) return fail("nama database tidak boleh diawali tanda \"-\"");
+    if (c.Port < 1 || c.Port > 65535) return fail("Port harus antara 1 dan 65535");
     return {};
 }
 
@@ -176,13 +177,14 @@ std::pair<Config, std::optional<Error>> LoadConfig() {
     auto env = [](const char* name) { return platform::getenvCI(name); };
     if (auto v = env("KASIR_DB_HOST"); v && !v->empty()) cfg.DB.Host = *v;
     if (auto v = env("KASIR_DB_PORT"); v && !v->empty()) {
-        if (auto n = parseIntStrict(*v)) cfg.DB.Port = static_cast<int>(*n);
+        // A number past int's range stays out of range (and is refused) instead of wrapping around.
+        if (auto n = parseIntStrict(*v)) cfg.DB.Port = static_cast<int>(std::clamp<int64_t>(*n, -1, 65536));
     }
     if (auto v = env("KASIR_DB_USER"); v && !v->empty()) cfg.DB.User = *v;
     if (auto v = env("KASIR_DB_PASSWORD")) cfg.DB.Password = *v;
     if (auto v = env("KASIR_DB_NAME"); v && !v->empty()) cfg.DB.Database = *v;
     if (auto v = env("KASIR_DB_CHARSET"); v && !v->empty()) cfg.DB.Charset = *v;
-    if (cfg.DB.Port < 1) cfg.DB.Port = 3306;
+    if (cfg.DB.Port == 0) cfg.DB.Port = 3306;
     if (cfg.DB.Charset.empty()) cfg.DB.Charset = "utf8mb4";
     return {cfg, std::nullopt};
 }

@@ -1,7 +1,9 @@
 #include "store/db.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -115,6 +117,68 @@ Error Conn::lastError(MYSQL_STMT* st) {
     return e;
 }
 
+namespace {
+
+// The table a writing statement names first: INSERT [IGNORE] INTO t, REPLACE INTO t, UPDATE t.
+std::string writtenTable(std::string_view sql) {
+    static const std::regex re(R"(^\s*(?:INSERT\s+(?:IGNORE\s+)?INTO|REPLACE\s+INTO|UPDATE(?:\s+IGNORE)?)\s+`?(\w+))",
+                               std::regex::icase);
+    std::cmatch m;
+    if (std::regex_search(sql.data(), sql.data() + sql.size(), m, re)) return m[1].str();
+    return "";
+}
+
+// The column a server error names: "... for column 'nama' at row 1" (MariaDB may qualify it as
+// `db`.`table`.`column`).
+std::string namedColumn(const std::string& msg) {
+    const auto open = msg.find("column '");
+    if (open == std::string::npos) return "";
+    const auto start = open + 8;
+    const auto end = msg.find('\'', start);
+    if (end == std::string::npos) return "";
+    std::string col = msg.substr(start, end - start);
+    if (auto dot = col.rfind('.'); dot != std::string::npos) col.erase(0, dot + 1);
+    col.erase(std::remove(col.begin(), col.end(), '`'), col.end());
+    return col;
+}
+
+// "-128 dan 127" for a whole-number column type; empty for other types.
+std::string integerRange(const std::string& dataType, const std::string& columnType) {
+    int bits = 0;
+    if (dataType == "tinyint") bits = 8;
+    else if (dataType == "smallint") bits = 16;
+    else if (dataType == "mediumint") bits = 24;
+    else if (dataType == "int") bits = 32;
+    else if (dataType == "bigint") bits = 64;
+    if (!bits) return "";
+    if (columnType.find("unsigned") != std::string::npos)
+        return fmt::format("0 dan {}", bits == 64 ? ~0ULL : (1ULL << bits) - 1);
+    const unsigned long long half = 1ULL << (bits - 1);
+    return fmt::format("-{} dan {}", half, half - 1);
+}
+
+}  // namespace
+
+Error Conn::explainColumnError(Error e, std::string_view sql) {
+    if (e.code != dberr::DataTooLong && e.code != dberr::OutOfRange) return e;
+    const std::string column = namedColumn(e.msg);
+    if (column.empty()) return e;
+    // The column as the database holds it now, preferring the table the statement writes.
+    auto def = queryRow(
+        "SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? ORDER BY TABLE_NAME = ? DESC LIMIT 1",
+        {column, writtenTable(sql)});
+    const std::string label = columnLabel(column);
+    if (e.code == dberr::DataTooLong) {
+        if (def && *def && !(*def)->isNull(2))
+            return Error{fmt::format("{} terlalu panjang (maksimal {} karakter)", label, (*def)->i64(2)), e.code};
+        return Error{label + " terlalu panjang", e.code};
+    }
+    const std::string range = def && *def ? integerRange((*def)->str(0), (*def)->str(1)) : "";
+    if (!range.empty()) return Error{fmt::format("{} harus antara {}", label, range), e.code};
+    return Error{label + " di luar jangkauan", e.code};
+}
+
 Result<ExecResult> Conn::execText(std::string_view sql) {
     if (mysql_real_query(impl_->mysql, sql.data(), sql.size()) != 0) return fail(lastError());
     ExecResult r;
@@ -197,7 +261,7 @@ Result<MYSQL_STMT*> Conn::run(std::string_view sql, const Args& args) {
         return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
     BoundParams bp(args);
     if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(st));
-    if (mysql_stmt_execute(st) != 0) return fail(lastError(st));
+    if (mysql_stmt_execute(st) != 0) return fail(explainColumnError(lastError(st), sql));
     return st;
 }
 

@@ -142,6 +142,9 @@ private:
     explicit Conn(std::unique_ptr<Impl> impl);
     // The statement's error, or the connection's when `stmt` is null.
     Error lastError(st_mysql_stmt* stmt = nullptr);
+    // A value the server refused for its column (a text too long, a number out of range), said in
+    // the user's words with the column's own limit; other errors come back unchanged.
+    Error explainColumnError(Error e, std::string_view sql);
     Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
     std::unique_ptr<Impl> impl_;
     bool broken_ = false;
@@ -203,6 +206,10 @@ private:
 };
 
 using PoolPtr = std::shared_ptr<Pool>;
+
+// The user's word for a column of the shop's tables ("Nama", "Telepon"), for messages about the
+// values it refuses. Defined with the schema, which names the columns.
+std::string columnLabel(std::string_view column);
 
 // True for errors after which the same transaction may succeed when run again.
 inline bool isRetryable(const Error& e) { return e.code == dberr::Deadlock || e.code == dberr::LockWaitTimeout; }

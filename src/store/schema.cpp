@@ -2,8 +2,11 @@
 // older databases lack are added afterwards by the upgrades in store.cpp (also on new databases,
 // which is why a few columns are missing here).
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "store/db.hpp"
 #include "store/store.hpp"
 
 namespace kel {
@@ -359,3 +362,28 @@ const std::vector<std::string>& schemaStatements() {
 }
 
 }  // namespace kel
+
+namespace kel::db {
+
+std::string columnLabel(std::string_view column) {
+    // Columns whose name is not the word the page shows for them.
+    static const std::pair<std::string_view, const char*> words[] = {
+        {"k", "Nama pengaturan"},          {"v", "Isi pengaturan"},
+        {"telp", "Telepon"},               {"pelanggan_nama", "Nama pelanggan"},
+        {"supplier_nama", "Nama supplier"}, {"produk_kode", "Kode produk"},
+        {"ref_id", "Nomor referensi"},     {"ref_type", "Jenis referensi"},
+        {"no", "Nomor"},                   {"id", "ID"},
+        {"pin", "PIN"},                    {"stok_min", "Stok minimum"},
+        {"min_poin", "Minimal poin"},      {"diskon_persen", "Diskon (%)"},
+    };
+    for (const auto& [name, word] : words)
+        if (name == column) return word;
+    // Otherwise the column's own name as a phrase: "cara_bayar" reads "Cara bayar".
+    std::string out(column);
+    for (char& c : out)
+        if (c == '_') c = ' ';
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
+}  // namespace kel::db

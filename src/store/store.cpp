@@ -221,6 +221,7 @@ Result<std::string> TestConnection(const std::string& host, int port, const std:
     c.Password = password;
     c.Database = safeIdent(database);
     c.Charset = charset.empty() ? "utf8mb4" : charset;
+    KTRY(periksaDBConfig(c));
     auto params = c.connParams(true);
     params.connectTimeoutSec = 8;
     const auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
