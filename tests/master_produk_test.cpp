@@ -360,7 +360,7 @@ TEST_F(Produk, CategoryStepStaysWhenProductUpsertFails) {
     auto p = prod("X1", std::string(300, 'n'), "", 1, "Sisa");  // name longer than its column
     auto r = SaveProduct(*store, p);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().msg.find("Data too long"), std::string::npos) << r.error().msg;
+    EXPECT_EQ(r.error().msg, "Nama terlalu panjang (maksimal 200 karakter)");
     EXPECT_EQ(count("SELECT COUNT(*) FROM kategori WHERE kode = 'SISA'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM produk WHERE kode = 'X1'"), 0);
 }

@@ -360,7 +360,7 @@ TEST_F(Checkout, FailingLineRollsBackTheWholeSaleAndTheNumberIsReused) {
     t.PoinKeluar = 10;
     auto r = PayAndPrint(*store, t);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().msg.find("nama"), std::string::npos) << r.error().msg;
+    EXPECT_EQ(r.error().msg, "Nama terlalu panjang (maksimal 200 karakter)");
     EXPECT_EQ(t.No, "TRX-20240503-0001");
 
     EXPECT_EQ(traces(), tracesBefore);
