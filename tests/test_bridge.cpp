@@ -285,10 +285,14 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
         {"BukaFolderLaporan", {{"result", nullptr}}},
         {"GetStatusSinkron", {{"result", toJSON(StatusSinkron{.Serial = serialSinkron()})}}},
         {"SinkronkanSekarang", {{"result", json::array({toJSON(StatusSinkron{}), "Database tidak bisa dibuka."})}}},
+        // The printer's state names why it cannot tell more.
+        {"StatusPrinter", {{"result", {{"nama", "EPSON TM-T82"}, {"sambungan", ""}, {"terpasang", false}, {"siap", false}, {"pesan", startError}}}}},
     };
     // These answer from the configuration, or try a connection of their own; the last two change
     // the App's configuration and run after all the others.
-    const std::set<std::string> own = {"GetConfig", "GetDBInfo", "TestDBConfig", "ReconnectDatabase", "SaveDBConfig"};
+    // DaftarPrinterCups asks the machine's CUPS server, not the database.
+    const std::set<std::string> own = {"GetConfig", "GetDBInfo", "TestDBConfig", "ReconnectDatabase", "SaveDBConfig",
+                                       "DaftarPrinterCups"};
     const json target = json::array({"127.0.0.1", 1, "root", "", "tidak_ada", false});
 
     for (const auto& op : operations().names()) {
