@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "store/ringkasan.hpp"
 #include "store/store.hpp"
 #include "support/test_db.hpp"
 
@@ -171,6 +172,9 @@ struct ReportFixture {
             execOrFail(s,
                        "INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type) VALUES (?, DATE(?), ?, ?, ?, 'TEST')",
                        {m.waktu, m.waktu, m.kode, m.delta, m.saldo});
+        // The rows above were written around the program: its summaries are made from them anew.
+        auto r = bangunUlangRingkasan(s);
+        ASSERT_TRUE(r) << r.error().msg;
     }
 };
 

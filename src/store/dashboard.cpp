@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/clock.hpp"
+#include "store/rekap.hpp"
 
 namespace kel {
 
@@ -21,9 +22,91 @@ int64_t bestEffortI64(db::Pool& pool, std::string_view sql, const db::Args& args
     return (*r)->i64(0);
 }
 
+// The chart's seven days ending with the clock's today, oldest first, without figures yet.
+std::vector<GrafikPoint> hariGrafik() {
+    std::vector<GrafikPoint> out;
+    const std::tm now = localTm(clock::now());
+    for (int n = 6; n >= 0; --n) {
+        const std::tm d = localTm(fromLocal(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday - n, 12));
+        GrafikPoint g;
+        g.Hari = fmt::format("{:02d}", d.tm_mday);
+        g.Tanggal = fmt::format("{:04d}-{:02d}-{:02d}", d.tm_year + 1900, d.tm_mon + 1, d.tm_mday);
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+// The products at or below their minimum, lowest stock first.
+Result<void> stokRendah(db::Pool& pool, DashboardStats& st) {
+    KTRY_SET(auto low, pool.query("SELECT kode, nama, stok, stok_min FROM produk WHERE aktif = 1 AND stok <= stok_min "
+                                  "ORDER BY stok ASC, kode LIMIT 5"));
+    for (const auto& r : low) st.StokRendah_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+    return {};
+}
+
+void topProduk(const db::Rows& top, DashboardStats& st) {
+    for (const auto& r : top) st.TopProduk_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+}
+
 }  // namespace
 
 Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
+    const std::string hari = tanggal.empty() ? today() : tanggal;
+    if (!isDateYMD(hari)) return dashboardLangsung(s, tanggal);
+    DashboardStats st;
+    st.Tanggal = hari;
+    auto& pool = s.DB();
+    const db::Args day{st.Tanggal};
+
+    KTRY_SET(auto head, pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
+                                      "COALESCE(SUM(kembali),0) FROM rekap_jual WHERE tanggal = ?",
+                                      day));
+    if (head) {
+        st.TrxHariIni = head->i64(0);
+        st.OmzetHariIni = head->f64(1);
+        st.MasukHariIni = head->f64(2);
+        st.KembaliHariIni = head->f64(3);
+    }
+    st.RataTrx = st.TrxHariIni > 0 ? st.OmzetHariIni / static_cast<double>(st.TrxHariIni) : 0;
+    st.Omzet7Hari = bestEffortF64(pool, "SELECT COALESCE(SUM(total),0) FROM rekap_jual WHERE tanggal >= DATE_SUB(?, INTERVAL 6 DAY)",
+                                  day);
+    // The product figures in one pass over the active products.
+    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(stok <= stok_min),0), COALESCE(SUM(stok * harga_beli),0) "
+                               "FROM produk WHERE aktif = 1");
+        r && *r) {
+        st.TotalProduk = (*r)->i64(0);
+        st.StokMenipis = (*r)->i64(1);
+        st.NilaiPersediaan = (*r)->f64(2);
+    }
+    st.HoldAktif = bestEffortI64(pool, "SELECT COUNT(*) FROM hold");
+
+    st.Grafik = hariGrafik();
+    if (auto r = pool.query("SELECT DATE_FORMAT(tanggal, '%Y-%m-%d'), SUM(total), SUM(trx) FROM rekap_jual "
+                            "WHERE tanggal BETWEEN ? AND ? GROUP BY tanggal",
+                            {st.Grafik.front().Tanggal, st.Grafik.back().Tanggal});
+        r) {
+        for (const auto& row : *r)
+            for (auto& g : st.Grafik)
+                if (row.str(0) == g.Tanggal) {
+                    g.Omzet = row.f64(1);
+                    g.Trx = row.i64(2);
+                }
+    }
+
+    // The thirty days ending with the reported day, and whatever is dated after it.
+    const std::tm d = localTm(fromLocal(std::stoi(hari.substr(0, 4)), std::stoi(hari.substr(5, 2)),
+                                        std::stoi(hari.substr(8, 2)) - 29, 12));
+    const auto pr = periodeRekap(fmt::format("{:04d}-{:02d}-{:02d}", d.tm_year + 1900, d.tm_mon + 1, d.tm_mday), "");
+    if (!pr) return dashboardLangsung(s, tanggal);
+    KTRY_SET(auto top, pool.query("SELECT kode, MAX(nama) AS nama, SUM(qty) AS q, SUM(omzet) AS t FROM rekap_produk WHERE " +
+                                      pr->kondisiProduk + " GROUP BY kode ORDER BY t DESC LIMIT 5",
+                                  pr->argsProduk));
+    topProduk(top, st);
+    KTRY(stokRendah(pool, st));
+    return st;
+}
+
+Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
     DashboardStats st;
     st.Tanggal = tanggal.empty() ? today() : tanggal;
     auto& pool = s.DB();
@@ -54,19 +137,14 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
         bestEffortF64(pool, "SELECT COALESCE(SUM(stok * harga_beli),0) FROM produk WHERE aktif = 1", {});
 
     // The chart: the seven days ending with the clock's today, oldest first.
-    const std::tm now = localTm(clock::now());
-    for (int n = 6; n >= 0; --n) {
-        const std::tm d = localTm(fromLocal(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday - n, 12));
-        GrafikPoint g;
-        g.Hari = fmt::format("{:02d}", d.tm_mday);
-        g.Tanggal = fmt::format("{:04d}-{:02d}-{:02d}", d.tm_year + 1900, d.tm_mon + 1, d.tm_mday);
+    st.Grafik = hariGrafik();
+    for (auto& g : st.Grafik) {
         auto r = pool.queryRow("SELECT COALESCE(SUM(total),0), COUNT(*) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
                                {g.Tanggal});
         if (r && *r) {
             g.Omzet = (*r)->f64(0);
             g.Trx = (*r)->i64(1);
         }
-        st.Grafik.push_back(std::move(g));
     }
 
     KTRY_SET(auto top, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS q, SUM(pi.total) AS t "
@@ -74,11 +152,8 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
                                   "WHERE p.tanggal >= DATE_SUB(?, INTERVAL 29 DAY) AND p.status = 'SELESAI' "
                                   "GROUP BY pi.kode ORDER BY t DESC LIMIT 5",
                                   day));
-    for (const auto& r : top) st.TopProduk_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
-
-    KTRY_SET(auto low, pool.query("SELECT kode, nama, stok, stok_min FROM produk WHERE aktif = 1 AND stok <= stok_min "
-                                  "ORDER BY stok ASC, kode LIMIT 5"));
-    for (const auto& r : low) st.StokRendah_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+    topProduk(top, st);
+    KTRY(stokRendah(pool, st));
     return st;
 }
 

@@ -64,5 +64,8 @@ struct DashboardStats {
 // The figures of one day (YYYY-MM-DD; empty means today). The chart always covers the seven days
 // ending with the clock's today, whatever day is reported.
 Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal);
+// The same read from the sales and their lines themselves instead of the summaries (used when the
+// day is not a calendar date).
+Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal);
 
 }  // namespace kel

@@ -1,5 +1,7 @@
 #include "store/laporan.hpp"
 
+#include "store/rekap.hpp"
+
 namespace kel {
 
 namespace {
@@ -25,9 +27,16 @@ Filter periodFilter(const std::string& base, const std::string& col, const std::
     return f;
 }
 
+// The gross profit and its margin from the revenue and the cost.
+LabaRugi labaDari(LabaRugi lr) {
+    lr.LabaKotor = lr.Omzet - lr.HPP;
+    lr.MarginPct = lr.Omzet > 0 ? (lr.Omzet - lr.HPP) / lr.Omzet * 100 : 0;
+    return lr;
+}
+
 }  // namespace
 
-Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, const std::string& sampai) {
+Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& dari, const std::string& sampai) {
     auto& pool = s.DB();
     LaporanPenjualan lp;
     lp.Dari = dari;
@@ -54,16 +63,33 @@ Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, 
     return lp;
 }
 
-Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::string& dari, const std::string& sampai,
-                                                         int limit) {
+Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, const std::string& sampai) {
+    const auto pr = periodeRekap(dari, sampai);
+    if (!pr) return laporanPenjualanLangsung(s, dari, sampai);
     auto& pool = s.DB();
-    if (limit < 1) limit = 10;
-    Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
-    f.args.emplace_back(limit);
-    KTRY_SET(auto rows, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, SUM(pi.total) AS omzet "
-                                   "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
-                                       f.sql + " GROUP BY pi.kode ORDER BY omzet DESC LIMIT ?",
-                                   f.args));
+    LaporanPenjualan lp;
+    lp.Dari = dari;
+    lp.Sampai = sampai;
+    const std::string from = " FROM rekap_jual WHERE tanggal BETWEEN ? AND ?";
+    const db::Args args{pr->dari, pr->sampai};
+    if (auto r = pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0)" + from, args); r && *r) {
+        lp.TotalTrx = (*r)->i64(0);
+        lp.TotalOmzet = (*r)->f64(1);
+    }
+    KTRY_SET(auto harian, pool.query("SELECT tanggal, SUM(trx), SUM(total)" + from + " GROUP BY tanggal ORDER BY tanggal", args));
+    for (const auto& r : harian) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto metode, pool.query("SELECT metode, SUM(trx), SUM(total)" + from + " GROUP BY metode ORDER BY metode", args));
+    for (const auto& r : metode) lp.PerMetode.push_back({r.str(0), r.i64(1), r.f64(2)});
+    KTRY_SET(auto kasir, pool.query("SELECT kasir, SUM(trx), SUM(total)" + from + " GROUP BY kasir ORDER BY kasir", args));
+    for (const auto& r : kasir) lp.PerKasir.push_back({r.str(0), r.i64(1), r.f64(2)});
+    return lp;
+}
+
+namespace {
+
+// Best sellers from rows of (code, name, quantity, revenue), each with its margin at today's
+// purchase price.
+std::vector<ProdukTerlarisRow> denganMargin(db::Pool& pool, const db::Rows& rows) {
     std::vector<ProdukTerlarisRow> out;
     out.reserve(rows.size());
     for (const auto& r : rows) {
@@ -78,7 +104,35 @@ Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::st
     return out;
 }
 
-Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::string& sampai) {
+}  // namespace
+
+Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const std::string& dari, const std::string& sampai,
+                                                             int limit) {
+    auto& pool = s.DB();
+    if (limit < 1) limit = 10;
+    Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
+    f.args.emplace_back(limit);
+    KTRY_SET(auto rows, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, SUM(pi.total) AS omzet "
+                                   "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
+                                       f.sql + " GROUP BY pi.kode ORDER BY omzet DESC LIMIT ?",
+                                   f.args));
+    return denganMargin(pool, rows);
+}
+
+Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::string& dari, const std::string& sampai,
+                                                         int limit) {
+    const auto pr = periodeRekap(dari, sampai);
+    if (!pr) return produkTerlarisLangsung(s, dari, sampai, limit);
+    if (limit < 1) limit = 10;
+    db::Args args = pr->argsProduk;
+    args.emplace_back(limit);
+    KTRY_SET(auto rows, s.DB().query("SELECT kode, MAX(nama), SUM(qty), SUM(omzet) AS jumlah FROM rekap_produk WHERE " +
+                                         pr->kondisiProduk + " GROUP BY kode ORDER BY jumlah DESC LIMIT ?",
+                                     args));
+    return denganMargin(s.DB(), rows);
+}
+
+Result<LabaRugi> labaRugiLangsung(Store& s, const std::string& dari, const std::string& sampai) {
     auto& pool = s.DB();
     LabaRugi lr;
     lr.Dari = dari;
@@ -91,9 +145,23 @@ Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::strin
                                          f.sql,
                                      f.args));
     if (hpp) lr.HPP = hpp->f64(0);
-    lr.LabaKotor = lr.Omzet - lr.HPP;
-    lr.MarginPct = lr.Omzet > 0 ? (lr.Omzet - lr.HPP) / lr.Omzet * 100 : 0;
-    return lr;
+    return labaDari(lr);
+}
+
+Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::string& sampai) {
+    const auto pr = periodeRekap(dari, sampai);
+    if (!pr) return labaRugiLangsung(s, dari, sampai);
+    LabaRugi lr;
+    lr.Dari = dari;
+    lr.Sampai = sampai;
+    KTRY_SET(auto r, s.DB().queryRow("SELECT COALESCE(SUM(total),0), COALESCE(SUM(hpp),0) FROM rekap_jual "
+                                     "WHERE tanggal BETWEEN ? AND ?",
+                                     {pr->dari, pr->sampai}));
+    if (r) {
+        lr.Omzet = r->f64(0);
+        lr.HPP = r->f64(1);
+    }
+    return labaDari(lr);
 }
 
 Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
@@ -188,14 +256,15 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     Filter f = periodFilter(" WHERE 1=1", "m.tanggal", dari, sampai);
     db::Args args{bawah, atas};
     args.insert(args.end(), f.args.begin(), f.args.end());
+    // The period's movements are summed per product first (from an index holding date, code and
+    // change), so each product's name and its two balances are looked up once, not once per row.
     KTRY_SET(auto rows,
-             pool.query("SELECT m.kode, COALESCE(MAX(pr.nama), m.kode), COALESCE(MAX(pr.satuan),''), "
-                        "COALESCE(SUM(CASE WHEN m.delta > 0 THEN m.delta ELSE 0 END),0), "
-                        "COALESCE(SUM(CASE WHEN m.delta < 0 THEN -m.delta ELSE 0 END),0), "
-                        "(SELECT saldo FROM mutasi_stok WHERE kode = m.kode AND tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1), "
-                        "(SELECT saldo FROM mutasi_stok WHERE kode = m.kode AND tanggal <= ? ORDER BY waktu DESC, id DESC LIMIT 1) "
-                        "FROM mutasi_stok m LEFT JOIN produk pr ON pr.kode = m.kode" +
-                            f.sql + " GROUP BY m.kode ORDER BY m.kode",
+             pool.query("SELECT a.kode, COALESCE(pr.nama, a.kode), COALESCE(pr.satuan,''), a.masuk, a.keluar, "
+                        "(SELECT saldo FROM mutasi_stok WHERE kode = a.kode AND tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1), "
+                        "(SELECT saldo FROM mutasi_stok WHERE kode = a.kode AND tanggal <= ? ORDER BY waktu DESC, id DESC LIMIT 1) "
+                        "FROM (SELECT m.kode, COALESCE(SUM(CASE WHEN m.delta > 0 THEN m.delta ELSE 0 END),0) AS masuk, "
+                        "COALESCE(SUM(CASE WHEN m.delta < 0 THEN -m.delta ELSE 0 END),0) AS keluar FROM mutasi_stok m" +
+                            f.sql + " GROUP BY m.kode) a LEFT JOIN produk pr ON pr.kode = a.kode ORDER BY a.kode",
                         args));
     for (const auto& r : rows) {
         MutasiStokRow m{r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0};

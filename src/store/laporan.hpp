@@ -155,4 +155,11 @@ Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori);
 Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, const std::string& sampai);
 Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai);
 
+// The sales reports above answer from the sales summaries (store/rekap.hpp). These read the sales
+// and their lines themselves; the reports fall back on them when a bound is not a calendar date.
+Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& dari, const std::string& sampai);
+Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const std::string& dari, const std::string& sampai,
+                                                             int limit);
+Result<LabaRugi> labaRugiLangsung(Store& s, const std::string& dari, const std::string& sampai);
+
 }  // namespace kel

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "store/outbox.hpp"
 #include "store/periksa.hpp"
+#include "store/rekap.hpp"
 #include "store/stok.hpp"
 
 namespace kel {
@@ -241,6 +242,11 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
                                                   .refId = t.ID,
                                                   .catatan = "Penjualan " + t.No}));
         }
+        PenjualanRekap rekap{t.Tanggal, t.Kasir, t.Metode, pelangganId, t.TotalAkhir, t.Bayar, t.Kembali, {}};
+        for (size_t i = 0; i < t.Items.size(); ++i)
+            rekap.baris.push_back({t.Items[i].Kode, t.Items[i].Nama, static_cast<double>(t.Items[i].Qty), t.Items[i].Total,
+                                   hargaBeli[i]});
+        KTRY(catatPenjualan(tx, rekap));
 
         // 11. Points of a registered customer. The balance is read under a row lock, so two tills
         // redeeming the same points at once cannot both spend them.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/platform.hpp"
+#include "store/rekap.hpp"
 #include "store/trigram.hpp"
 
 namespace kel {
@@ -82,6 +83,7 @@ struct Kelompok {
 const std::vector<Kelompok>& kelompok() {
     static const std::vector<Kelompok> k = {
         {"cari", 1, {"produk", "produk_trigram"}, bangunCari},
+        {"rekap", 1, {"penjualan", "penjualan_item", "rekap_jual", "rekap_pelanggan", "rekap_produk"}, bangunRekap},
     };
     return k;
 }
@@ -181,20 +183,24 @@ Result<void> siapkan(Store& s, bool paksa) {
 
 const std::vector<std::string>& ringkasanSchema() {
     static const std::string tail = ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE={coll}";
-    static const std::vector<std::string> stmts = {
-        "CREATE TABLE IF NOT EXISTS ringkasan_status (\n"
-        "  nama VARCHAR(32) NOT NULL,\n"
-        "  versi INT NOT NULL,\n"
-        "  sumber VARCHAR(1000) NOT NULL,\n"
-        "  PRIMARY KEY (nama)\n" + tail,
+    static const std::vector<std::string> stmts = [] {
+        std::vector<std::string> v = {
+            "CREATE TABLE IF NOT EXISTS ringkasan_status (\n"
+            "  nama VARCHAR(32) NOT NULL,\n"
+            "  versi INT NOT NULL,\n"
+            "  sumber VARCHAR(1000) NOT NULL,\n"
+            "  PRIMARY KEY (nama)\n" + tail,
 
-        "CREATE TABLE IF NOT EXISTS produk_trigram (\n"
-        "  tri BINARY(3) NOT NULL,\n"
-        "  nama VARCHAR(200) NOT NULL,\n"
-        "  kode VARCHAR(50) NOT NULL,\n"
-        "  aktif TINYINT NOT NULL,\n"
-        "  PRIMARY KEY (tri, nama, kode)\n" + tail,
-    };
+            "CREATE TABLE IF NOT EXISTS produk_trigram (\n"
+            "  tri BINARY(3) NOT NULL,\n"
+            "  nama VARCHAR(200) NOT NULL,\n"
+            "  kode VARCHAR(50) NOT NULL,\n"
+            "  aktif TINYINT NOT NULL,\n"
+            "  PRIMARY KEY (tri, nama, kode)\n" + tail,
+        };
+        v.insert(v.end(), rekapSchema().begin(), rekapSchema().end());
+        return v;
+    }();
     return stmts;
 }
 

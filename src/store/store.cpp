@@ -92,6 +92,8 @@ Result<void> Store::backfillHargaBeli() {
         std::printf("[migrasi] harga_beli diisi pada %llu baris penjualan_item lama\n",
                     static_cast<unsigned long long>(r->affected));
         std::fflush(stdout);
+        // The cost in the sales summaries changed with it: they are made again after opening.
+        KTRY(pool_->exec("DELETE FROM ringkasan_status WHERE nama = 'rekap'"));
     }
     return {};
 }
@@ -143,6 +145,8 @@ struct ExtraIndex {
 const ExtraIndex kExtraIndexes[] = {
     {"penjualan_item", "idx_pj_item_hb", "harga_beli"},
     {"mutasi_stok", "idx_mutasi_kode_waktu", "kode, waktu"},
+    // The dashboard's product figures and its lowest stock, read from the index alone.
+    {"produk", "idx_produk_stok", "aktif, stok, kode, stok_min, harga_beli"},
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {

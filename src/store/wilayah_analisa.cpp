@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "store/rekap.hpp"
+
 namespace kel {
 
 Result<PetaWilayah> muatPetaWilayah(Store& s) {
@@ -34,14 +36,22 @@ WilayahStat statDari(const PetaWilayah* peta, const BucketWilayah& b, const Wila
     return st;
 }
 
-Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string& dari, const std::string& sampai) {
-    auto& pool = s.DB();
-    AnalisaWilayah a;
-    a.Dari = dari;
-    a.Sampai = sampai;
-    a.Level = (level >= 1 && level <= 3) ? level : 2;
-    a.LevelNama = "Wilayah Tingkat " + std::to_string(a.Level);
+namespace {
 
+// A customer's completed sales in the period: their count, revenue and cost.
+struct PerPelanggan {
+    int64_t trx = 0;
+    double omzet = 0, hpp = 0;
+};
+using PenjualanPelanggan = std::unordered_map<int64_t, PerPelanggan>;
+
+Result<AnalisaWilayah> susunAnalisa(Store& s, int level, const std::string& dari, const std::string& sampai,
+                                    const PenjualanPelanggan& pelanggan);
+
+}  // namespace
+
+Result<AnalisaWilayah> analisaWilayahLangsung(Store& s, int level, const std::string& dari, const std::string& sampai) {
+    auto& pool = s.DB();
     std::string filter = " WHERE p.status = 'SELESAI'";
     db::Args args;
     if (!dari.empty()) {
@@ -53,13 +63,7 @@ Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string&
         args.emplace_back(sampai);
     }
 
-    KTRY_SET(const PetaWilayah peta, muatPetaWilayah(s));
-
-    struct PerPelanggan {
-        int64_t trx = 0;
-        double omzet = 0, hpp = 0;
-    };
-    std::unordered_map<int64_t, PerPelanggan> pelanggan;
+    PenjualanPelanggan pelanggan;
     KTRY_SET(auto jual, pool.query("SELECT p.pelanggan_id, COUNT(*), COALESCE(SUM(p.total),0) FROM penjualan p" + filter +
                                        " GROUP BY p.pelanggan_id",
                                    args));
@@ -71,20 +75,43 @@ Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string&
                                     "JOIN penjualan p ON p.id = pi.penjualan_id" +
                                         filter + " GROUP BY p.pelanggan_id",
                                     args));
-    std::unordered_map<int64_t, double> hppPelanggan;
     for (const auto& r : biaya) {
         if (r.isNull(0)) continue;
-        hppPelanggan[r.i64(0)] = r.f64(1);
+        if (auto it = pelanggan.find(r.i64(0)); it != pelanggan.end()) it->second.hpp = r.f64(1);
     }
-    KTRY_SET(auto tempat, pool.query("SELECT id, COALESCE(wilayah_id,0) FROM pelanggan"));
+    return susunAnalisa(s, level, dari, sampai, pelanggan);
+}
+
+Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string& dari, const std::string& sampai) {
+    const auto pr = periodeRekap(dari, sampai);
+    if (!pr) return analisaWilayahLangsung(s, level, dari, sampai);
+    // A customer that is gone no longer owns its sales (they lost their customer with it).
+    KTRY_SET(auto rows, s.DB().query("SELECT r.pelanggan_id, SUM(r.trx), SUM(r.total), SUM(r.hpp) FROM rekap_pelanggan r "
+                                     "JOIN pelanggan pl ON pl.id = r.pelanggan_id WHERE r.tanggal BETWEEN ? AND ? "
+                                     "GROUP BY r.pelanggan_id",
+                                     {pr->dari, pr->sampai}));
+    PenjualanPelanggan pelanggan;
+    for (const auto& r : rows) pelanggan[r.i64(0)] = {r.i64(1), r.f64(2), r.f64(3)};
+    return susunAnalisa(s, level, dari, sampai, pelanggan);
+}
+
+namespace {
+
+Result<AnalisaWilayah> susunAnalisa(Store& s, int level, const std::string& dari, const std::string& sampai,
+                                    const PenjualanPelanggan& pelanggan) {
+    AnalisaWilayah a;
+    a.Dari = dari;
+    a.Sampai = sampai;
+    a.Level = (level >= 1 && level <= 3) ? level : 2;
+    a.LevelNama = "Wilayah Tingkat " + std::to_string(a.Level);
+    KTRY_SET(const PetaWilayah peta, muatPetaWilayah(s));
+    KTRY_SET(auto tempat, s.DB().query("SELECT id, COALESCE(wilayah_id,0) FROM pelanggan"));
     std::unordered_map<int64_t, int64_t> wilayahPelanggan;
     for (const auto& r : tempat) wilayahPelanggan[r.i64(0)] = r.i64(1);
 
     std::map<int64_t, BucketWilayah> buckets;
     std::optional<BucketWilayah> tanpa;
     for (const auto& [id, pp] : pelanggan) {
-        double hpp = 0;
-        if (auto it = hppPelanggan.find(id); it != hppPelanggan.end()) hpp = it->second;
         int64_t r = 0;
         if (auto it = wilayahPelanggan.find(id); it != wilayahPelanggan.end()) r = it->second;
         BucketWilayah* b = nullptr;
@@ -107,7 +134,7 @@ Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string&
         }
         b->Trx += pp.trx;
         b->Omzet += pp.omzet;
-        b->HPP += hpp;
+        b->HPP += pp.hpp;
         b->Pelanggan += 1;
     }
 
@@ -136,5 +163,7 @@ Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string&
     });
     return a;
 }
+
+}  // namespace
 
 }  // namespace kel

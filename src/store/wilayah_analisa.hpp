@@ -65,5 +65,8 @@ WilayahStat statDari(const PetaWilayah* peta, const BucketWilayah& b, const Wila
 
 // Level 1, 2 or 3 (anything else means 2); dates YYYY-MM-DD or empty, both inclusive.
 Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string& dari, const std::string& sampai);
+// The same read from the sales and their lines themselves instead of the summaries (used when a
+// bound is not a calendar date).
+Result<AnalisaWilayah> analisaWilayahLangsung(Store& s, int level, const std::string& dari, const std::string& sampai);
 
 }  // namespace kel

@@ -1,0 +1,180 @@
+#include "store/rekap.hpp"
+
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "common/clock.hpp"
+
+namespace kel {
+
+const std::vector<std::string>& rekapSchema() {
+    static const std::string tail = ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE={coll}";
+    static const std::vector<std::string> stmts = {
+        "CREATE TABLE IF NOT EXISTS rekap_jual (\n"
+        "  tanggal DATE NOT NULL,\n"
+        "  kasir VARCHAR(50) NOT NULL,\n"
+        "  metode VARCHAR(20) NOT NULL,\n"
+        "  trx BIGINT NOT NULL,\n"
+        "  total DOUBLE NOT NULL,\n"
+        "  bayar DOUBLE NOT NULL,\n"
+        "  kembali DOUBLE NOT NULL,\n"
+        "  hpp DOUBLE NOT NULL,\n"
+        "  PRIMARY KEY (tanggal, kasir, metode)\n" + tail,
+
+        "CREATE TABLE IF NOT EXISTS rekap_pelanggan (\n"
+        "  tanggal DATE NOT NULL,\n"
+        "  pelanggan_id BIGINT NOT NULL,\n"
+        "  trx BIGINT NOT NULL,\n"
+        "  total DOUBLE NOT NULL,\n"
+        "  hpp DOUBLE NOT NULL,\n"
+        "  PRIMARY KEY (tanggal, pelanggan_id)\n" + tail,
+
+        // tingkat: 'H' a day, 'B' a month, 'T' a year, each starting on awal; nama is the greatest
+        // name the product was sold under in that period.
+        "CREATE TABLE IF NOT EXISTS rekap_produk (\n"
+        "  tingkat CHAR(1) NOT NULL,\n"
+        "  awal DATE NOT NULL,\n"
+        "  kode VARCHAR(50) NOT NULL,\n"
+        "  nama VARCHAR(200) NOT NULL,\n"
+        "  qty DOUBLE NOT NULL,\n"
+        "  omzet DOUBLE NOT NULL,\n"
+        "  PRIMARY KEY (tingkat, awal, kode)\n" + tail,
+    };
+    return stmts;
+}
+
+Result<void> bangunRekap(db::Tx& tx) {
+    static const char* const stmts[] = {
+        "DELETE FROM rekap_jual",
+        "DELETE FROM rekap_pelanggan",
+        "DELETE FROM rekap_produk",
+        "INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
+        "SELECT tanggal, kasir, metode, COUNT(*), SUM(total), SUM(bayar), SUM(kembali), 0 FROM penjualan "
+        "WHERE status = 'SELESAI' GROUP BY tanggal, kasir, metode",
+        "INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
+        "SELECT p.tanggal, p.kasir, p.metode, 0, 0, 0, 0, SUM(pi.harga_beli * pi.qty) FROM penjualan_item pi "
+        "JOIN penjualan p ON p.id = pi.penjualan_id WHERE p.status = 'SELESAI' GROUP BY p.tanggal, p.kasir, p.metode "
+        "ON DUPLICATE KEY UPDATE hpp = VALUES(hpp)",
+        "INSERT INTO rekap_pelanggan (tanggal, pelanggan_id, trx, total, hpp) "
+        "SELECT tanggal, pelanggan_id, COUNT(*), SUM(total), 0 FROM penjualan "
+        "WHERE status = 'SELESAI' AND pelanggan_id IS NOT NULL GROUP BY tanggal, pelanggan_id",
+        "INSERT INTO rekap_pelanggan (tanggal, pelanggan_id, trx, total, hpp) "
+        "SELECT p.tanggal, p.pelanggan_id, 0, 0, SUM(pi.harga_beli * pi.qty) FROM penjualan_item pi "
+        "JOIN penjualan p ON p.id = pi.penjualan_id WHERE p.status = 'SELESAI' AND p.pelanggan_id IS NOT NULL "
+        "GROUP BY p.tanggal, p.pelanggan_id ON DUPLICATE KEY UPDATE hpp = VALUES(hpp)",
+        "INSERT INTO rekap_produk (tingkat, awal, kode, nama, qty, omzet) "
+        "SELECT 'H', p.tanggal, pi.kode, MAX(pi.nama), SUM(pi.qty), SUM(pi.total) FROM penjualan_item pi "
+        "JOIN penjualan p ON p.id = pi.penjualan_id WHERE p.status = 'SELESAI' GROUP BY p.tanggal, pi.kode",
+        "INSERT INTO rekap_produk (tingkat, awal, kode, nama, qty, omzet) "
+        "SELECT 'B', DATE_FORMAT(awal, '%Y-%m-01'), kode, MAX(nama), SUM(qty), SUM(omzet) FROM rekap_produk "
+        "WHERE tingkat = 'H' GROUP BY DATE_FORMAT(awal, '%Y-%m-01'), kode",
+        "INSERT INTO rekap_produk (tingkat, awal, kode, nama, qty, omzet) "
+        "SELECT 'T', DATE_FORMAT(awal, '%Y-01-01'), kode, MAX(nama), SUM(qty), SUM(omzet) FROM rekap_produk "
+        "WHERE tingkat = 'B' GROUP BY DATE_FORMAT(awal, '%Y-01-01'), kode",
+    };
+    for (const char* sql : stmts) KTRY(tx.exec(sql));
+    return {};
+}
+
+Result<void> catatPenjualan(db::Tx& tx, const PenjualanRekap& p) {
+    double hpp = 0;
+    for (const auto& b : p.baris) hpp += b.hargaBeli * b.qty;
+    KTRY(tx.exec("INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
+                 "VALUES (?,?,?,1,?,?,?,?) ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + VALUES(total), "
+                 "bayar = bayar + VALUES(bayar), kembali = kembali + VALUES(kembali), hpp = hpp + VALUES(hpp)",
+                 {p.tanggal, p.kasir, p.metode, p.total, p.bayar, p.kembali, hpp}));
+    if (p.pelangganID)
+        KTRY(tx.exec("INSERT INTO rekap_pelanggan (tanggal, pelanggan_id, trx, total, hpp) VALUES (?,?,1,?,?) "
+                     "ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + VALUES(total), hpp = hpp + VALUES(hpp)",
+                     {p.tanggal, *p.pelangganID, p.total, hpp}));
+    if (p.baris.empty()) return {};
+    // Each line counts in its day, its month and its year.
+    const std::string awal[] = {p.tanggal, p.tanggal.substr(0, 8) + "01", p.tanggal.substr(0, 5) + "01-01"};
+    const char* const tingkat[] = {"H", "B", "T"};
+    std::string sql = "INSERT INTO rekap_produk (tingkat, awal, kode, nama, qty, omzet) VALUES ";
+    db::Args args;
+    for (const auto& b : p.baris)
+        for (int i = 0; i < 3; ++i) {
+            sql += args.empty() ? "(?,?,?,?,?,?)" : ",(?,?,?,?,?,?)";
+            args.insert(args.end(), {tingkat[i], awal[i], b.kode, b.nama, b.qty, b.total});
+        }
+    sql += " ON DUPLICATE KEY UPDATE nama = IF(VALUES(nama) > nama, VALUES(nama), nama), qty = qty + VALUES(qty), "
+           "omzet = omzet + VALUES(omzet)";
+    KTRY(tx.exec(sql, args));
+    return {};
+}
+
+namespace {
+
+struct Ymd {
+    int y = 0, m = 0, d = 0;
+    bool operator<=(const Ymd& o) const { return std::tie(y, m, d) <= std::tie(o.y, o.m, o.d); }
+    std::string text() const { return fmt::format("{:04d}-{:02d}-{:02d}", y, m, d); }
+};
+
+int hariDalamBulan(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+Ymd bacaTanggal(const std::string& s) { return {std::stoi(s.substr(0, 4)), std::stoi(s.substr(5, 2)), std::stoi(s.substr(8, 2))}; }
+
+}  // namespace
+
+std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::string& sampai) {
+    if ((!dari.empty() && !isDateYMD(dari)) || (!sampai.empty() && !isDateYMD(sampai))) return std::nullopt;
+    PeriodeRekap pr;
+    // No bound: the whole range a DATE column holds.
+    pr.dari = dari.empty() ? "1000-01-01" : dari;
+    pr.sampai = sampai.empty() ? "9999-12-31" : sampai;
+    const Ymd hi = bacaTanggal(pr.sampai);
+    if (hi.y < 1000) return std::nullopt;
+    Ymd cur = bacaTanggal(pr.dari);
+    if (cur.y < 1000) cur = {1000, 1, 1};
+
+    // Walk the period from its start, taking a whole year where one starts and fits, else a whole
+    // month, else a day; neighbouring pieces of the same size make one range of start dates.
+    struct Potongan {
+        char tingkat;
+        Ymd awal, akhir;  // first and last start date
+    };
+    std::vector<Potongan> potongan;
+    auto ambil = [&](char t, const Ymd& awal) {
+        if (!potongan.empty() && potongan.back().tingkat == t)
+            potongan.back().akhir = awal;
+        else
+            potongan.push_back({t, awal, awal});
+    };
+    while (cur <= hi) {
+        if (cur.m == 1 && cur.d == 1 && Ymd{cur.y, 12, 31} <= hi) {
+            ambil('T', cur);
+            cur = {cur.y + 1, 1, 1};
+        } else if (cur.d == 1 && Ymd{cur.y, cur.m, hariDalamBulan(cur.y, cur.m)} <= hi) {
+            ambil('B', cur);
+            cur = cur.m == 12 ? Ymd{cur.y + 1, 1, 1} : Ymd{cur.y, cur.m + 1, 1};
+        } else {
+            ambil('H', cur);
+            if (cur.d < hariDalamBulan(cur.y, cur.m))
+                ++cur.d;
+            else
+                cur = cur.m == 12 ? Ymd{cur.y + 1, 1, 1} : Ymd{cur.y, cur.m + 1, 1};
+        }
+        if (cur.y > 9999) break;
+    }
+    if (potongan.empty()) {
+        pr.kondisiProduk = "(1 = 0)";
+        return pr;
+    }
+    pr.kondisiProduk = "(";
+    for (const auto& p : potongan) {
+        if (pr.kondisiProduk.size() > 1) pr.kondisiProduk += " OR ";
+        pr.kondisiProduk += "(tingkat = ? AND awal BETWEEN ? AND ?)";
+        pr.argsProduk.insert(pr.argsProduk.end(), {std::string(1, p.tingkat), p.awal.text(), p.akhir.text()});
+    }
+    pr.kondisiProduk += ")";
+    return pr;
+}
+
+}  // namespace kel

@@ -1,0 +1,52 @@
+#pragma once
+// Sales summaries, so that the dashboard and the reports over a month or a year read a few thousand
+// summary rows instead of every sale and sale line of the period:
+//
+//   rekap_jual       completed sales per day, cashier and payment method
+//   rekap_pelanggan  completed sales with a customer per day and customer
+//   rekap_produk     completed sale lines per product and day, month and year
+//
+// A checkout writes its summary rows in its own transaction (catatPenjualan); they are rebuilt
+// from the sales on opening when missing or not matching (bangunRekap).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "store/db.hpp"
+
+namespace kel {
+
+// CREATE TABLE statements of the summary tables ({coll} is the table collation).
+const std::vector<std::string>& rekapSchema();
+
+// Empties the summary tables and fills them again from the completed sales.
+Result<void> bangunRekap(db::Tx& tx);
+
+// One line of a completed sale as the summaries count it.
+struct BarisRekap {
+    std::string kode, nama;
+    double qty = 0, total = 0, hargaBeli = 0;
+};
+// A completed sale, written into the summaries in the transaction that stores it.
+struct PenjualanRekap {
+    std::string tanggal, kasir, metode;  // tanggal YYYY-MM-DD
+    std::optional<int64_t> pelangganID;
+    double total = 0, bayar = 0, kembali = 0;
+    std::vector<BarisRekap> baris;
+};
+Result<void> catatPenjualan(db::Tx& tx, const PenjualanRekap& p);
+
+// A period of the reports (YYYY-MM-DD texts, empty for no bound) as the summaries answer it: the
+// inclusive bounds, and for rekap_produk the condition choosing its whole years, whole months and
+// the days left over. None when a bound is not a calendar date: such a period is left to the
+// statements on the sales themselves.
+struct PeriodeRekap {
+    std::string dari, sampai;
+    std::string kondisiProduk;  // "(...)" over the columns tingkat and awal of rekap_produk
+    db::Args argsProduk;
+};
+std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::string& sampai);
+
+}  // namespace kel
