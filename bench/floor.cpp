@@ -105,6 +105,26 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries) {
                                    "VALUES ('{}','{}',{},{},{},'PENJUALAN','{}','Penjualan {}')",
                                    waktu, tanggal, kode, -l.qty, n(saldo), id, id));
             }
+            // The sales summaries: the sale's day, cashier and method; each line's day, month and year.
+            double hpp = 0;
+            std::string rekap;
+            for (size_t i = 0; i < cart.items.size(); ++i) {
+                const Line& l = cart.items[i];
+                hpp += hargaBeli[i] * double(l.qty);
+                const std::pair<const char*, std::string> periode[] = {
+                    {"H", tanggal}, {"B", tanggal.substr(0, 8) + "01"}, {"T", tanggal.substr(0, 5) + "01-01"}};
+                for (const auto& [tingkat, awal] : periode)
+                    rekap += fmt::format("{}('{}','{}',{},{},{},{})", rekap.empty() ? "" : ",", tingkat, awal,
+                                         c.lit(l.kode), c.lit(l.nama), l.qty, n(l.harga * double(l.qty)));
+            }
+            c.exec(fmt::format("INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) VALUES "
+                               "('{}',{},'TUNAI',1,{},{},{},{}) ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + "
+                               "VALUES(total), bayar = bayar + VALUES(bayar), kembali = kembali + VALUES(kembali), "
+                               "hpp = hpp + VALUES(hpp)",
+                               tanggal, c.lit(cart.kasir), n(cart.total), n(cart.bayar), n(kembali), n(hpp)));
+            c.exec("INSERT INTO rekap_produk (tingkat, awal, kode, nama, qty, omzet) VALUES " + rekap +
+                   " ON DUPLICATE KEY UPDATE nama = IF(VALUES(nama) > nama, VALUES(nama), nama), qty = qty + VALUES(qty), "
+                   "omzet = omzet + VALUES(omzet)");
             // The outbox copy commits with the sale.
             std::string items;
             for (size_t i = 0; i < cart.items.size(); ++i) {

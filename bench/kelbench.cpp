@@ -62,6 +62,7 @@ struct Options {
     double tillSeconds = 5.0;   // length of each throughput run
     int startups = 3;
     int memOps = 10000;
+    std::string only;  // one group (Kasir, Produk, Laporan, Ekspor, Proses) or all when empty
     std::string command;
 };
 
@@ -838,10 +839,11 @@ int main(int argc, char** argv) {
         else if (a == "--slow-ms") o.slowMs = std::strtod(val().c_str(), nullptr);
         else if (a == "--mem-ops") o.memOps = std::atoi(val().c_str());
         else if (a == "--floor-mem") floorMem = true;
+        else if (a == "--only") o.only = val();
         else {
             std::fprintf(stderr,
                          "pakai: kelbench --port N [--db NAMA] [--kelantra PATH] [--out FILE] [--budget DETIK] "
-                         "[--min-reps N] [--slow-ms MS] [--tills-seconds DETIK] [--startups N] [--mem-ops N]\n");
+                         "[--min-reps N] [--slow-ms MS] [--tills-seconds DETIK] [--startups N] [--mem-ops N] [--only KELOMPOK]\n");
             return 2;
         }
     }
@@ -899,12 +901,13 @@ int main(int argc, char** argv) {
         }
         say(fmt::format("App dibuat dalam {:.0f} ms; mulai mengukur", openMs));
 
-        benchCheckout(o);
-        benchLookups(o);
-        benchReports(o, periods);
-        benchExports(o);
+        auto group = [&](const char* name) { return o.only.empty() || o.only == name; };
+        if (group("Kasir")) benchCheckout(o);
+        if (group("Produk")) benchLookups(o);
+        if (group("Laporan")) benchReports(o, periods);
+        if (group("Ekspor")) benchExports(o);
         figures.push_back(openFigure);
-        benchProcess(o);
+        if (group("Proses")) benchProcess(o);
 
         std::string header = fmt::format(
             "Data: {} | produk {}, pelanggan {}, penjualan {}, baris penjualan {}, mutasi stok {}, pembelian {}\n"
