@@ -490,18 +490,21 @@ TEST_F(ReportQueries, StoreErrorsReachTheCaller) {
     ASSERT_FALSE(beli);
     EXPECT_NE(beli.error().msg.find("pembelian_item"), std::string::npos) << beli.error().msg;
 
-    test::execOrFail(*broken, "DROP TABLE penjualan_item");
+    // The sales figures come from the sales summaries: without one, the statements reading it fail.
+    test::execOrFail(*broken, "DROP TABLE rekap_produk");
     auto d = Dashboard(*broken, "2025-03-02");
     ASSERT_FALSE(d);
-    EXPECT_NE(d.error().msg.find("penjualan_item"), std::string::npos) << d.error().msg;
-    auto w = GetAnalisaWilayah(*broken, 2, "", "");
-    ASSERT_FALSE(w);
+    EXPECT_NE(d.error().msg.find("rekap_produk"), std::string::npos) << d.error().msg;
     auto t = GetProdukTerlaris(*broken, "", "", 10);
     ASSERT_FALSE(t);
+    // The sales report does not read the products' summary: it still answers.
+    EXPECT_TRUE(GetLaporanPenjualan(*broken, "", ""));
+    test::execOrFail(*broken, "DROP TABLE rekap_pelanggan");
+    auto w = GetAnalisaWilayah(*broken, 2, "", "");
+    ASSERT_FALSE(w);
+    test::execOrFail(*broken, "DROP TABLE rekap_jual");
     auto lr = GetLabaRugi(*broken, "", "");  // its cost statement is required
     ASSERT_FALSE(lr);
-    // The sales report does not read the lines: it still answers.
-    EXPECT_TRUE(GetLaporanPenjualan(*broken, "", ""));
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ const ExtraIndex kExtraIndexes[] = {
     {"mutasi_stok", "idx_mutasi_kode_waktu", "kode, waktu"},
     // The dashboard's product figures and its lowest stock, read from the index alone.
     {"produk", "idx_produk_stok", "aktif, stok, kode, stok_min, harga_beli"},
+    // The stock movement report: a period's changes per product, and a product's balance at a
+    // date, each read from the index alone.
+    {"mutasi_stok", "idx_mutasi_periode", "tanggal, kode, delta"},
+    {"mutasi_stok", "idx_mutasi_saldo", "kode, waktu, id, tanggal, saldo"},
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
