@@ -30,22 +30,24 @@ TEST(RekapPeriode, PiecesAPeriodIntoYearsMonthsAndDays) {
         const char *dari, *sampai, *kondisi;
         std::vector<std::string> args;
     };
-    const std::string satu = "((tingkat = ? AND awal BETWEEN ? AND ?))";
-    const std::string dua = "((tingkat = ? AND awal BETWEEN ? AND ?) OR (tingkat = ? AND awal BETWEEN ? AND ?))";
-    const std::string tiga = "((tingkat = ? AND awal BETWEEN ? AND ?) OR (tingkat = ? AND awal BETWEEN ? AND ?) OR "
-                             "(tingkat = ? AND awal BETWEEN ? AND ?))";
+    const std::string hari = "(tingkat = ? AND awal BETWEEN ? AND ?)", satu = "(tingkat = ? AND awal = ?)";
+    const std::string satuAwal = "(" + satu + ")", rentang = "(" + hari + ")";
+    const std::string duaRentang = "(" + hari + " OR " + hari + ")";
+    const std::string tigaPotong = "(" + hari + " OR " + hari + " OR " + hari + ")";
+    const std::string awalBulan = "(" + hari + " OR " + satu + " OR " + hari + ")";
     const Kasus kasus[] = {
-        {"2025-01-01", "2025-12-31", satu.c_str(), {"T", "2025-01-01", "2025-01-01"}},
-        {"2024-02-01", "2024-02-29", satu.c_str(), {"B", "2024-02-01", "2024-02-01"}},
-        {"2023-02-01", "2023-02-28", satu.c_str(), {"B", "2023-02-01", "2023-02-01"}},
-        {"2024-02-01", "2024-02-28", satu.c_str(), {"H", "2024-02-01", "2024-02-28"}},
-        {"2025-02-27", "2025-02-27", satu.c_str(), {"H", "2025-02-27", "2025-02-27"}},
-        {"2024-12-30", "2025-03-02", tiga.c_str(),
+        {"2025-01-01", "2025-12-31", satuAwal.c_str(), {"T", "2025-01-01"}},
+        {"2024-02-01", "2024-02-29", satuAwal.c_str(), {"B", "2024-02-01"}},
+        {"2023-02-01", "2023-02-28", satuAwal.c_str(), {"B", "2023-02-01"}},
+        {"2024-02-01", "2024-02-28", rentang.c_str(), {"H", "2024-02-01", "2024-02-28"}},
+        {"2025-02-27", "2025-02-27", satuAwal.c_str(), {"H", "2025-02-27"}},
+        {"2024-12-30", "2025-03-02", tigaPotong.c_str(),
          {"H", "2024-12-30", "2024-12-31", "B", "2025-01-01", "2025-02-01", "H", "2025-03-01", "2025-03-02"}},
-        {"2024-11-15", "", tiga.c_str(),
-         {"H", "2024-11-15", "2024-11-30", "B", "2024-12-01", "2024-12-01", "T", "2025-01-01", "9999-01-01"}},
-        {"", "2024-03-31", dua.c_str(), {"T", "1000-01-01", "2023-01-01", "B", "2024-01-01", "2024-03-01"}},
-        {"", "", satu.c_str(), {"T", "1000-01-01", "9999-01-01"}},
+        {"2024-11-15", "", awalBulan.c_str(),
+         {"H", "2024-11-15", "2024-11-30", "B", "2024-12-01", "T", "2025-01-01", "9999-01-01"}},
+        {"", "2024-03-31", duaRentang.c_str(),
+         {"T", "1000-01-01", "2023-01-01", "B", "2024-01-01", "2024-03-01"}},
+        {"", "", rentang.c_str(), {"T", "1000-01-01", "9999-01-01"}},
         {"2025-03-01", "2025-02-01", "(1 = 0)", {}},
     };
     for (const auto& k : kasus) {

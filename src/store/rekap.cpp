@@ -170,8 +170,14 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
     pr.kondisiProduk = "(";
     for (const auto& p : potongan) {
         if (pr.kondisiProduk.size() > 1) pr.kondisiProduk += " OR ";
-        pr.kondisiProduk += "(tingkat = ? AND awal BETWEEN ? AND ?)";
-        pr.argsProduk.insert(pr.argsProduk.end(), {std::string(1, p.tingkat), p.awal.text(), p.akhir.text()});
+        // A single start date is asked as such: the rows then come in code order, ready to group.
+        if (p.awal.text() == p.akhir.text()) {
+            pr.kondisiProduk += "(tingkat = ? AND awal = ?)";
+            pr.argsProduk.insert(pr.argsProduk.end(), {std::string(1, p.tingkat), p.awal.text()});
+        } else {
+            pr.kondisiProduk += "(tingkat = ? AND awal BETWEEN ? AND ?)";
+            pr.argsProduk.insert(pr.argsProduk.end(), {std::string(1, p.tingkat), p.awal.text(), p.akhir.text()});
+        }
     }
     pr.kondisiProduk += ")";
     return pr;
