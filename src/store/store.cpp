@@ -45,6 +45,25 @@ double Store::SettingFloat(const std::string& key, double def) {
     return parseLeadingNumber(v).value_or(def);
 }
 
+namespace {
+
+// Runs one statement that may take long on a large shop (an upgrade) on a connection of its own
+// without time limits, closed afterwards.
+Result<void> execPanjang(const Store& s, const std::string& stmt) {
+    const auto pool = s.poolPanjang();
+    auto jalankan = [&]() -> Result<void> {
+        KTRY_SET(auto lease, pool->acquire());
+        // The server's own limit on a statement's time (MariaDB) does not stop the upgrade.
+        if (s.isMariaDB()) KTRY(lease->execText("SET SESSION max_statement_time = 0"));
+        KTRY(lease->execText(stmt));
+        return {};
+    }();
+    pool->close();
+    return jalankan;
+}
+
+}  // namespace
+
 Result<void> Store::ensureColumn(const std::string& table, const std::string& column, const std::string& stmt,
                                  bool lama) {
     KTRY_SET(auto row, pool_->queryRow("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
@@ -62,16 +81,7 @@ Result<void> Store::ensureColumn(const std::string& table, const std::string& co
                         table.c_str(), column.c_str());
             std::fflush(stdout);
         }
-        const auto pool = poolPanjang();
-        auto jalankan = [&]() -> Result<void> {
-            KTRY_SET(auto lease, pool->acquire());
-            // The server's own limit on a statement's time (MariaDB) does not stop the upgrade.
-            if (mariadb_) KTRY(lease->execText("SET SESSION max_statement_time = 0"));
-            KTRY(lease->execText(stmt));
-            return {};
-        }();
-        pool->close();
-        return jalankan;
+        return execPanjang(*this, stmt);
     }();
     if (!r) return fail(fmt::format("tambah kolom {}.{} gagal: {}", table, column, r.error().msg));
     return {};
@@ -202,7 +212,13 @@ Result<void> Store::migrate() {
                                             "DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?",
                                             {ix.table, ix.name}));
         if (have && have->i64(0) > 0) continue;
-        auto r = pool_->execText(fmt::format("ALTER TABLE {} ADD INDEX {} ({})", ix.table, ix.name, ix.columns));
+        KTRY_SET(auto ada, pool_->queryRow(fmt::format("SELECT 1 FROM {} LIMIT 1", ix.table)));
+        if (ada) {
+            std::printf("[migrasi] indeks %s.%s dibuat; pada data besar ini bisa makan waktu beberapa menit\n", ix.table,
+                        ix.name);
+            std::fflush(stdout);
+        }
+        auto r = execPanjang(*this, fmt::format("ALTER TABLE {} ADD INDEX {} ({})", ix.table, ix.name, ix.columns));
         if (!r) return fail(fmt::format("tambah indeks {}.{} gagal: {}", ix.table, ix.name, r.error().msg));
     }
     return backfillHargaBeli();
