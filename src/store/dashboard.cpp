@@ -44,6 +44,15 @@ Result<void> stokRendah(db::Pool& pool, DashboardStats& st) {
     return {};
 }
 
+// The day's sale count, revenue, cash in and change from a row of those four figures.
+void hariIni(const std::optional<db::Row>& head, DashboardStats& st) {
+    if (!head) return;
+    st.TrxHariIni = head->i64(0);
+    st.OmzetHariIni = head->f64(1);
+    st.MasukHariIni = head->f64(2);
+    st.KembaliHariIni = head->f64(3);
+}
+
 void topProduk(const db::Rows& top, DashboardStats& st) {
     for (const auto& r : top) st.TopProduk_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
 }
@@ -61,12 +70,7 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
     KTRY_SET(auto head, pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
                                       "COALESCE(SUM(kembali),0) FROM rekap_jual WHERE tanggal = ?",
                                       day));
-    if (head) {
-        st.TrxHariIni = head->i64(0);
-        st.OmzetHariIni = head->f64(1);
-        st.MasukHariIni = head->f64(2);
-        st.KembaliHariIni = head->f64(3);
-    }
+    hariIni(head, st);
     st.RataTrx = st.TrxHariIni > 0 ? st.OmzetHariIni / static_cast<double>(st.TrxHariIni) : 0;
     st.Omzet7Hari = bestEffortF64(pool, "SELECT COALESCE(SUM(total),0) FROM rekap_jual WHERE tanggal >= DATE_SUB(?, INTERVAL 6 DAY)",
                                   day);
@@ -116,12 +120,7 @@ Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
     KTRY_SET(auto head, pool.queryRow("SELECT COUNT(*), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
                                       "COALESCE(SUM(kembali),0) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
                                       day));
-    if (head) {
-        st.TrxHariIni = head->i64(0);
-        st.OmzetHariIni = head->f64(1);
-        st.MasukHariIni = head->f64(2);
-        st.KembaliHariIni = head->f64(3);
-    }
+    hariIni(head, st);
 
     // Best-effort figures: a failure leaves the figure at 0.
     st.RataTrx = bestEffortF64(pool, "SELECT COALESCE(AVG(total),0) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
