@@ -201,8 +201,8 @@ protected:
             if (tgl.compare(0, 7, "2024-06") == 0 || (tgl >= "2024-12-20" && tgl <= "2024-12-31")) continue;
             for (int k = acak(3, 9); k > 0; --k, ++n) {
                 const std::string id = fmt::format("TRX-{}-{:04d}", tgl, n);
-                const std::optional<int64_t> plg =
-                    acak(0, 1) ? std::optional<int64_t>(pelanggan[acak(0, 23)]) : std::nullopt;
+                // A customer for half the sales; the rest are walk-ins (NULL).
+                const db::Arg plg = acak(0, 1) ? db::Arg(pelanggan[acak(0, 23)]) : db::Arg(nullptr);
                 double total = 0;
                 for (int b = acak(1, 4); b > 0; --b) {
                     const int p = acak(0, 59);
