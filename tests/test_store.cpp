@@ -181,13 +181,18 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
     auto s2 = OpenStore(c);
     const std::string printed = out.finish();
     ASSERT_TRUE(s2) << s2.error().msg;
-    // Lines of a product that no longer exists stay 0 and are not counted. The search keys are made
-    // for the products already there, and the log says so.
+    // Lines of a product that no longer exists stay 0 and are not counted. The indexes a large shop
+    // needs are added, the search keys and the sales summaries are made for the rows already
+    // there, and the log says so.
     EXPECT_EQ(printed,
               "[migrasi] penjualan.urut ditambahkan; pada data besar ini bisa makan waktu beberapa menit\n"
+              "[migrasi] indeks penjualan_item.idx_pj_item_hb dibuat; pada data besar ini bisa makan waktu beberapa menit\n"
+              "[migrasi] indeks produk.idx_produk_stok dibuat; pada data besar ini bisa makan waktu beberapa menit\n"
               "[migrasi] harga_beli diisi pada 2 baris penjualan_item lama\n"
               "[migrasi] data turunan cari dibangun ulang; pada data besar ini bisa makan waktu beberapa menit\n"
-              "[migrasi] data turunan cari selesai dibangun\n");
+              "[migrasi] data turunan cari selesai dibangun\n"
+              "[migrasi] data turunan rekap dibangun ulang; pada data besar ini bisa makan waktu beberapa menit\n"
+              "[migrasi] data turunan rekap selesai dibangun\n");
     Store& st = **s2;
 
     auto hb = st.DB().query("SELECT kode, harga_beli FROM penjualan_item ORDER BY id");

@@ -79,10 +79,12 @@ describe("home and report screens", () => {
     db = startMariaDB(dbDir);
     dataDir = tempDir("kel-e2e-rep-data-");
     dbName = uniqueDbName("laporan");
-    server = await startServer({
-      dataDir,
-      env: { KASIR_DB_HOST: "127.0.0.1", KASIR_DB_PORT: String(db.port), KASIR_DB_USER: "root", KASIR_DB_PASSWORD: "", KASIR_DB_NAME: dbName },
-    });
+    const serve = () =>
+      startServer({
+        dataDir,
+        env: { KASIR_DB_HOST: "127.0.0.1", KASIR_DB_PORT: String(db.port), KASIR_DB_USER: "root", KASIR_DB_PASSWORD: "", KASIR_DB_NAME: dbName },
+      });
+    server = await serve();
     await call("SetSetting", ["nama_toko", SHOP]);
     for (const p of [kopi, roti, gula]) await call("SaveProduct", [{ ...p, barcode: "", kategori: "", satuan: "pcs", aktif: 1 }]);
     await call("SaveWilayah", [{ kode: "JABAR", nama: "Jawa Barat", level: 1, parentId: 0 }]);
@@ -97,6 +99,11 @@ describe("home and report screens", () => {
     await sale(1, [[roti, 2], [kopi, 1]], budi);
     await sale(0, [[kopi, 2]], ani);
     await sale(0, [[roti, 1]]);
+    // The sales were moved into the past around the program: started again, it finds its sales
+    // summaries out of date and builds them anew from the sales, as after a restore.
+    sql("DELETE FROM ringkasan_status WHERE nama = 'rekap'");
+    await server.stop();
+    server = await serve();
     browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 1366, height: 768 }, acceptDownloads: true });
     await page.goto(server.url);
