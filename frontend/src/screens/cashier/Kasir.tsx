@@ -138,7 +138,16 @@ export function Kasir() {
   const levelRef = useRef(level);
   levelRef.current = level;
   const repricing = useRef(0);
-  const focusScan = useCallback(() => requestAnimationFrame(() => scan.current?.focus()), []);
+  // Back to the scan field on the next frame, unless a key pressed before it already put the focus
+  // somewhere (F2 right after Enter opens the discount editor, which must keep it).
+  const focusScan = useCallback(
+    () =>
+      requestAnimationFrame(() => {
+        const holder = document.activeElement;
+        if (!holder || holder === document.body) scan.current?.focus();
+      }),
+    [],
+  );
   useFocusOnOpen(scan);
 
   // ---- pricing ----
