@@ -152,7 +152,11 @@ describe("document screens", () => {
 
     // First line: typed by name, chosen with the keyboard; its price changed by hand.
     const line1 = form.locator("tr[data-line='0']");
+    // The list of the whole text, not of a part typed before it (the search waits for a pause).
+    const searched = page.waitForResponse((r) => r.url().endsWith("/api/SearchProducts") && (r.request().postData() ?? "").includes("kopi bub"));
     await line1.getByRole("combobox", { name: "Kode / nama" }).pressSequentially("kopi bub");
+    await searched;
+    await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
     await form.getByRole("option", { name: /Kopi Bubuk Robusta/ }).waitFor();
     await line1.getByRole("combobox", { name: "Kode / nama" }).press("ArrowDown");
     await line1.getByRole("combobox", { name: "Kode / nama" }).press("Enter");

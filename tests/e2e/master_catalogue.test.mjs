@@ -60,6 +60,8 @@ describe("catalogue and pricing", () => {
     await field("Harga Jual").fill("6500");
     await field("Stok Minimum").fill("40");
     await save.click();
+    // The banner of the first save says the same: the form closing is what tells this save is done.
+    await dialog().waitFor({ state: "detached" });
     await expectBanner("Tersimpan: Teh Celup Uji");
     assert.deepEqual(product(), [["Teh Celup Uji", "Pcs", "4500", "6500", "30", "40", "1", "MINUMAN_DINGIN"]]);
     // Stock at or below its minimum is red.
@@ -81,6 +83,7 @@ describe("catalogue and pricing", () => {
     assert.equal(await field("Produk aktif (tampil di katalog & kasir)").isChecked(), false);
     await field("Produk aktif (tampil di katalog & kasir)").check();
     await save.click();
+    await dialog().waitFor({ state: "detached" });
     await expectBanner("Tersimpan: Teh Celup Uji");
     assert.equal(product()[0][6], "1");
     await row("BRG-900").getByText("NONAKTIF").waitFor({ state: "detached" });
