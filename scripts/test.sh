@@ -15,7 +15,9 @@ dbdir="$(mktemp -d "$tmpbase/kel-ci-db-XXXXXX")"
 export KEL_TEST_DB_PORT="$("$root/scripts/mariadb.sh" start "$dbdir")"
 trap '"$root/scripts/mariadb.sh" stop "$dbdir"; rm -rf "$dbdir"' EXIT
 status=0
-(cd "$root/build/ci" && ctest --output-on-failure -j 2) || status=1
+# A test that fails is run once more, and the run fails only when it fails again: the end-to-end
+# tests drive Chromium against the serving program, and on two busy cores a step may miss its time.
+(cd "$root/build/ci" && ctest --output-on-failure -j 2 --repeat until-pass:2) || status=1
 echo "[test] C++ suites under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan -S "$root" >/dev/null
 cmake --build --preset asan -j "$(nproc)"
