@@ -1,8 +1,9 @@
 // The dashboard and the sales reports answer from the sales summaries, the stock movement report
-// from a statement that sums before it looks up. On a generated shop of a few
-// thousand sales they must give exactly what the statements over the sales and their lines give,
-// whether the summaries were rebuilt from rows loaded around the program or kept by checkouts;
-// and with eight tills checking out at once the summaries must equal a fresh rebuild.
+// from the summary of the stock ledger. On a generated shop of a few thousand sales they must give
+// exactly what the statements over the sales, their lines and the ledger give, whether the
+// summaries were rebuilt from rows loaded around the program or kept by checkouts and other
+// documents (also ones finished on an earlier date than the last); and with eight tills checking
+// out at once the summaries must equal a fresh rebuild.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "sales_fixture.hpp"
 #include "store/dashboard.hpp"
 #include "store/laporan.hpp"
+#include "store/opname.hpp"
+#include "store/pembelian.hpp"
 #include "store/produk.hpp"
 #include "store/rekap.hpp"
 #include "store/retur.hpp"
@@ -69,7 +72,9 @@ std::vector<std::string> isiRekap(Store& s) {
     for (const char* sql : {"SELECT tanggal, kasir, metode, trx, total, bayar, kembali, hpp FROM rekap_jual "
                             "ORDER BY tanggal, kasir, metode",
                             "SELECT tanggal, pelanggan_id, trx, total, hpp FROM rekap_pelanggan ORDER BY tanggal, pelanggan_id",
-                            "SELECT tingkat, awal, kode, nama, qty, omzet FROM rekap_produk ORDER BY tingkat, awal, kode"}) {
+                            "SELECT tingkat, awal, kode, nama, qty, omzet FROM rekap_produk ORDER BY tingkat, awal, kode",
+                            "SELECT tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, awal_waktu, awal_id, "
+                            "saldo_awal FROM rekap_mutasi ORDER BY tingkat, awal, kode"}) {
         auto rows = s.DB().query(sql);
         EXPECT_TRUE(rows) << sql;
         if (!rows) continue;
@@ -313,18 +318,108 @@ TEST_F(RekapToko, CheckoutsKeepTheSummariesAsARebuildWould) {
         EXPECT_EQ(toJSON(*GetAnalisaWilayah(*store, level, "", "")), toJSON(*analisaWilayahLangsung(*store, level, "", "")));
 }
 
+// Every kind of stock document through the program: purchases received, a stock count, returns
+// both ways and sales, some of them finished on a date before the newest movements (a clock set
+// back), one for a product whose first movement is dated after it. The report answers as the
+// statement over the ledger, and the summary equals a fresh rebuild.
+TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
+    exec("INSERT INTO produk (kode, nama, satuan, harga_beli, harga_jual, stok, aktif, created_at, updated_at) "
+         "VALUES ('R100','Barang Baru','Dus',500,700,0,1,'2025-02-01','2025-02-01')");
+    jualHariIni();
+    ClockGuard clock(2025, 2, 27, 15, 0, 0);
+    auto terima = [&](const std::vector<PurchaseItem>& items) {
+        auto no = CreatePurchase(*store, "", "Pemasok", items, "", "TUNAI", "");
+        ASSERT_TRUE(no) << no.error().msg;
+        ASSERT_TRUE(ReceivePurchase(*store, *no));
+    };
+    auto jual = [&](std::vector<CartItem> items) {
+        Transaction t = cart(std::move(items));
+        auto r = PayAndPrint(*store, t);
+        ASSERT_TRUE(r) << r.error().msg;
+    };
+    terima({{"R100", "Barang Baru", "Dus", 500, 12}, {"R005", "Barang 005", "Pcs", 1200, 30}});
+    auto op = CreateOpname(*store, "Gudang", "");
+    ASSERT_TRUE(op) << op.error().msg;
+    auto detail = GetOpnameDetail(*store, *op);
+    ASSERT_TRUE(detail && *detail);
+    for (const auto& it : (*detail)->Items)
+        if (it.Kode == "R005" || it.Kode == "R007") {
+            ASSERT_TRUE(UpdateOpnameItem(*store, it.ID, it.StokSistem + (it.Kode == "R005" ? -4 : 3)));
+        }
+    ASSERT_TRUE(FinalizeOpname(*store, *op));
+    ASSERT_TRUE(CreateReturPembelian(*store, "", "Ani", "cacat", {ReturItem{"R005", "Barang 005", 2, 1200, 2400}}));
+    clock.set(2025, 3, 5, 10, 0, 0);
+    jual({line("R005", 3, 1211), line("R100", 1, 700)});
+
+    // Finished late: the clock back in January, and for R100 before its first receipt.
+    clock.set(2025, 1, 15, 16, 0, 0);
+    jual({line("R005", 1, 1211), line("R007", 2, 1316)});
+    ASSERT_TRUE(CreateReturPenjualan(*store, "", "Budi", "salah", {ReturItem{"R007", "Barang 007", 1, 1316, 1316}}));
+    clock.set(2024, 3, 10, 8, 0, 0);
+    terima({{"R100", "Barang Baru", "Dus", 450, 7}});
+
+    struct Kasus {
+        const char *dari, *sampai, *arti;
+    };
+    const Kasus kasus[] = {
+        {"2025-01-01", "2025-12-31", "a year"},
+        {"2024-01-01", "2024-12-31", "the year before"},
+        {"2025-02-01", "2025-02-28", "a month"},
+        {"2025-01-15", "2025-01-15", "the backdated day"},
+        {"2025-02-26", "2025-03-02", "a few days"},
+        {"2024-12-30", "2025-03-31", "days, months and days"},
+        {"2024-06-01", "2024-06-30", "no movement"},
+        {"2022-01-01", "2023-10-31", "before any movement"},
+        {"2025-03-06", "", "after the last movement"},
+        {"2025-01-16", "", "no upper bound"},
+        {"", "2025-01-31", "no lower bound"},
+        {"", "", "no bounds"},
+        {"2025-02-31", "2025-03-10", "not a calendar date"},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(std::string(k.arti) + ": " + k.dari + " .. " + k.sampai);
+        auto cepat = GetLaporanMutasiStok(*store, k.dari, k.sampai);
+        ASSERT_TRUE(cepat) << cepat.error().msg;
+        EXPECT_EQ(toJSON(*cepat), toJSON(mutasiLangsung(*store, k.dari, k.sampai)));
+    }
+    // The late receipt (written last, so its balance counts every other movement of R100) is the
+    // opening of R100's February and of its 2025; the closing is the sale of March.
+    for (const char* dari : {"2025-02-01", "2025-01-01"}) {
+        const auto lm = GetLaporanMutasiStok(*store, dari, "2025-12-31");
+        ASSERT_TRUE(lm);
+        const auto r100 = std::find_if(lm->Baris.begin(), lm->Baris.end(), [](const auto& b) { return b.Kode == "R100"; });
+        ASSERT_NE(r100, lm->Baris.end()) << dari;
+        EXPECT_EQ(r100->StokAwal, 18) << dari;
+        EXPECT_EQ(r100->StokAkhir, 11) << dari;
+    }
+    const auto dijaga = isiRekap(*store);
+    ASSERT_TRUE(bangunUlangRingkasan(*store));
+    EXPECT_EQ(isiRekap(*store), dijaga);
+}
+
 TEST_F(RekapToko, SummariesAreRebuiltOnOpening) {
     jualHariIni();
     const auto dijaga = isiRekap(*store);
     const Config cfg{.DB = store->cfg()};
-    for (const char* rusak : {"DROP TABLE rekap_produk", "DELETE FROM ringkasan_status WHERE nama = 'rekap'"}) {
+    // Rows of a group changed around the program, then the group's table or stamp lost.
+    struct Kasus {
+        const char *kotor, *rusak, *kelompok;
+    };
+    const Kasus kasus[] = {
+        {"DELETE FROM rekap_jual", "DROP TABLE rekap_produk", "rekap"},
+        {"DELETE FROM rekap_jual", "DELETE FROM ringkasan_status WHERE nama = 'rekap'", "rekap"},
+        {"DELETE FROM rekap_mutasi WHERE tingkat = 'T'", "DROP TABLE rekap_mutasi", "mutasi"},
+        {"UPDATE rekap_mutasi SET saldo_akhir = saldo_akhir + 1", "DELETE FROM ringkasan_status WHERE nama = 'mutasi'",
+         "mutasi"},
+    };
+    for (const auto& [kotor, rusak, kelompok] : kasus) {
         SCOPED_TRACE(rusak);
+        execText(kotor);
         execText(rusak);
-        exec("DELETE FROM rekap_jual");
         StdoutCapture log;
         auto buka = OpenStore(cfg);
         ASSERT_TRUE(buka) << buka.error().msg;
-        EXPECT_NE(log.finish().find("data turunan rekap dibangun ulang"), std::string::npos);
+        EXPECT_NE(log.finish().find(fmt::format("data turunan {} dibangun ulang", kelompok)), std::string::npos);
         EXPECT_EQ(isiRekap(**buka), dijaga);
         (*buka)->Close();
     }
@@ -358,7 +453,8 @@ TEST_F(RekapToko, EightTillsWhileAProductIsSavedAndReportsRun) {
         for (int i = 0; !selesai; ++i) {
             p.Nama = fmt::format("Barang 001 v{}", i % 3);
             if (SaveProduct(*store, p)) ++simpan;
-            if (GetLaporanPenjualan(*store, "2025-02-01", "2025-02-28") && GetProdukTerlaris(*store, "2025-01-01", "", 10))
+            if (GetLaporanPenjualan(*store, "2025-02-01", "2025-02-28") && GetProdukTerlaris(*store, "2025-01-01", "", 10) &&
+                GetLaporanMutasiStok(*store, "2025-01-01", "2025-12-31"))
                 ++laporan;
         }
     });

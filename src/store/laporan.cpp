@@ -1,5 +1,8 @@
 #include "store/laporan.hpp"
 
+#include <optional>
+#include <tuple>
+
 #include "store/rekap.hpp"
 
 namespace kel {
@@ -244,7 +247,7 @@ Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, 
     return lp;
 }
 
-Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai) {
+Result<LaporanMutasiStok> mutasiStokLangsung(Store& s, const std::string& dari, const std::string& sampai) {
     auto& pool = s.DB();
     LaporanMutasiStok lm;
     lm.Dari = dari;
@@ -274,6 +277,65 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
         lm.TotalKeluar += m.Keluar;
         lm.Baris.push_back(std::move(m));
     }
+    lm.TotalProduk = static_cast<int64_t>(lm.Baris.size());
+    return lm;
+}
+
+Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai) {
+    // Without a lower bound every product's opening is derived from its closing, and a period
+    // reaching before the summaries' first year is left to the ledger too.
+    const auto pr = dari >= "1000-01-01" ? periodeRekap(dari, sampai) : std::nullopt;
+    if (!pr) return mutasiStokLangsung(s, dari, sampai);
+    // The product's pieces of the period come one after another in time, the products in code
+    // order under the table's collation; the last column says that a row is of the same product as
+    // the one before.
+    KTRY_SET(auto rows,
+             s.DB().query("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, r.keluar, "
+                          "CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, CAST(r.awal_waktu AS CHAR), r.awal_id, "
+                          "r.saldo_awal, r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal) "
+                          "FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " +
+                              pr->kondisiProduk + " ORDER BY r.kode, r.awal",
+                          pr->argsProduk));
+    LaporanMutasiStok lm;
+    lm.Dari = dari;
+    lm.Sampai = sampai;
+    // A ledger row: its time, id and the balance after it.
+    struct Titik {
+        std::string waktu;
+        int64_t id = 0;
+        double saldo = 0;
+        bool setelah(const Titik& o) const { return std::tie(waktu, id) > std::tie(o.waktu, o.id); }
+    };
+    // The opening is the latest row dated before the product's first piece; the closing the latest
+    // of that row and the pieces' latest rows.
+    std::optional<Titik> awal, akhir;
+    auto tutup = [&] {
+        if (lm.Baris.empty()) return;
+        MutasiStokRow& m = lm.Baris.back();
+        m.StokAkhir = akhir->saldo;
+        m.StokAwal = awal ? awal->saldo : m.StokAkhir - (m.Masuk - m.Keluar);
+        lm.TotalMasuk += m.Masuk;
+        lm.TotalKeluar += m.Keluar;
+    };
+    for (const auto& r : rows) {
+        const Titik terakhir{r.str(5), r.i64(6), r.f64(7)};
+        if (r.i64(11) == 1) {
+            MutasiStokRow& m = lm.Baris.back();
+            m.Masuk += r.f64(3);
+            m.Keluar += r.f64(4);
+            if (terakhir.setelah(*akhir)) akhir = terakhir;
+            continue;
+        }
+        tutup();
+        lm.Baris.push_back({r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0});
+        awal.reset();
+        akhir = terakhir;
+        if (!r.isNull(9)) {
+            awal = Titik{r.str(8), r.i64(9), r.f64(10)};
+            if (awal->setelah(*akhir)) akhir = awal;
+        }
+    }
+    tutup();
     lm.TotalProduk = static_cast<int64_t>(lm.Baris.size());
     return lm;
 }

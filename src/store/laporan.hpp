@@ -161,5 +161,8 @@ Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& d
 Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const std::string& dari, const std::string& sampai,
                                                              int limit);
 Result<LabaRugi> labaRugiLangsung(Store& s, const std::string& dari, const std::string& sampai);
+// The stock movement report answers from the ledger's summary (rekap_mutasi) when the period
+// starts on a calendar date; this reads the ledger itself, for the other periods.
+Result<LaporanMutasiStok> mutasiStokLangsung(Store& s, const std::string& dari, const std::string& sampai);
 
 }  // namespace kel

@@ -40,6 +40,25 @@ const std::vector<std::string>& rekapSchema() {
         "  qty DOUBLE NOT NULL,\n"
         "  omzet DOUBLE NOT NULL,\n"
         "  PRIMARY KEY (tingkat, awal, kode)\n" + tail,
+
+        // Per product and piece (tingkat and awal as in rekap_produk) of the ledger rows dated in it:
+        // the sums of the increases and of the decreases; the latest row (by waktu, then id) and the
+        // balance after it; and the latest row dated before the piece and its balance (NULL when
+        // there is none), the opening balance of a period that starts with this piece.
+        "CREATE TABLE IF NOT EXISTS rekap_mutasi (\n"
+        "  tingkat CHAR(1) NOT NULL,\n"
+        "  awal DATE NOT NULL,\n"
+        "  kode VARCHAR(50) NOT NULL,\n"
+        "  masuk DOUBLE NOT NULL,\n"
+        "  keluar DOUBLE NOT NULL,\n"
+        "  akhir_waktu DATETIME NOT NULL,\n"
+        "  akhir_id BIGINT NOT NULL,\n"
+        "  saldo_akhir DOUBLE NOT NULL,\n"
+        "  awal_waktu DATETIME NULL,\n"
+        "  awal_id BIGINT NULL,\n"
+        "  saldo_awal DOUBLE NULL,\n"
+        "  PRIMARY KEY (tingkat, awal, kode),\n"
+        "  KEY idx_rekap_mutasi_kode (kode, awal)\n" + tail,
     };
     return stmts;
 }
@@ -74,6 +93,88 @@ Result<void> bangunRekap(db::Tx& tx) {
         "WHERE tingkat = 'B' GROUP BY DATE_FORMAT(awal, '%Y-01-01'), kode",
     };
     for (const char* sql : stmts) KTRY(tx.exec(sql));
+    return {};
+}
+
+namespace {
+
+// A ledger row's place in time as text that sorts like (waktu, id); the id is read back from
+// character 15 on.
+std::string kunciMutasi(const std::string& waktu, const std::string& id) {
+    return fmt::format("CONCAT(DATE_FORMAT({}, '%Y%m%d%H%i%s'), LPAD({}, 20, '0'))", waktu, id);
+}
+
+// One level of rekap_mutasi from `sumber`, which gives per piece its start (awal), code, sums and
+// latest row (akhir, as kunciMutasi). The opening of a piece is the latest of the product's earlier
+// pieces' latest rows; the balances are read from the ledger rows by id.
+std::string isiTingkat(char tingkat, const std::string& sumber) {
+    return fmt::format(
+        "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, awal_waktu, "
+        "awal_id, saldo_awal) "
+        "SELECT '{}', g.awal, g.kode, g.masuk, g.keluar, a.waktu, a.id, a.saldo, o.waktu, o.id, o.saldo "
+        "FROM (SELECT awal, kode, masuk, keluar, akhir, MAX(akhir) OVER (PARTITION BY kode ORDER BY awal "
+        "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS sebelum FROM ({}) h) g "
+        "JOIN mutasi_stok a ON a.id = CAST(SUBSTRING(g.akhir, 15) AS UNSIGNED) "
+        "LEFT JOIN mutasi_stok o ON o.id = CAST(SUBSTRING(g.sebelum, 15) AS UNSIGNED)",
+        tingkat, sumber);
+}
+
+// The pieces of one level grouped into the pieces of the next (`awal` a format of DATE_FORMAT).
+std::string dariTingkat(char bawah, const char* awal) {
+    return fmt::format("SELECT DATE_FORMAT(awal, '{0}') AS awal, kode, SUM(masuk) AS masuk, SUM(keluar) AS keluar, "
+                       "MAX({1}) AS akhir FROM rekap_mutasi WHERE tingkat = '{2}' GROUP BY DATE_FORMAT(awal, '{0}'), kode",
+                       awal, kunciMutasi("akhir_waktu", "akhir_id"), bawah);
+}
+
+}  // namespace
+
+Result<void> bangunRekapMutasi(db::Tx& tx) {
+    KTRY(tx.exec("DELETE FROM rekap_mutasi"));
+    KTRY(tx.exec(isiTingkat('H', "SELECT tanggal AS awal, kode, SUM(IF(delta > 0, delta, 0)) AS masuk, "
+                                 "SUM(IF(delta < 0, -delta, 0)) AS keluar, MAX(" +
+                                     kunciMutasi("waktu", "id") + ") AS akhir FROM mutasi_stok GROUP BY tanggal, kode")));
+    KTRY(tx.exec(isiTingkat('B', dariTingkat('H', "%Y-%m-01"))));
+    KTRY(tx.exec(isiTingkat('T', dariTingkat('B', "%Y-01-01"))));
+    return {};
+}
+
+Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) {
+    // The latest earlier-dated row is the opening of each of the row's pieces that is new: a new
+    // piece holds no other row, so nothing is dated between its start and this row. A locking read,
+    // so that a row another till committed after this transaction's first read is seen.
+    KTRY_SET(auto sebelum, tx.queryRow("SELECT CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND "
+                                       "tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE",
+                                       {m.kode, m.tanggal}));
+    db::Arg awalWaktu = nullptr, awalId = nullptr, saldoAwal = nullptr;
+    if (sebelum) {
+        awalWaktu = sebelum->str(0);
+        awalId = sebelum->i64(1);
+        saldoAwal = sebelum->f64(2);
+    }
+    const std::string awal[] = {m.tanggal, m.tanggal.substr(0, 8) + "01", m.tanggal.substr(0, 5) + "01-01"};
+    const char* const tingkat[] = {"H", "B", "T"};
+    const double masuk = m.delta > 0 ? m.delta : 0, keluar = m.delta < 0 ? -m.delta : 0;
+    std::string sql = "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
+                      "awal_waktu, awal_id, saldo_awal) VALUES ";
+    db::Args args;
+    for (int i = 0; i < 3; ++i) {
+        sql += i ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
+        args.insert(args.end(), {tingkat[i], awal[i], m.kode, masuk, keluar, m.waktu, m.id, m.saldo, awalWaktu, awalId,
+                                 saldoAwal});
+    }
+    // An existing piece keeps its opening; its latest row is this one unless a row of it is later.
+    // (The balance and the id are set while akhir_waktu still holds the piece's old latest time.)
+    const std::string lebihAkhir = "(VALUES(akhir_waktu), VALUES(akhir_id)) > (akhir_waktu, akhir_id)";
+    sql += " ON DUPLICATE KEY UPDATE masuk = masuk + VALUES(masuk), keluar = keluar + VALUES(keluar), "
+           "saldo_akhir = IF(" + lebihAkhir + ", VALUES(saldo_akhir), saldo_akhir), "
+           "akhir_id = IF(" + lebihAkhir + ", VALUES(akhir_id), akhir_id), "
+           "akhir_waktu = GREATEST(akhir_waktu, VALUES(akhir_waktu))";
+    KTRY(tx.exec(sql, args));
+    // A row dated before some of the product's pieces (a document finished after one of a later
+    // date) is their opening when it is later than the one they hold.
+    KTRY(tx.exec("UPDATE rekap_mutasi SET awal_waktu = ?, awal_id = ?, saldo_awal = ? WHERE kode = ? AND awal > ? "
+                 "AND (awal_id IS NULL OR (awal_waktu, awal_id) < (?, ?))",
+                 {m.waktu, m.id, m.saldo, m.kode, m.tanggal, m.waktu, m.id}));
     return {};
 }
 

@@ -5,9 +5,11 @@
 //   rekap_jual       completed sales per day, cashier and payment method
 //   rekap_pelanggan  completed sales with a customer per day and customer
 //   rekap_produk     completed sale lines per product and day, month and year
+//   rekap_mutasi     the stock ledger per product and day, month and year
 //
-// A checkout writes its summary rows in its own transaction (catatPenjualan); they are rebuilt
-// from the sales on opening when missing or not matching (bangunRekap).
+// A checkout writes its summary rows in its own transaction (catatPenjualan), every ledger row its
+// piece of rekap_mutasi (catatMutasi); they are rebuilt from the sales and the ledger on opening
+// when missing or not matching (bangunRekap, bangunRekapMutasi).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,8 +40,21 @@ struct PenjualanRekap {
 };
 Result<void> catatPenjualan(db::Tx& tx, const PenjualanRekap& p);
 
+// Empties rekap_mutasi and fills it again from the stock ledger.
+Result<void> bangunRekapMutasi(db::Tx& tx);
+
+// A ledger row just written (its id, time, date, product, change and the balance after it), counted
+// in its day, month and year. The product row is locked by the caller, so the product's pieces
+// change one document at a time.
+struct BarisMutasi {
+    int64_t id = 0;
+    std::string waktu, tanggal, kode;  // YYYY-MM-DD HH:MM:SS, YYYY-MM-DD
+    double delta = 0, saldo = 0;
+};
+Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m);
+
 // A period of the reports (YYYY-MM-DD texts, empty for no bound) as the summaries answer it: the
-// inclusive bounds, and for rekap_produk the condition choosing its whole years, whole months and
+// inclusive bounds, and for rekap_produk and rekap_mutasi the condition choosing its whole years, whole months and
 // the days left over. None when a bound is not a calendar date: such a period is left to the
 // statements on the sales themselves.
 struct PeriodeRekap {

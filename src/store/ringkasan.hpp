@@ -3,7 +3,8 @@
 // the whole catalogue:
 //
 //   produk_trigram  search keys of the products (store/trigram.hpp)
-//   rekap_*         sales per day, customer and product (store/rekap.hpp)
+//   rekap_*         sales per day, customer and product, the stock ledger per product
+//                   (store/rekap.hpp)
 //
 // Every change of the rows a derived table is made from writes the derived rows inside its own
 // transaction, so they never disagree, also with several tills writing at once. Opening the store

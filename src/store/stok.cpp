@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/rekap.hpp"
+
 namespace kel {
 
 Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes) {
@@ -31,9 +33,10 @@ Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
     } else {
         KTRY(tx.exec("UPDATE produk SET stok = ?, updated_at = ? WHERE kode = ?", {saldo, c.waktu, c.kode}));
     }
-    KTRY(tx.exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) "
-                 "VALUES (?,?,?,?,?,?,?,?)",
-                 {c.waktu, c.tanggal, c.kode, c.delta, saldo, c.refType, c.refId, c.catatan}));
+    KTRY_SET(auto baris, tx.exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, "
+                                 "catatan) VALUES (?,?,?,?,?,?,?,?)",
+                                 {c.waktu, c.tanggal, c.kode, c.delta, saldo, c.refType, c.refId, c.catatan}));
+    KTRY(catatMutasi(tx, {static_cast<int64_t>(baris.lastInsertId), c.waktu, c.tanggal, c.kode, c.delta, saldo}));
     return true;
 }
 

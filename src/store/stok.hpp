@@ -1,6 +1,7 @@
 #pragma once
 // The stock-change rule every stock-moving document follows inside its own transaction: lock the
-// product row, move the balance, write one ledger row. It never commits.
+// product row, move the balance, write one ledger row (and its place in the ledger's summary). It
+// never commits.
 #include <optional>
 #include <string>
 #include <vector>
