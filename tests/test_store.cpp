@@ -31,7 +31,7 @@ TEST(Store, NewDatabaseGetsSchemaAndSeed) {
     EXPECT_EQ(name, base + "_x_");
 
     const CountCase cases[] = {
-        {"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()", 31},
+        {"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()", 32},
         {"SELECT COUNT(*) FROM produk", 22},
         {"SELECT COUNT(*) FROM settings", 7},
         {"SELECT COUNT(*) FROM users WHERE username = 'kasir' AND role = 'ADMIN' AND pin = ''", 1},
