@@ -288,13 +288,16 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     if (!pr) return mutasiStokLangsung(s, dari, sampai);
     // The product's pieces of the period come one after another in time, the products in code
     // order under the table's collation; the last column says that a row is of the same product as
-    // the one before.
+    // the one before. A period of one piece (a whole year, a whole month or one day) has one row
+    // per product, read in the order of the table's key.
+    const bool satuPotong = pr->argsProduk.size() == 2;
     KTRY_SET(auto rows,
-             s.DB().query("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, r.keluar, "
-                          "CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, CAST(r.awal_waktu AS CHAR), r.awal_id, "
-                          "r.saldo_awal, r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal) "
-                          "FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " +
-                              pr->kondisiProduk + " ORDER BY r.kode, r.awal",
+             s.DB().query(std::string("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, "
+                                      "r.keluar, CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, "
+                                      "CAST(r.awal_waktu AS CHAR), r.awal_id, r.saldo_awal, ") +
+                              (satuPotong ? "0" : "r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal)") +
+                              " FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " + pr->kondisiProduk +
+                              " ORDER BY r.kode, r.awal",
                           pr->argsProduk));
     LaporanMutasiStok lm;
     lm.Dari = dari;

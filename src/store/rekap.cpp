@@ -145,12 +145,8 @@ Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) {
     KTRY_SET(auto sebelum, tx.queryRow("SELECT CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND "
                                        "tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE",
                                        {m.kode, m.tanggal}));
-    db::Arg awalWaktu = nullptr, awalId = nullptr, saldoAwal = nullptr;
-    if (sebelum) {
-        awalWaktu = sebelum->str(0);
-        awalId = sebelum->i64(1);
-        saldoAwal = sebelum->f64(2);
-    }
+    const db::Args pembuka =
+        sebelum ? db::Args{sebelum->str(0), sebelum->i64(1), sebelum->f64(2)} : db::Args{nullptr, nullptr, nullptr};
     const std::string awal[] = {m.tanggal, m.tanggal.substr(0, 8) + "01", m.tanggal.substr(0, 5) + "01-01"};
     const char* const tingkat[] = {"H", "B", "T"};
     const double masuk = m.delta > 0 ? m.delta : 0, keluar = m.delta < 0 ? -m.delta : 0;
@@ -159,8 +155,8 @@ Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) {
     db::Args args;
     for (int i = 0; i < 3; ++i) {
         sql += i ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
-        args.insert(args.end(), {tingkat[i], awal[i], m.kode, masuk, keluar, m.waktu, m.id, m.saldo, awalWaktu, awalId,
-                                 saldoAwal});
+        args.insert(args.end(), {tingkat[i], awal[i], m.kode, masuk, keluar, m.waktu, m.id, m.saldo});
+        args.insert(args.end(), pembuka.begin(), pembuka.end());
     }
     // An existing piece keeps its opening; its latest row is this one unless a row of it is later.
     // (The balance and the id are set while akhir_waktu still holds the piece's old latest time.)
