@@ -357,6 +357,14 @@ TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
     ASSERT_TRUE(CreateReturPenjualan(*store, "", "Budi", "salah", {ReturItem{"R007", "Barang 007", 1, 1316, 1316}}));
     clock.set(2024, 3, 10, 8, 0, 0);
     terima({{"R100", "Barang Baru", "Dus", 450, 7}});
+    // A ledger loaded around the program may hold a row dated before its time: the latest row
+    // before a date is then not in the last piece before it. The summary is made anew from such a
+    // ledger, and the documents that follow keep it.
+    exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type) "
+         "VALUES ('2025-03-20 10:00:00', '2024-12-05', 'R007', 5, 77, 'TEST')");
+    ASSERT_TRUE(bangunUlangRingkasan(*store));
+    clock.set(2025, 1, 12, 9, 0, 0);
+    jual({line("R007", 1, 1316)});
 
     struct Kasus {
         const char *dari, *sampai, *arti;

@@ -106,14 +106,16 @@ std::string kunciMutasi(const std::string& waktu, const std::string& id) {
 
 // One level of rekap_mutasi from `sumber`, which gives per piece its start (awal), code, sums and
 // latest row (akhir, as kunciMutasi). The opening of a piece is the latest of the product's earlier
-// pieces' latest rows; the balances are read from the ledger rows by id.
+// pieces' latest rows: the running latest up to the piece before (a frame that only grows, which
+// the server keeps in one pass); the balances are read from the ledger rows by id.
 std::string isiTingkat(char tingkat, const std::string& sumber) {
     return fmt::format(
         "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, awal_waktu, "
         "awal_id, saldo_awal) "
         "SELECT '{}', g.awal, g.kode, g.masuk, g.keluar, a.waktu, a.id, a.saldo, o.waktu, o.id, o.saldo "
+        "FROM (SELECT awal, kode, masuk, keluar, akhir, LAG(sampai) OVER (PARTITION BY kode ORDER BY awal) AS sebelum "
         "FROM (SELECT awal, kode, masuk, keluar, akhir, MAX(akhir) OVER (PARTITION BY kode ORDER BY awal "
-        "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS sebelum FROM ({}) h) g "
+        "ROWS UNBOUNDED PRECEDING) AS sampai FROM ({}) h) j) g "
         "JOIN mutasi_stok a ON a.id = CAST(SUBSTRING(g.akhir, 15) AS UNSIGNED) "
         "LEFT JOIN mutasi_stok o ON o.id = CAST(SUBSTRING(g.sebelum, 15) AS UNSIGNED)",
         tingkat, sumber);
