@@ -105,20 +105,17 @@ std::string kunciMutasi(const std::string& waktu, const std::string& id) {
 }
 
 // One level of rekap_mutasi from `sumber`, which gives per piece its start (awal), code, sums and
-// latest row (akhir, as kunciMutasi). The opening of a piece is the latest of the product's earlier
-// pieces' latest rows: the running latest up to the piece before (a frame that only grows, which
-// the server keeps in one pass); the balances are read from the ledger rows by id.
-std::string isiTingkat(char tingkat, const std::string& sumber) {
+// latest row (akhir, as kunciMutasi). The opening of a piece is `sebelum`, the latest of the
+// product's earlier pieces' latest rows; the balances are read from the ledger rows by id.
+std::string isiTingkat(char tingkat, const std::string& sumber, const char* sebelum) {
     return fmt::format(
         "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, awal_waktu, "
         "awal_id, saldo_awal) "
         "SELECT '{}', g.awal, g.kode, g.masuk, g.keluar, a.waktu, a.id, a.saldo, o.waktu, o.id, o.saldo "
-        "FROM (SELECT awal, kode, masuk, keluar, akhir, LAG(sampai) OVER (PARTITION BY kode ORDER BY awal) AS sebelum "
-        "FROM (SELECT awal, kode, masuk, keluar, akhir, MAX(akhir) OVER (PARTITION BY kode ORDER BY awal "
-        "ROWS UNBOUNDED PRECEDING) AS sampai FROM ({}) h) j) g "
+        "FROM (SELECT awal, kode, masuk, keluar, akhir, {} AS sebelum FROM ({}) h) g "
         "JOIN mutasi_stok a ON a.id = CAST(SUBSTRING(g.akhir, 15) AS UNSIGNED) "
         "LEFT JOIN mutasi_stok o ON o.id = CAST(SUBSTRING(g.sebelum, 15) AS UNSIGNED)",
-        tingkat, sumber);
+        tingkat, sebelum, sumber);
 }
 
 // The pieces of one level grouped into the pieces of the next (`awal` a format of DATE_FORMAT).
@@ -132,11 +129,21 @@ std::string dariTingkat(char bawah, const char* awal) {
 
 Result<void> bangunRekapMutasi(db::Tx& tx) {
     KTRY(tx.exec("DELETE FROM rekap_mutasi"));
-    KTRY(tx.exec(isiTingkat('H', "SELECT tanggal AS awal, kode, SUM(IF(delta > 0, delta, 0)) AS masuk, "
-                                 "SUM(IF(delta < 0, -delta, 0)) AS keluar, MAX(" +
-                                     kunciMutasi("waktu", "id") + ") AS akhir FROM mutasi_stok GROUP BY tanggal, kode")));
-    KTRY(tx.exec(isiTingkat('B', dariTingkat('H', "%Y-%m-01"))));
-    KTRY(tx.exec(isiTingkat('T', dariTingkat('B', "%Y-01-01"))));
+    // When every row is dated on the day of its time, all rows of a piece are later than those of
+    // the product's earlier pieces, and the latest of these is the previous piece's latest. Only a
+    // ledger with a row dated otherwise (loaded around the program) needs the latest over all
+    // earlier pieces, which the server works out row by row, slowly for a product of many pieces.
+    KTRY_SET(auto lain, tx.queryRow("SELECT 1 FROM mutasi_stok WHERE tanggal <> DATE(waktu) LIMIT 1"));
+    const char* sebelum = lain ? "MAX(akhir) OVER (PARTITION BY kode ORDER BY awal ROWS BETWEEN UNBOUNDED PRECEDING "
+                                 "AND 1 PRECEDING)"
+                               : "LAG(akhir) OVER (PARTITION BY kode ORDER BY awal)";
+    KTRY(tx.exec(isiTingkat('H',
+                            "SELECT tanggal AS awal, kode, SUM(IF(delta > 0, delta, 0)) AS masuk, "
+                            "SUM(IF(delta < 0, -delta, 0)) AS keluar, MAX(" +
+                                kunciMutasi("waktu", "id") + ") AS akhir FROM mutasi_stok GROUP BY tanggal, kode",
+                            sebelum)));
+    KTRY(tx.exec(isiTingkat('B', dariTingkat('H', "%Y-%m-01"), sebelum)));
+    KTRY(tx.exec(isiTingkat('T', dariTingkat('B', "%Y-01-01"), sebelum)));
     return {};
 }
 
