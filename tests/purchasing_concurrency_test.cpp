@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "purchasing_fixture.hpp"
+#include "sales_fixture.hpp"
 #include "store/opname.hpp"
 #include "store/pembelian.hpp"
 #include "store/retur.hpp"
@@ -15,6 +16,9 @@
 namespace kel {
 namespace {
 
+using test::cart;
+using test::ClockGuard;
+using test::line;
 using test::PurchasingDB;
 
 using Lines = std::vector<std::pair<std::string, double>>;
@@ -129,6 +133,92 @@ TEST_F(Concurrency, ReceiptsAndReturnsBesideTillsLoseNoStockChange) {
     for (const auto& p : purchases) EXPECT_EQ(ledger(p.first).size(), p.second.size()) << p.first;
     EXPECT_EQ(count("SELECT COUNT(*) FROM retur"), 20);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT id) FROM retur"), 20);
+    expectLedgerChains(*store, start);
+}
+
+// The checkout locks its products before it draws its number: tills, receipts and returns on the
+// same products, their lines in opposite orders, all go through, every sale numbered once and no
+// stock change lost.
+TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
+    ClockGuard clock(2025, 3, 4, 9, 0, 0);
+    const std::vector<std::string> kodes = {"001234", "001235", "001236", "001237"};
+    std::map<std::string, double> start, expected;
+    for (const auto& k : kodes) expected[k] = start[k] = stok(k);
+    std::vector<std::pair<std::string, Lines>> purchases;
+    for (int i = 0; i < 8; ++i) {
+        Lines lines;
+        for (size_t j = 0; j < kodes.size(); ++j) lines.push_back({kodes[(i + j) % kodes.size()], double(i % 3 + 1)});
+        std::reverse(lines.begin(), lines.end());
+        std::vector<PurchaseItem> items;
+        for (const auto& [k, q] : lines) items.push_back(PurchaseItem{k, "Barang", "Pcs", 1000, q});
+        auto no = CreatePurchase(*store, "SUP-0001", "Supplier", items, "", "KREDIT", "2025-04-01");
+        ASSERT_TRUE(no) << no.error().msg;
+        purchases.push_back({*no, lines});
+        for (const auto& [k, q] : lines) expected[k] += q;
+    }
+
+    std::mutex mu;
+    std::vector<std::string> failures, numbers;
+    auto failed = [&](const std::string& what, const Error& e) {
+        std::lock_guard lk(mu);
+        failures.push_back(what + ": " + e.msg);
+    };
+    auto shuffled = [&](std::mt19937& rng) {
+        std::vector<std::string> order = kodes;
+        std::shuffle(order.begin(), order.end(), rng);
+        order.resize(2 + rng() % (order.size() - 1));
+        return order;
+    };
+    constexpr int kTills = 3, kSales = 12;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTills; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(300 + t);
+            for (int i = 0; i < kSales; ++i) {
+                std::vector<CartItem> items;
+                for (const auto& k : shuffled(rng)) items.push_back(line(k, int64_t(1 + rng() % 3)));
+                Transaction sale = cart(items);
+                auto r = PayAndPrint(*store, sale);
+                if (!r) {
+                    failed("penjualan", r.error());
+                    continue;
+                }
+                std::lock_guard lk(mu);
+                numbers.push_back(sale.No);
+                for (const auto& it : items) expected[it.Kode] -= double(it.Qty);
+            }
+        });
+    threads.emplace_back([&] {
+        for (auto p = purchases.rbegin(); p != purchases.rend(); ++p)
+            if (auto r = ReceivePurchase(*store, p->first); !r) failed(p->first, r.error());
+    });
+    threads.emplace_back([&] {
+        std::mt19937 rng(400);
+        for (int i = 0; i < 8; ++i) {
+            std::vector<ReturItem> items;
+            Lines lines;
+            for (const auto& k : shuffled(rng)) {
+                items.push_back(ReturItem{k, "Barang", 1, 500, 0});
+                lines.push_back({k, 1});
+            }
+            std::sort(items.begin(), items.end(), [](const ReturItem& a, const ReturItem& b) { return a.Kode > b.Kode; });
+            auto r = CreateReturPenjualan(*store, "", "", "", items);
+            if (!r) {
+                failed("retur", r.error());
+                continue;
+            }
+            std::lock_guard lk(mu);
+            for (const auto& [k, q] : lines) expected[k] += q;
+        }
+    });
+    for (auto& th : threads) th.join();
+
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+    ASSERT_EQ(numbers.size(), size_t(kTills * kSales));
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], formatSaleNo("20250304", int64_t(i) + 1)) << "unique and without gaps";
+    for (const auto& k : kodes) EXPECT_DOUBLE_EQ(stok(k), expected[k]) << k;
     expectLedgerChains(*store, start);
 }
 

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <tuple>
 
+#include "common/text.hpp"
 #include "sales_fixture.hpp"
 #include "store/mutasi.hpp"
 #include "store/stok.hpp"
@@ -344,6 +347,70 @@ TEST_F(Checkout, NegativeStockAndMissingProducts) {
         << "the line of a missing product is kept, with purchase price 0";
     EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_stok"), ledgerBefore + 1) << "and it leaves no ledger row";
     EXPECT_EQ(count("SELECT COUNT(*) FROM produk WHERE kode = 'TIDAK-ADA'"), 0);
+}
+
+// The lines' stock changes, whatever the cart repeats or misspells: each line in cart order leaves
+// one ledger row under the code as written, its balance following on from the product's previous
+// line; the product ends at the last balance, and each line keeps its product's purchase price.
+TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
+    struct Produk {
+        std::string kode;
+        double stok, beli;
+    };
+    const std::vector<Produk> produk = {{"KOPI-01", 10, 700}, {"TEH-02", 5, 300}};
+    for (const auto& p : produk)
+        exec("INSERT INTO produk (kode, barcode, nama, satuan, harga_beli, harga_jual, stok, stok_min, aktif, created_at, "
+             "updated_at) VALUES (?,'',?,'Pcs',?,?,0,0,1,'2024-01-01 08:00:00','2024-01-01 08:00:00')",
+             {p.kode, "Barang " + p.kode, p.beli, p.beli * 2});
+    // The stored product a cart code names: letter case does not count.
+    auto stored = [&](const std::string& kode) -> const Produk* {
+        for (const auto& p : produk)
+            if (upperASCII(kode) == p.kode) return &p;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int64_t>> lines;
+    };
+    const Case cases[] = {
+        {"one product on two lines", {{"KOPI-01", 2}, {"TEH-02", 1}, {"KOPI-01", 3}}},
+        {"a code typed in small letters", {{"kopi-01", 2}, {"TEH-02", 1}, {"KOPI-01", 1}}},
+        {"an unknown code between known ones", {{"TEH-02", 1}, {"TIDAK-ADA", 4}, {"KOPI-01", 1}}},
+        {"lines against the code order", {{"TEH-02", 2}, {"KOPI-01", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, double> saldo;
+        for (const auto& p : produk) {
+            exec("UPDATE produk SET stok = ? WHERE kode = ?", {p.stok, p.kode});
+            saldo[p.kode] = p.stok;
+        }
+        std::vector<CartItem> items;
+        for (const auto& [kode, qty] : c.lines) items.push_back(line(kode, qty));
+        Transaction t = cart(items);
+        auto r = PayAndPrint(*store, t);
+        ASSERT_TRUE(r) << r.error().msg;
+
+        std::vector<std::tuple<std::string, double, double>> expected;
+        for (const auto& [kode, qty] : c.lines)
+            if (const Produk* p = stored(kode))
+                expected.emplace_back(kode, -double(qty), saldo[p->kode] -= double(qty));
+        auto rows = pool().query("SELECT kode, delta, saldo FROM mutasi_stok WHERE ref_id = ? ORDER BY id", {t.ID});
+        ASSERT_TRUE(rows) << rows.error().msg;
+        std::vector<std::tuple<std::string, double, double>> got;
+        for (const auto& row : *rows) got.emplace_back(row.str(0), row.f64(1), row.f64(2));
+        EXPECT_EQ(got, expected);
+        for (const auto& p : produk) EXPECT_EQ(stok(p.kode), saldo[p.kode]) << p.kode;
+
+        auto beli = pool().query("SELECT kode, harga_beli FROM penjualan_item WHERE penjualan_id = ? ORDER BY id", {t.ID});
+        ASSERT_TRUE(beli) << beli.error().msg;
+        ASSERT_EQ(beli->size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const Produk* p = stored(c.lines[i].first);
+            EXPECT_EQ((*beli)[i].str(0), c.lines[i].first);
+            EXPECT_EQ((*beli)[i].f64(1), p ? p->beli : 0) << "line " << i;
+        }
+    }
 }
 
 TEST_F(Checkout, FailingLineRollsBackTheWholeSaleAndTheNumberIsReused) {

@@ -120,32 +120,37 @@ TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
         auto r = store->DB().queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
         return r && *r ? (*r)->f64(0) : -1e18;
     };
+    // A first sale, whose row the numbering lock takes.
+    StdoutCapture out;
+    const OpOutcome first = ops.call(*env.app, "PayAndPrint", json::array({toJSON(cart({line("001234", 1)}))}));
+    ASSERT_EQ(first.status, 200) << first.body;
+    const std::string firstNo = first.body["result"]["no"];
     const double x0 = stokOf("001240"), y0 = stokOf("001241");
 
-    // Another document (made heavier, so the database picks the sale as the victim) holds product
-    // X while the sale takes Y and then waits for X; the document then asks for Y: a deadlock.
+    // Another document (made heavier, so the database picks the sale as the victim) holds the
+    // numbering lock's row while the sale takes its products X and Y and then waits for that row;
+    // the document then asks for Y: a deadlock.
     auto other = store->DB().begin();
     ASSERT_TRUE(other);
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(other->exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type) "
                                 "VALUES ('2024-01-01 00:00:00', '2024-01-01', 'BEBAN', 0, 0, 'UJI')"));
-    ASSERT_TRUE(other->queryRow("SELECT stok FROM produk WHERE kode = '001240' FOR UPDATE"));
+    ASSERT_TRUE(other->queryRow("SELECT id FROM penjualan WHERE id = ? FOR UPDATE", {firstNo}));
 
     OpOutcome sale;
-    StdoutCapture out;
     std::thread till([&] {
         sale = ops.call(*env.app, "PayAndPrint", json::array({toJSON(cart({line("001241", 2), line("001240", 3)}))}));
     });
     bool waiting = false;
     for (int i = 0; i < 3000 && !waiting; ++i) {
-        // The sale's lock statement on X still running after a moment: it holds Y and waits for X.
+        // The sale's numbering lock still running after a moment: it holds X and Y and waits.
         auto r = store->DB().queryRow("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                      "WHERE INFO LIKE 'SELECT stok FROM produk WHERE kode = ? FOR UPDATE' "
+                                      "WHERE INFO LIKE 'SELECT id FROM penjualan WHERE id = ? FOR UPDATE' "
                                       "AND TIME_MS > 200");
         waiting = r && *r && (*r)->i64(0) > 0;
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(waiting) << "the sale never waited for product X";
+    EXPECT_TRUE(waiting) << "the sale never waited for the numbering lock";
     auto y = other->queryRow("SELECT stok FROM produk WHERE kode = '001241' FOR UPDATE");
     // Y is free again only because the sale's first run was rolled back.
     EXPECT_TRUE(y && *y) << (y ? "" : y.error().msg);
@@ -162,13 +167,13 @@ TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
     EXPECT_EQ(stokOf("001240"), x0 - 3);
     EXPECT_EQ(stokOf("001241"), y0 - 2);
     auto n = store->DB().queryRow("SELECT (SELECT COUNT(*) FROM mutasi_stok WHERE ref_id = ?), "
-                                  "(SELECT COUNT(*) FROM penjualan), (SELECT COUNT(*) FROM penjualan_item), "
+                                  "(SELECT COUNT(*) FROM penjualan), (SELECT COUNT(*) FROM penjualan_item WHERE penjualan_id = ?), "
                                   "(SELECT COUNT(*) FROM sync_outbox WHERE trx_id = ?), "
                                   "(SELECT COUNT(*) FROM mutasi_stok WHERE kode = 'BEBAN')",
-                                  {no, no});
+                                  {no, no, no});
     ASSERT_TRUE(n && *n);
     EXPECT_EQ((*n)->i64(0), 2);
-    EXPECT_EQ((*n)->i64(1), 1);
+    EXPECT_EQ((*n)->i64(1), 2);
     EXPECT_EQ((*n)->i64(2), 2);
     EXPECT_EQ((*n)->i64(3), 1);
     EXPECT_EQ((*n)->i64(4), 0);

@@ -71,9 +71,12 @@ constexpr Numbering kHoldNumbering{"SELECT id FROM hold ORDER BY id ASC LIMIT 1"
                                    "SELECT id FROM hold WHERE id = ? FOR UPDATE"};
 
 // Runs `body` in one transaction after the numbering lock; a deadlock, a lock-wait time-out or a
-// number found taken (`numberTaken`, set by the body) runs the whole document again.
+// number found taken (`numberTaken`, set by the body) runs the whole document again. `beforeLock`
+// runs first in the same transaction: the work that needs no number (locking the rows the document
+// changes), so that tills hold the numbering lock only for the writes that carry the number. It
+// may only take locking reads: the transaction's snapshot must start after the numbering lock.
 Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function<Result<void>(db::Tx&)>& body,
-                         const bool& numberTaken) {
+                         const bool& numberTaken, const std::function<Result<void>(db::Tx&)>& beforeLock = {}) {
     Error last;
     for (int i = 0; i < kAttempts; ++i) {
         std::optional<std::string> anchor;
@@ -81,6 +84,7 @@ Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function
         auto r = db::inTransaction<void>(
             pool,
             [&](db::Tx& tx) -> Result<void> {
+                if (beforeLock) KTRY(beforeLock(tx));
                 if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
                 return body(tx);
             },
@@ -185,6 +189,32 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     const std::optional<std::string> jatuhTempo =
         t.JatuhTempo.empty() ? std::nullopt : std::optional<std::string>(t.JatuhTempo);
 
+    // 10 (first half). The products of the lines are locked, in code order like every stock-moving
+    // document, and their purchase prices read, before the numbering lock: another till can draw
+    // its number meanwhile. These are locking reads, which read the latest committed rows and
+    // leave the transaction's snapshot to start after the numbering lock.
+    std::vector<std::string> kodes;
+    kodes.reserve(t.Items.size());
+    for (const auto& it : t.Items) kodes.push_back(it.Kode);
+    std::vector<LockedProduct> locked;
+    std::vector<double> hargaBeli;
+    auto lockLines = [&](db::Tx& tx) -> Result<void> {
+        KTRY_SET(locked, lockProducts(tx, kodes));
+        hargaBeli.clear();
+        for (const auto& it : t.Items) {
+            auto p = std::find_if(locked.begin(), locked.end(), [&](const LockedProduct& x) { return x.kode == it.Kode; });
+            if (p != locked.end()) {
+                hargaBeli.push_back(p->hargaBeli);
+                continue;
+            }
+            // A code not found as written (other letter case, or no such product): the server's
+            // collation decides.
+            KTRY_SET(auto hb, tx.queryRow("SELECT COALESCE(harga_beli,0) FROM produk WHERE kode = ? FOR UPDATE", {it.Kode}));
+            hargaBeli.push_back(hb ? hb->f64(0) : 0.0);
+        }
+        return {};
+    };
+
     bool numberTaken = false;
     const Transaction asked = t;
     auto run = [&](db::Tx& tx) -> Result<void> {
@@ -223,25 +253,28 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         if (t.CaraBayar == "KREDIT" && poinNilai > 0)
             KTRY(bayarPiutang(poinNilai, "POIN", fmt::format("Tukar {} poin", poinKeluar)));
 
-        // 10. Lines in cart order: purchase price at this moment, the line, the stock change.
-        std::vector<double> hargaBeli;
-        hargaBeli.reserve(t.Items.size());
-        for (const auto& it : t.Items) {
-            KTRY_SET(auto hb, tx.queryRow("SELECT COALESCE(harga_beli,0) FROM produk WHERE kode = ?", {it.Kode}));
-            const double beli = hb ? hb->f64(0) : 0.0;
-            hargaBeli.push_back(beli);
-            KTRY(tx.exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, "
-                         "harga_beli) VALUES (?,?,?,?,?,?,?,?,?)",
-                         {t.ID, it.Kode, it.Nama, it.Satuan, it.Harga, static_cast<double>(it.Qty), it.Disc, it.Total,
-                          beli}));
-            KTRY(applyStockChange(tx, StockChange{.kode = it.Kode,
-                                                  .delta = -static_cast<double>(it.Qty),
-                                                  .waktu = t.Waktu,
-                                                  .tanggal = t.Tanggal,
-                                                  .refType = "PENJUALAN",
-                                                  .refId = t.ID,
-                                                  .catatan = "Penjualan " + t.No}));
+        // 10. Lines in cart order with their purchase prices, then their stock changes: one
+        // statement each for all lines.
+        std::string sql = "INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, "
+                          "harga_beli) VALUES ";
+        db::Args args;
+        std::vector<StockChange> changes;
+        for (size_t i = 0; i < t.Items.size(); ++i) {
+            const auto& it = t.Items[i];
+            sql += i ? ",(?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?)";
+            args.insert(args.end(), {t.ID, it.Kode, it.Nama, it.Satuan, it.Harga, static_cast<double>(it.Qty), it.Disc,
+                                     it.Total, hargaBeli[i]});
+            changes.push_back(StockChange{.kode = it.Kode,
+                                          .delta = -static_cast<double>(it.Qty),
+                                          .waktu = t.Waktu,
+                                          .tanggal = t.Tanggal,
+                                          .refType = "PENJUALAN",
+                                          .refId = t.ID,
+                                          .catatan = "Penjualan " + t.No});
         }
+        KTRY(tx.exec(sql, args));
+        KTRY(applyLockedStockChanges(tx, changes, locked));
+
         PenjualanRekap rekap{t.Tanggal, t.Kasir, t.Metode, pelangganId, t.TotalAkhir, t.Bayar, t.Kembali, {}};
         for (size_t i = 0; i < t.Items.size(); ++i)
             rekap.baris.push_back({t.Items[i].Kode, t.Items[i].Nama, static_cast<double>(t.Items[i].Qty), t.Items[i].Total,
@@ -274,7 +307,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         KTRY(antrekanSinkronTx(tx, buildSyncTrx(t, hargaBeli)));
         return {};
     };
-    auto r = runNumbered(pool, kSaleNumbering, run, numberTaken);
+    auto r = runNumbered(pool, kSaleNumbering, run, numberTaken, lockLines);
     if (r || !t.KunciPermintaan || !answerLost(r.error())) return r;
     // The connection died, perhaps during the commit: the sale may be stored although no answer
     // came. The key, looked up on a fresh connection, tells.

@@ -1,18 +1,34 @@
 #include "store/stok.hpp"
 
-#include <algorithm>
+#include <map>
 
 #include "store/rekap.hpp"
 
 namespace kel {
 
+Result<std::vector<LockedProduct>> lockProducts(db::Tx& tx, const std::vector<std::string>& kodes) {
+    std::vector<LockedProduct> out;
+    if (kodes.empty()) return out;
+    // The primary key is named so that a small table is never scanned whole (which would lock
+    // every product); its range scan visits the codes in key order.
+    std::string sql = "SELECT kode, stok, COALESCE(harga_beli, 0) FROM produk FORCE INDEX (PRIMARY) WHERE kode IN (";
+    db::Args args;
+    for (const auto& k : kodes) {
+        sql += args.empty() ? "?" : ",?";
+        args.emplace_back(k);
+    }
+    sql += ") ORDER BY kode FOR UPDATE";
+    KTRY_SET(auto rows, tx.query(sql, args));
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back({r.str(0), r.f64(1), r.f64(2)});
+    return out;
+}
+
 Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes) {
     std::vector<std::string> kodes;
     kodes.reserve(changes.size());
     for (const auto& c : changes) kodes.push_back(c.kode);
-    std::sort(kodes.begin(), kodes.end());
-    kodes.erase(std::unique(kodes.begin(), kodes.end()), kodes.end());
-    for (const auto& k : kodes) KTRY(tx.queryRow("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {k}));
+    KTRY(lockProducts(tx, kodes));
     return {};
 }
 
@@ -38,6 +54,53 @@ Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
                                  {c.waktu, c.tanggal, c.kode, c.delta, saldo, c.refType, c.refId, c.catatan}));
     KTRY(catatMutasi(tx, {static_cast<int64_t>(baris.lastInsertId), c.waktu, c.tanggal, c.kode, c.delta, saldo}));
     return true;
+}
+
+Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& changes,
+                                     const std::vector<LockedProduct>& locked) {
+    if (changes.empty()) return {};
+    std::map<std::string, double> saldo;  // by code as stored: the balance after the changes so far
+    for (const auto& p : locked) saldo.emplace(p.kode, p.stok);
+    for (const auto& c : changes)
+        if (!saldo.count(c.kode) || c.hargaBeli || c.satuan) return applyStockChanges(tx, changes);
+
+    std::string ledger = "INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) VALUES ";
+    db::Args ledgerArgs;
+    std::vector<double> rowSaldo;  // each ledger row's balance
+    for (const auto& c : changes) {
+        const double s = saldo[c.kode] += c.delta;
+        rowSaldo.push_back(s);
+        ledger += ledgerArgs.empty() ? "(?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?)";
+        ledgerArgs.insert(ledgerArgs.end(), {c.waktu, c.tanggal, c.kode, c.delta, s, c.refType, c.refId, c.catatan});
+    }
+    // Each product touched once, to its balance after its last change.
+    std::string update = "UPDATE produk SET stok = CASE kode";
+    std::string in;
+    db::Args whenArgs, inArgs;
+    for (const auto& c : changes) {
+        auto it = saldo.find(c.kode);
+        if (it == saldo.end()) continue;  // already written
+        update += " WHEN ? THEN ?";
+        whenArgs.insert(whenArgs.end(), {it->first, it->second});
+        in += inArgs.empty() ? "?" : ",?";
+        inArgs.emplace_back(it->first);
+        saldo.erase(it);
+    }
+    update += " END, updated_at = ? WHERE kode IN (" + in + ")";
+    whenArgs.emplace_back(changes.front().waktu);
+    whenArgs.insert(whenArgs.end(), inArgs.begin(), inArgs.end());
+    KTRY(tx.exec(update, whenArgs));
+    KTRY_SET(auto ins, tx.exec(ledger, ledgerArgs));
+    // The rows' ids in the order written (from the first one the insert reports; the document's
+    // reference leaves out rows other transactions wrote in between), for the ledger's summary.
+    KTRY_SET(auto ids, tx.query("SELECT id FROM mutasi_stok WHERE id >= ? AND ref_type = ? AND ref_id = ? ORDER BY id LIMIT ?",
+                                {ins.lastInsertId, changes.front().refType, changes.front().refId, changes.size()}));
+    if (ids.size() != changes.size()) return fail("baris mutasi stok yang baru ditulis tidak terbaca kembali");
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const auto& c = changes[i];
+        KTRY(catatMutasi(tx, {ids[i].i64(0), c.waktu, c.tanggal, c.kode, c.delta, rowSaldo[i]}));
+    }
+    return {};
 }
 
 }  // namespace kel

@@ -27,12 +27,28 @@ struct StockChange {
 // Returns false (and changes nothing) when no product has the code; true when stock moved.
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c);
 
-// Locks the product rows of a document's changes up front, in one fixed order (by code), so that
-// two of these documents touching the same products never wait on each other crosswise. Codes
-// without a product lock nothing.
+// A product row as locked by lockProducts: its code as stored, its balance and purchase price.
+struct LockedProduct {
+    std::string kode;
+    double stok = 0;
+    double hargaBeli = 0;  // 0 when the product has none
+};
+
+// Locks the product rows of the given codes in one statement, in one fixed order (the primary
+// key's, by code), so that two documents touching the same products never wait on each other
+// crosswise; returns the rows in that order. Codes without a product lock no row.
+Result<std::vector<LockedProduct>> lockProducts(db::Tx& tx, const std::vector<std::string>& kodes);
+// The same lock for the products of a document's changes.
 Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes);
 // Applies a document's changes in their own order through the stock-change rule; a line whose
 // product no longer exists keeps its row and moves no stock.
 Result<void> applyStockChanges(db::Tx& tx, const std::vector<StockChange>& changes);
+// The same changes, with the same balances, ledger rows in the same order and their places in the
+// ledger's summary, for products the caller has locked with lockProducts (`locked`): one UPDATE of
+// the products and one INSERT of the ledger rows for the whole document. A change that names its product other than exactly as stored
+// (letter case, accents), names none, or also sets the purchase price or unit, sends the document
+// through applyStockChanges instead, which lets the server match the code.
+Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& changes,
+                                     const std::vector<LockedProduct>& locked);
 
 }  // namespace kel
