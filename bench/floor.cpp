@@ -7,6 +7,7 @@
 #include <ctime>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace kelbench::floor {
 
@@ -68,42 +69,94 @@ std::string todayText(int minusDays) {
 
 std::string checkout(RawConn& c, const Cart& cart, int* retries) {
     static thread_local std::minstd_rand rng(std::random_device{}());
-    // The number: the greatest running number in use, compared as a number (the program's read).
-    auto draw = [&] {
-        auto last = c.query(kNumbering);
-        return last.empty() ? 0LL : last.i64(0, 0);
-    };
-    long long seq = draw();
+    std::string in;  // the lines' products, for the lock in code order
+    for (const Line& l : cart.items) in += (in.empty() ? "" : ",") + c.lit(l.kode);
     for (int attempt = 1;; ++attempt) {
         const std::string waktu = nowText(), tanggal = waktu.substr(0, 10);
         const std::string compact = tanggal.substr(0, 4) + tanggal.substr(5, 2) + tanggal.substr(8, 2);
         const double kembali = cart.bayar - cart.total;
-        std::vector<double> hargaBeli;
+        // The numbering lock's row, the sale with the smallest id, is looked up before the transaction.
+        auto anchor = c.query("SELECT id FROM penjualan ORDER BY id ASC LIMIT 1");
         try {
             c.exec("START TRANSACTION");
-            if (attempt > 1) seq = draw();  // drawn again inside the new transaction
-            const std::string id = fmt::format("TRX-{}-{:04}", compact, seq + 1);
+            // Before the numbering lock: the products locked in code order, their balances and
+            // purchase prices read.
+            auto locked = c.query("SELECT kode, stok, COALESCE(harga_beli, 0) FROM produk FORCE INDEX (PRIMARY) "
+                                  "WHERE kode IN (" + in + ") ORDER BY kode FOR UPDATE");
+            if (!anchor.empty())
+                c.query(fmt::format("SELECT id FROM penjualan WHERE id = {} FOR UPDATE", c.lit(anchor.rows[0][0])));
+            auto last = c.query(kNumbering);
+            const std::string id = fmt::format("TRX-{}-{:04}", compact, (last.empty() ? 0LL : last.i64(0, 0)) + 1);
             c.exec(fmt::format(
                 "INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, pelanggan_id, pelanggan_nama, metode, "
                 "subtotal, diskon, ppn, total, bayar, kembali, status, cara_bayar, jatuh_tempo, dibayar) VALUES "
                 "('{0}','{0}','{1}','{2}',{3},{4},NULL,'Umum','TUNAI',{5},0,{6},{7},{8},{9},'SELESAI','TUNAI',NULL,{7})",
                 id, waktu, tanggal, c.lit(cart.kasir), c.lit(cart.shift), n(cart.subtotal), n(cart.ppn), n(cart.total),
                 n(cart.bayar), n(kembali)));
-            for (const Line& l : cart.items) {
+            // The lines, the products' new balances and the ledger rows: one statement each.
+            std::vector<double> hargaBeli;
+            std::vector<std::pair<std::string, double>> saldo;  // product, balance after the lines so far
+            std::vector<std::tuple<std::string, double, double>> rows;  // each ledger row: product, change, balance
+            std::string lines, ledger;
+            for (size_t i = 0; i < cart.items.size(); ++i) {
+                const Line& l = cart.items[i];
                 const std::string kode = c.lit(l.kode);
-                auto hb = c.query(fmt::format("SELECT COALESCE(harga_beli,0) FROM produk WHERE kode = {}", kode));
-                hargaBeli.push_back(hb.empty() ? 0 : hb.f64(0, 0));
-                c.exec(fmt::format("INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, "
-                                   "harga_beli) VALUES ('{}',{},{},{},{},{},0,{},{})",
-                                   id, kode, c.lit(l.nama), c.lit(l.satuan), n(l.harga), l.qty, n(l.harga * double(l.qty)),
-                                   n(hargaBeli.back())));
-                auto st = c.query(fmt::format("SELECT stok FROM produk WHERE kode = {} FOR UPDATE", kode));
-                if (st.empty()) continue;
-                double saldo = st.f64(0, 0) - double(l.qty);
-                c.exec(fmt::format("UPDATE produk SET stok = {}, updated_at = '{}' WHERE kode = {}", n(saldo), waktu, kode));
-                c.exec(fmt::format("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) "
-                                   "VALUES ('{}','{}',{},{},{},'PENJUALAN','{}','Penjualan {}')",
-                                   waktu, tanggal, kode, -l.qty, n(saldo), id, id));
+                size_t row = locked.size();
+                for (size_t r = 0; r < locked.size(); ++r)
+                    if (locked.rows[r][0] == l.kode) row = r;
+                hargaBeli.push_back(row < locked.size() ? locked.f64(row, 2) : 0);
+                lines += fmt::format("{}('{}',{},{},{},{},{},0,{},{})", i ? "," : "", id, kode, c.lit(l.nama),
+                                     c.lit(l.satuan), n(l.harga), l.qty, n(l.harga * double(l.qty)), n(hargaBeli[i]));
+                if (row == locked.size()) continue;
+                auto s = std::find_if(saldo.begin(), saldo.end(), [&](const auto& x) { return x.first == l.kode; });
+                if (s == saldo.end()) s = saldo.insert(saldo.end(), {l.kode, locked.f64(row, 1)});
+                s->second -= double(l.qty);
+                rows.emplace_back(l.kode, -double(l.qty), s->second);
+                ledger += fmt::format("{}('{}','{}',{},{},{},'PENJUALAN','{}','Penjualan {}')", ledger.empty() ? "" : ",",
+                                      waktu, tanggal, kode, -l.qty, n(s->second), id, id);
+            }
+            c.exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, harga_beli) "
+                   "VALUES " + lines);
+            if (!saldo.empty()) {
+                std::string when, kodes;
+                for (const auto& [kode, akhir] : saldo) {
+                    when += fmt::format(" WHEN {} THEN {}", c.lit(kode), n(akhir));
+                    kodes += (kodes.empty() ? "" : ",") + c.lit(kode);
+                }
+                c.exec(fmt::format("UPDATE produk SET stok = CASE kode{} END, updated_at = '{}' WHERE kode IN ({})", when,
+                                   waktu, kodes));
+                c.exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) VALUES " +
+                       ledger);
+                // Each ledger row's place in the ledger's summary (its day, month and year), by its id.
+                auto ids = c.query(fmt::format("SELECT id FROM mutasi_stok WHERE id >= LAST_INSERT_ID() AND ref_type = "
+                                               "'PENJUALAN' AND ref_id = '{}' ORDER BY id LIMIT {}",
+                                               id, rows.size()));
+                for (size_t i = 0; i < rows.size() && i < ids.size(); ++i) {
+                    const auto& [kode, delta, akhir] = rows[i];
+                    const std::string k = c.lit(kode), rowId = ids.rows[i][0];
+                    auto sebelum = c.query(fmt::format("SELECT CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = "
+                                                       "{} AND tanggal < '{}' ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN "
+                                                       "SHARE MODE",
+                                                       k, tanggal));
+                    const std::string pembuka = sebelum.empty() ? "NULL,NULL,NULL"
+                                                                : fmt::format("'{}',{},{}", sebelum.rows[0][0],
+                                                                              sebelum.rows[0][1], sebelum.rows[0][2]);
+                    const std::string awal[] = {tanggal, tanggal.substr(0, 8) + "01", tanggal.substr(0, 5) + "01-01"};
+                    std::string pieces;
+                    for (int t = 0; t < 3; ++t)
+                        pieces += fmt::format("{}('{}','{}',{},{},{},'{}',{},{},{})", t ? "," : "", "HBT"[t], awal[t], k,
+                                              n(delta > 0 ? delta : 0), n(delta < 0 ? -delta : 0), waktu, rowId, n(akhir),
+                                              pembuka);
+                    const std::string later = "(VALUES(akhir_waktu), VALUES(akhir_id)) > (akhir_waktu, akhir_id)";
+                    c.exec("INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
+                           "awal_waktu, awal_id, saldo_awal) VALUES " + pieces +
+                           " ON DUPLICATE KEY UPDATE masuk = masuk + VALUES(masuk), keluar = keluar + VALUES(keluar), "
+                           "saldo_akhir = IF(" + later + ", VALUES(saldo_akhir), saldo_akhir), akhir_id = IF(" + later +
+                           ", VALUES(akhir_id), akhir_id), akhir_waktu = GREATEST(akhir_waktu, VALUES(akhir_waktu))");
+                    c.exec(fmt::format("UPDATE rekap_mutasi SET awal_waktu = '{0}', awal_id = {1}, saldo_awal = {2} WHERE "
+                                       "kode = {3} AND awal > '{4}' AND (awal_id IS NULL OR (awal_waktu, awal_id) < ('{0}', {1}))",
+                                       waktu, rowId, n(akhir), k, tanggal));
+                }
             }
             // The sales summaries: the sale's day, cashier and method; each line's day, month and year.
             double hpp = 0;

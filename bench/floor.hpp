@@ -22,10 +22,11 @@ struct Cart {
     double subtotal = 0, ppn = 0, total = 0, bayar = 0;
 };
 
-// A cash checkout as the program sends it: numbering read, then one transaction with the sale, its
-// lines, the stock rule per line and the outbox row. Runs again (after a short random pause, with
-// a fresh number) when another till took the number or the server broke a deadlock, as the
-// program does. Returns the sale number.
+// A cash checkout as the program sends it: one transaction that locks the lines' products in code
+// order, then the numbering lock's row, reads the number and writes the sale, its lines, the stock
+// changes, the ledger rows, the summaries and the outbox row. Runs again (after a short random
+// pause) when the server broke a deadlock or the number was taken, as the program does. Returns
+// the sale number.
 std::string checkout(RawConn& c, const Cart& cart, int* retries = nullptr);
 
 // The numbering read alone: the program's (numeric maximum over every sale) and an alternative with

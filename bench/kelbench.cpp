@@ -295,8 +295,8 @@ void benchCheckout(const Options& o) {
     Figure f;
     f.group = g;
     f.name = "PayAndPrint, 5 baris tunai";
-    f.target = "p50 <= 1.3x floor";
-    f.met = ratioAtMost(1.3);
+    f.target = "p50 <= 10 ms and <= 1.3x floor";
+    f.met = [](const Figure& x) { return p50AtMost(10)(x) && ratioAtMost(1.3)(x); };
     measure(f, [&] { payViaApp(makeCart(ga, 5)); }, [&] { floor::checkout(fc(), makeCart(gf, 5)); }, o, 200);
     // The numbering read on its own: the program's (the indexed column), and the plain statement over
     // every id that it replaces, with the same answer (for the note).
@@ -308,6 +308,7 @@ void benchCheckout(const Options& o) {
     measure(plain, [&] { seqB = floor::numberingReadPlain(fc()); }, nullptr, o, 12);
     figures.back().note = seqA == seqB ? "hanya SQL; nomor sama" : fmt::format("hanya SQL; BEDA ({} vs {})", seqA, seqB);
 
+    double oneTill = 0;  // the program's rate with one till, which four tills must pass
     for (int tills : {1, 4, 8}) {
         say(fmt::format("  {} / penjualan/detik, {} kasir", g, tills));
         auto run = [&](bool viaApp, int& failures, std::string& firstError, int& retries) {
@@ -352,9 +353,10 @@ void benchCheckout(const Options& o) {
         t.app.p50 = run(true, failA, errA, retA);
         t.floor.p50 = run(false, failB, errB, retB);
         t.app.n = t.floor.n = 1;
+        if (tills == 1) oneTill = t.app.p50;
         if (tills == 4) {
-            t.target = ">= 300/s";
-            t.met = [](const Figure& x) { return x.app.p50 >= 300; };
+            t.target = ">= 300/s, above 1 till";
+            t.met = [oneTill](const Figure& x) { return x.app.p50 >= 300 && x.app.p50 > oneTill; };
         }
         if (failA || failB)
             t.note = fmt::format("gagal: program {} ({}), floor {} ({})", failA, errA.substr(0, 160), failB,
