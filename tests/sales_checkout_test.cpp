@@ -12,6 +12,7 @@
 #include "common/text.hpp"
 #include "sales_fixture.hpp"
 #include "store/mutasi.hpp"
+#include "store/rekap.hpp"
 #include "store/stok.hpp"
 #include "support/lossy_relay.hpp"
 
@@ -357,11 +358,33 @@ TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
         std::string kode;
         double stok, beli;
     };
+    ClockGuard clock(2024, 6, 10, 9, 0, 0);
     const std::vector<Produk> produk = {{"KOPI-01", 10, 700}, {"TEH-02", 5, 300}};
     for (const auto& p : produk)
         exec("INSERT INTO produk (kode, barcode, nama, satuan, harga_beli, harga_jual, stok, stok_min, aktif, created_at, "
              "updated_at) VALUES (?,'',?,'Pcs',?,?,0,0,1,'2024-01-01 08:00:00','2024-01-01 08:00:00')",
              {p.kode, "Barang " + p.kode, p.beli, p.beli * 2});
+    // A ledger row dated after the sales (a document finished before the clock was set back), so
+    // the sales also move the opening of its pieces in the ledger's summary.
+    exec("INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) "
+         "VALUES ('2024-06-12 08:00:00', '2024-06-12', 'KOPI-01', 4, 14, 'PEMBELIAN', 'PB-1', '')");
+    auto summary = [&] {
+        auto rows = pool().query("SELECT tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, awal_waktu, "
+                                 "awal_id, saldo_awal FROM rekap_mutasi ORDER BY tingkat, awal, kode");
+        EXPECT_TRUE(rows);
+        std::vector<std::string> out;
+        for (const auto& r : rows ? *rows : db::Rows{}) {
+            std::string line;
+            for (size_t i = 0; i < r.size(); ++i) line += r.str(i) + "|";
+            out.push_back(line);
+        }
+        return out;
+    };
+    auto rebuild = [&] {
+        auto r = db::inTransaction<void>(pool(), [](db::Tx& tx) { return bangunRekapMutasi(tx); });
+        ASSERT_TRUE(r) << r.error().msg;
+    };
+    rebuild();
     // The stored product a cart code names: letter case does not count.
     auto stored = [&](const std::string& kode) -> const Produk* {
         for (const auto& p : produk)
@@ -410,6 +433,10 @@ TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
             EXPECT_EQ((*beli)[i].str(0), c.lines[i].first);
             EXPECT_EQ((*beli)[i].f64(1), p ? p->beli : 0) << "line " << i;
         }
+        // The ledger's summary, written by the sale, is what a rebuild from the ledger gives.
+        const auto written = summary();
+        rebuild();
+        EXPECT_EQ(written, summary());
     }
 }
 

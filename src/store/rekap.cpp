@@ -1,5 +1,6 @@
 #include "store/rekap.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -147,28 +148,59 @@ Result<void> bangunRekapMutasi(db::Tx& tx) {
     return {};
 }
 
-Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) {
-    // The latest earlier-dated row is the opening of each of the row's pieces that is new: a new
-    // piece holds no other row, so nothing is dated between its start and this row. A locking read,
-    // so that a row another till committed after this transaction's first read is seen.
-    KTRY_SET(auto sebelum, tx.queryRow("SELECT CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND "
-                                       "tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE",
-                                       {m.kode, m.tanggal}));
-    const db::Args pembuka =
-        sebelum ? db::Args{sebelum->str(0), sebelum->i64(1), sebelum->f64(2)} : db::Args{nullptr, nullptr, nullptr};
-    const std::string awal[] = {m.tanggal, m.tanggal.substr(0, 8) + "01", m.tanggal.substr(0, 5) + "01-01"};
-    const char* const tingkat[] = {"H", "B", "T"};
-    const double masuk = m.delta > 0 ? m.delta : 0, keluar = m.delta < 0 ? -m.delta : 0;
-    std::string sql = "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
-                      "awal_waktu, awal_id, saldo_awal) VALUES ";
-    db::Args args;
-    for (int i = 0; i < 3; ++i) {
-        sql += i ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
-        args.insert(args.end(), {tingkat[i], awal[i], m.kode, masuk, keluar, m.waktu, m.id, m.saldo});
-        args.insert(args.end(), pembuka.begin(), pembuka.end());
+Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) { return catatMutasiDokumen(tx, {m}); }
+
+Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows) {
+    if (rows.empty()) return {};
+    for (const auto& m : rows)
+        if (m.waktu != rows.front().waktu || m.tanggal != rows.front().tanggal) {
+            for (const auto& r : rows) KTRY(catatMutasi(tx, r));
+            return {};
+        }
+    const std::string& waktu = rows.front().waktu;
+    const std::string& tanggal = rows.front().tanggal;
+    // Each product once, with its last row: the rows of one product follow each other in id.
+    std::vector<const BarisMutasi*> terakhir;
+    for (const auto& m : rows) {
+        auto it = std::find_if(terakhir.begin(), terakhir.end(), [&](const BarisMutasi* x) { return x->kode == m.kode; });
+        if (it == terakhir.end()) terakhir.push_back(&m);
+        else *it = &m;
     }
-    // An existing piece keeps its opening; its latest row is this one unless a row of it is later.
-    // (The balance and the id are set while akhir_waktu still holds the piece's old latest time.)
+    // The latest earlier-dated row of a product is the opening of each of its rows' pieces that is
+    // new: a new piece holds no other row, so nothing is dated between its start and the row (and
+    // the document's own rows are dated on its day, so they are not among them). Locking reads, so
+    // that a row another till committed after this transaction's first read is seen.
+    std::string sql;
+    db::Args args;
+    for (const auto* m : terakhir) {
+        sql += sql.empty() ? "" : " UNION ALL ";
+        sql += "(SELECT kode, CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND tanggal < ? "
+               "ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE)";
+        args.insert(args.end(), {m->kode, tanggal});
+    }
+    KTRY_SET(auto sebelum, tx.query(sql, args));
+    auto pembuka = [&](const std::string& kode) {
+        for (const auto& r : sebelum)
+            if (r.str(0) == kode) return db::Args{r.str(1), r.i64(2), r.f64(3)};
+        return db::Args{nullptr, nullptr, nullptr};
+    };
+    // Every row in its three pieces, in the rows' order. An existing piece keeps its opening; its
+    // latest row is this one unless a row of it is later. (The balance and the id are set while
+    // akhir_waktu still holds the piece's old latest time.)
+    const std::string awal[] = {tanggal, tanggal.substr(0, 8) + "01", tanggal.substr(0, 5) + "01-01"};
+    const char* const tingkat[] = {"H", "B", "T"};
+    sql = "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
+          "awal_waktu, awal_id, saldo_awal) VALUES ";
+    args.clear();
+    for (const auto& m : rows) {
+        const db::Args buka = pembuka(m.kode);
+        const double masuk = m.delta > 0 ? m.delta : 0, keluar = m.delta < 0 ? -m.delta : 0;
+        for (int i = 0; i < 3; ++i) {
+            sql += args.empty() ? "(?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?)";
+            args.insert(args.end(), {tingkat[i], awal[i], m.kode, masuk, keluar, waktu, m.id, m.saldo});
+            args.insert(args.end(), buka.begin(), buka.end());
+        }
+    }
     const std::string lebihAkhir = "(VALUES(akhir_waktu), VALUES(akhir_id)) > (akhir_waktu, akhir_id)";
     sql += " ON DUPLICATE KEY UPDATE masuk = masuk + VALUES(masuk), keluar = keluar + VALUES(keluar), "
            "saldo_akhir = IF(" + lebihAkhir + ", VALUES(saldo_akhir), saldo_akhir), "
@@ -176,10 +208,29 @@ Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) {
            "akhir_waktu = GREATEST(akhir_waktu, VALUES(akhir_waktu))";
     KTRY(tx.exec(sql, args));
     // A row dated before some of the product's pieces (a document finished after one of a later
-    // date) is their opening when it is later than the one they hold.
-    KTRY(tx.exec("UPDATE rekap_mutasi SET awal_waktu = ?, awal_id = ?, saldo_awal = ? WHERE kode = ? AND awal > ? "
-                 "AND (awal_id IS NULL OR (awal_waktu, awal_id) < (?, ?))",
-                 {m.waktu, m.id, m.saldo, m.kode, m.tanggal, m.waktu, m.id}));
+    // date) is their opening when it is later than the one they hold; of one product's rows the
+    // last one is enough, as it would replace the earlier ones.
+    std::string ids = "CASE kode", saldo = "CASE kode", in;
+    db::Args idArgs, saldoArgs, inArgs;
+    for (const auto* m : terakhir) {
+        ids += " WHEN ? THEN ?";
+        idArgs.insert(idArgs.end(), {m->kode, m->id});
+        saldo += " WHEN ? THEN ?";
+        saldoArgs.insert(saldoArgs.end(), {m->kode, m->saldo});
+        in += in.empty() ? "?" : ",?";
+        inArgs.emplace_back(m->kode);
+    }
+    ids += " END";
+    saldo += " END";
+    args = idArgs;
+    args.insert(args.end(), saldoArgs.begin(), saldoArgs.end());
+    args.emplace_back(waktu);
+    args.insert(args.end(), inArgs.begin(), inArgs.end());
+    args.insert(args.end(), {tanggal, waktu});
+    args.insert(args.end(), idArgs.begin(), idArgs.end());
+    KTRY(tx.exec("UPDATE rekap_mutasi SET awal_id = " + ids + ", saldo_awal = " + saldo + ", awal_waktu = ? WHERE kode IN (" +
+                     in + ") AND awal > ? AND (awal_id IS NULL OR (awal_waktu, awal_id) < (?, " + ids + "))",
+                 args));
     return {};
 }
 

@@ -52,6 +52,9 @@ struct BarisMutasi {
     double delta = 0, saldo = 0;
 };
 Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m);
+// The same for the ledger rows of one document (one time and date), in the order written: a few
+// statements for all of them instead of a few for each.
+Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows);
 
 // A period of the reports (YYYY-MM-DD texts, empty for no bound) as the summaries answer it: the
 // inclusive bounds, and for rekap_produk and rekap_mutasi the condition choosing its whole years, whole months and

@@ -96,11 +96,12 @@ Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>&
     KTRY_SET(auto ids, tx.query("SELECT id FROM mutasi_stok WHERE id >= ? AND ref_type = ? AND ref_id = ? ORDER BY id LIMIT ?",
                                 {ins.lastInsertId, changes.front().refType, changes.front().refId, changes.size()}));
     if (ids.size() != changes.size()) return fail("baris mutasi stok yang baru ditulis tidak terbaca kembali");
+    std::vector<BarisMutasi> rows;
     for (size_t i = 0; i < changes.size(); ++i) {
         const auto& c = changes[i];
-        KTRY(catatMutasi(tx, {ids[i].i64(0), c.waktu, c.tanggal, c.kode, c.delta, rowSaldo[i]}));
+        rows.push_back({ids[i].i64(0), c.waktu, c.tanggal, c.kode, c.delta, rowSaldo[i]});
     }
-    return {};
+    return catatMutasiDokumen(tx, rows);
 }
 
 }  // namespace kel
