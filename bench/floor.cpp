@@ -131,32 +131,44 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries) {
                 auto ids = c.query(fmt::format("SELECT id FROM mutasi_stok WHERE id >= LAST_INSERT_ID() AND ref_type = "
                                                "'PENJUALAN' AND ref_id = '{}' ORDER BY id LIMIT {}",
                                                id, rows.size()));
+                // The products' latest earlier-dated rows, then every row in its three pieces, then
+                // later pieces' openings from each product's last row.
+                std::string sebelumSql, pieces, idCase, saldoCase, summarised;
+                for (const auto& [kode, akhir] : saldo)
+                    sebelumSql += fmt::format("{}(SELECT kode, CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = {} "
+                                              "AND tanggal < '{}' ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE)",
+                                              sebelumSql.empty() ? "" : " UNION ALL ", c.lit(kode), tanggal);
+                auto sebelum = c.query(sebelumSql);
+                const std::string awal[] = {tanggal, tanggal.substr(0, 8) + "01", tanggal.substr(0, 5) + "01-01"};
                 for (size_t i = 0; i < rows.size() && i < ids.size(); ++i) {
                     const auto& [kode, delta, akhir] = rows[i];
-                    const std::string k = c.lit(kode), rowId = ids.rows[i][0];
-                    auto sebelum = c.query(fmt::format("SELECT CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = "
-                                                       "{} AND tanggal < '{}' ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN "
-                                                       "SHARE MODE",
-                                                       k, tanggal));
-                    const std::string pembuka = sebelum.empty() ? "NULL,NULL,NULL"
-                                                                : fmt::format("'{}',{},{}", sebelum.rows[0][0],
-                                                                              sebelum.rows[0][1], sebelum.rows[0][2]);
-                    const std::string awal[] = {tanggal, tanggal.substr(0, 8) + "01", tanggal.substr(0, 5) + "01-01"};
-                    std::string pieces;
+                    std::string pembuka = "NULL,NULL,NULL";
+                    for (const auto& r : sebelum.rows)
+                        if (r[0] == kode) pembuka = fmt::format("'{}',{},{}", r[1], r[2], r[3]);
                     for (int t = 0; t < 3; ++t)
-                        pieces += fmt::format("{}('{}','{}',{},{},{},'{}',{},{},{})", t ? "," : "", "HBT"[t], awal[t], k,
-                                              n(delta > 0 ? delta : 0), n(delta < 0 ? -delta : 0), waktu, rowId, n(akhir),
-                                              pembuka);
-                    const std::string later = "(VALUES(akhir_waktu), VALUES(akhir_id)) > (akhir_waktu, akhir_id)";
-                    c.exec("INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
-                           "awal_waktu, awal_id, saldo_awal) VALUES " + pieces +
-                           " ON DUPLICATE KEY UPDATE masuk = masuk + VALUES(masuk), keluar = keluar + VALUES(keluar), "
-                           "saldo_akhir = IF(" + later + ", VALUES(saldo_akhir), saldo_akhir), akhir_id = IF(" + later +
-                           ", VALUES(akhir_id), akhir_id), akhir_waktu = GREATEST(akhir_waktu, VALUES(akhir_waktu))");
-                    c.exec(fmt::format("UPDATE rekap_mutasi SET awal_waktu = '{0}', awal_id = {1}, saldo_awal = {2} WHERE "
-                                       "kode = {3} AND awal > '{4}' AND (awal_id IS NULL OR (awal_waktu, awal_id) < ('{0}', {1}))",
-                                       waktu, rowId, n(akhir), k, tanggal));
+                        pieces += fmt::format("{}('{}','{}',{},{},{},'{}',{},{},{})", pieces.empty() ? "" : ",", "HBT"[t],
+                                              awal[t], c.lit(kode), n(delta > 0 ? delta : 0), n(delta < 0 ? -delta : 0),
+                                              waktu, ids.rows[i][0], n(akhir), pembuka);
                 }
+                const std::string later = "(VALUES(akhir_waktu), VALUES(akhir_id)) > (akhir_waktu, akhir_id)";
+                c.exec("INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
+                       "awal_waktu, awal_id, saldo_awal) VALUES " + pieces +
+                       " ON DUPLICATE KEY UPDATE masuk = masuk + VALUES(masuk), keluar = keluar + VALUES(keluar), "
+                       "saldo_akhir = IF(" + later + ", VALUES(saldo_akhir), saldo_akhir), akhir_id = IF(" + later +
+                       ", VALUES(akhir_id), akhir_id), akhir_waktu = GREATEST(akhir_waktu, VALUES(akhir_waktu))");
+                for (size_t i = 0; i < rows.size() && i < ids.size(); ++i) {
+                    const std::string k = c.lit(std::get<0>(rows[i]));
+                    bool last = true;  // the product's last row
+                    for (size_t j = i + 1; j < rows.size(); ++j) last = last && std::get<0>(rows[j]) != std::get<0>(rows[i]);
+                    if (!last) continue;
+                    idCase += fmt::format(" WHEN {} THEN {}", k, ids.rows[i][0]);
+                    saldoCase += fmt::format(" WHEN {} THEN {}", k, n(std::get<2>(rows[i])));
+                    summarised += (summarised.empty() ? "" : ",") + k;
+                }
+                c.exec(fmt::format("UPDATE rekap_mutasi SET awal_id = CASE kode{0} END, saldo_awal = CASE kode{1} END, "
+                                   "awal_waktu = '{2}' WHERE kode IN ({3}) AND awal > '{4}' AND (awal_id IS NULL OR "
+                                   "(awal_waktu, awal_id) < ('{2}', CASE kode{0} END))",
+                                   idCase, saldoCase, waktu, summarised, tanggal));
             }
             // The sales summaries: the sale's day, cashier and method; each line's day, month and year.
             double hpp = 0;
