@@ -24,7 +24,8 @@ check() {  # check NAME COMMAND...
 app=id.kelantra.Kelantra
 files="$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')"
 sizes=(16 24 32 48 64 128 256 512)
-expected=(/usr/bin/kelantra /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml
+module=/usr/lib/kelantra/kelantra-desktop.so
+expected=(/usr/bin/kelantra "$module" /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml
   /usr/share/man/man1/kelantra.1.gz /usr/share/icons/hicolor/scalable/apps/kelantra.svg)
 for s in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${s}x${s}/apps/kelantra.png"); done
 for f in "${expected[@]}"; do check "package holds $f" grep -qxF "$f" <<<"$files"; done
@@ -32,6 +33,10 @@ check "nothing outside /usr" test -z "$(grep -v '^/usr' <<<"$files" | grep -vx '
 
 check "the packed program is this program (usage of its provisioning command)" \
   bash -c '"$1" --provision-local-db 2>&1 | grep -qF "pakai: --provision-local-db PORT MYSQL_ROOT SETTINGS_DIR"' _ "$root/usr/bin/kelantra"
+
+# Without a screen the window's own module answers (it is found and loads), before any database starts.
+check "the packed program loads its window module" \
+  bash -c 'env -u DISPLAY -u WAYLAND_DISPLAY "$1" 2>&1 | grep -qF "tidak ada layar untuk membuka jendela"' _ "$root/usr/bin/kelantra"
 
 desktop="$root/usr/share/applications/$app.desktop"
 check "desktop-file-validate accepts the menu entry" desktop-file-validate "$desktop"

@@ -1,4 +1,6 @@
-// The desktop window: a GTK 3 window holding a WebKitGTK view of the embedded page.
+// The desktop window: a GTK 3 window holding a WebKitGTK view of the embedded page. This file is
+// its own loadable module (kelantra-desktop.so), so browser mode never loads GTK and WebKit; the
+// program's own functions it calls are resolved from the program that loads it.
 //
 // The page is served from memory under the scheme kelantra:// and reaches the operation table
 // through the script message handler "kelantra" (with reply): a message is the JSON text
@@ -7,17 +9,6 @@
 // (a backup, a report) never freezes the window; their replies are handed back on the GTK main loop,
 // the only thread that may touch GTK or WebKit.
 #include "shell/desktop.hpp"
-
-#ifndef KEL_HAVE_DESKTOP
-
-namespace kel {
-Result<void> runDesktop(App&) { return fail("jendela desktop tidak ada di build ini; jalankan dengan --serve"); }
-Result<std::unique_ptr<LocalServer>> startOwnServerInWindow(const Progress&) {
-    return fail("jendela desktop tidak ada di build ini; jalankan dengan --serve");
-}
-}  // namespace kel
-
-#else
 
 #include <atomic>
 #include <chrono>
@@ -457,9 +448,7 @@ void onDestroy(GtkWidget*, gpointer data) {
     gtk_main_quit();
 }
 
-}  // namespace
-
-Result<void> runDesktop(App& app) {
+Result<void> runWindow(App& app) {
     // WebKit's DMA-BUF renderer needs a GPU render node; without one (virtual machines, remote or
     // virtual displays) it leaves the window blank, so fall back to shared-memory rendering. A value
     // the user set is left alone.
@@ -540,7 +529,7 @@ Result<void> runDesktop(App& app) {
     return {};
 }
 
-Result<std::unique_ptr<LocalServer>> startOwnServerInWindow(const Progress& alsoTo) {
+Result<std::unique_ptr<LocalServer>> startInWindow(const Progress& alsoTo) {
     if (!gtk_init_check(nullptr, nullptr))
         return fail("tidak ada layar untuk membuka jendela; jalankan dengan --serve untuk mode browser");
 
@@ -617,6 +606,10 @@ Result<std::unique_ptr<LocalServer>> startOwnServerInWindow(const Progress& also
     return std::move(*st.result);
 }
 
+}  // namespace
+
 }  // namespace kel
 
-#endif  // KEL_HAVE_DESKTOP
+// The module's one exported name.
+extern "C" __attribute__((visibility("default"))) const kel::DesktopModule kel_desktop_module{&kel::runWindow,
+                                                                                                &kel::startInWindow};
