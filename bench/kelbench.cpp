@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -130,35 +131,51 @@ bool hasOp(const std::string& name) { return kel::operations().has(name); }
 
 // Times fn and floorFn alternately until each has used the budget (within the repetition limits).
 // A figure whose first call already takes longer than `slowMs` is timed once per side only, so a
-// run on the big shop ends in reasonable time; its n says so.
+// run on the big shop ends in reasonable time; its n says so. A floor that fails (the plain
+// statement on the big shop can outlast the server's time limit) leaves the program's figure
+// standing, with the floor's failure in the note.
 void measure(Figure f, const std::function<void()>& appFn, const std::function<void()>& floorFn, const Options& o,
              int maxReps = 0) {
     if (maxReps <= 0) maxReps = o.maxReps;
     say("  " + f.group + " / " + f.name);
     std::vector<double> a, b;
-    std::string failed;
+    std::string failed, floorFailed;
     auto timed = [](const std::function<void()>& fn) {
         auto t0 = Clock::now();
         fn();
         return ms(Clock::now() - t0);
     };
+    auto timedFloor = [&]() -> std::optional<double> {
+        try {
+            return timed(floorFn);
+        } catch (const std::exception& e) {
+            floorFailed = e.what();
+            floorConn.reset();
+            return std::nullopt;
+        }
+    };
     try {
         // The first call of each side warms statement caches and the buffer pool.
         double firstA = timed(appFn);
-        double firstB = floorFn ? timed(floorFn) : 0;
-        if (std::max(firstA, firstB) > o.slowMs) {
+        std::optional<double> firstB = floorFn ? timedFloor() : std::nullopt;
+        bool withFloor = firstB.has_value();
+        if (std::max(firstA, firstB.value_or(0)) > o.slowMs) {
             a.push_back(firstA);
-            if (floorFn) b.push_back(firstB);
+            if (withFloor) b.push_back(*firstB);
         } else {
             double spentA = 0, spentB = 0;
             while (int(a.size()) < maxReps) {
                 a.push_back(timed(appFn));
                 spentA += a.back();
-                if (floorFn) {
-                    b.push_back(timed(floorFn));
-                    spentB += b.back();
+                if (withFloor) {
+                    if (auto t = timedFloor()) {
+                        b.push_back(*t);
+                        spentB += *t;
+                    } else {
+                        withFloor = false;
+                    }
                 }
-                bool enough = spentA >= o.budget * 1000 && (!floorFn || spentB >= o.budget * 1000);
+                bool enough = spentA >= o.budget * 1000 && (!withFloor || spentB >= o.budget * 1000);
                 if (int(a.size()) >= o.minReps && enough) break;
             }
         }
@@ -169,6 +186,8 @@ void measure(Figure f, const std::function<void()>& appFn, const std::function<v
     f.app = stats(a);
     f.floor = stats(b);
     f.hasFloor = bool(floorFn);
+    if (!floorFailed.empty())
+        f.note += (f.note.empty() ? "" : "; ") + std::string("floor gagal: ") + floorFailed.substr(0, 160);
     if (!failed.empty()) f.missing = failed;
     figures.push_back(std::move(f));
 }
