@@ -53,8 +53,8 @@ void hariIni(const std::optional<db::Row>& head, DashboardStats& st) {
     st.KembaliHariIni = head->f64(3);
 }
 
-void topProduk(const db::Rows& top, DashboardStats& st) {
-    for (const auto& r : top) st.TopProduk_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+void topProduk(const std::vector<ProdukTeratas>& top, DashboardStats& st) {
+    for (const auto& p : top) st.TopProduk_.push_back({p.kode, p.nama, p.qty, p.omzet});
 }
 
 }  // namespace
@@ -102,9 +102,7 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
                                         std::stoi(hari.substr(8, 2)) - 29, 12));
     const auto pr = periodeRekap(fmt::format("{:04d}-{:02d}-{:02d}", d.tm_year + 1900, d.tm_mon + 1, d.tm_mday), "");
     if (!pr) return dashboardLangsung(s, tanggal);
-    KTRY_SET(auto top, pool.query("SELECT kode, MAX(nama) AS nama, SUM(qty) AS q, SUM(omzet) AS t FROM rekap_produk WHERE " +
-                                      pr->kondisiProduk + " GROUP BY kode ORDER BY t DESC LIMIT 5",
-                                  pr->argsProduk));
+    KTRY_SET(auto top, produkTeratas(pool, *pr, 5));
     topProduk(top, st);
     KTRY(stokRendah(pool, st));
     return st;
@@ -151,7 +149,7 @@ Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
                                   "WHERE p.tanggal >= DATE_SUB(?, INTERVAL 29 DAY) AND p.status = 'SELESAI' "
                                   "GROUP BY pi.kode ORDER BY t DESC LIMIT 5",
                                   day));
-    topProduk(top, st);
+    topProduk(produkTeratasDari(top), st);
     KTRY(stokRendah(pool, st));
     return st;
 }

@@ -92,11 +92,11 @@ namespace {
 
 // Best sellers from rows of (code, name, quantity, revenue), each with its margin at today's
 // purchase price.
-std::vector<ProdukTerlarisRow> denganMargin(db::Pool& pool, const db::Rows& rows) {
+std::vector<ProdukTerlarisRow> denganMargin(db::Pool& pool, const std::vector<ProdukTeratas>& rows) {
     std::vector<ProdukTerlarisRow> out;
     out.reserve(rows.size());
     for (const auto& r : rows) {
-        ProdukTerlarisRow t{r.str(0), r.str(1), r.f64(2), r.f64(3), 0};
+        ProdukTerlarisRow t{r.kode, r.nama, r.qty, r.omzet, 0};
         // Today's purchase price; a product that is gone (or a failed read) costs 0.
         double hargaBeli = 0;
         if (auto h = pool.queryRow("SELECT COALESCE(pr.harga_beli,0) FROM produk pr WHERE pr.kode = ?", {t.Kode}); h && *h)
@@ -119,7 +119,7 @@ Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const st
                                    "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
                                        f.sql + " GROUP BY pi.kode ORDER BY omzet DESC LIMIT ?",
                                    f.args));
-    return denganMargin(pool, rows);
+    return denganMargin(pool, produkTeratasDari(rows));
 }
 
 Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::string& dari, const std::string& sampai,
@@ -127,11 +127,7 @@ Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::st
     const auto pr = periodeRekap(dari, sampai);
     if (!pr) return produkTerlarisLangsung(s, dari, sampai, limit);
     if (limit < 1) limit = 10;
-    db::Args args = pr->argsProduk;
-    args.emplace_back(limit);
-    KTRY_SET(auto rows, s.DB().query("SELECT kode, MAX(nama), SUM(qty), SUM(omzet) AS jumlah FROM rekap_produk WHERE " +
-                                         pr->kondisiProduk + " GROUP BY kode ORDER BY jumlah DESC LIMIT ?",
-                                     args));
+    KTRY_SET(auto rows, produkTeratas(s.DB(), *pr, limit));
     return denganMargin(s.DB(), rows);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -329,6 +330,7 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
         if (pr.kondisiProduk.size() > 1) pr.kondisiProduk += " OR ";
         // A single start date is asked as such: the rows then come in code order, ready to group.
         if (p.awal.text() == p.akhir.text()) {
+            pr.satuPotongan = potongan.size() == 1;
             pr.kondisiProduk += "(tingkat = ? AND awal = ?)";
             pr.argsProduk.insert(pr.argsProduk.end(), {std::string(1, p.tingkat), p.awal.text()});
         } else {
@@ -338,6 +340,51 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
     }
     pr.kondisiProduk += ")";
     return pr;
+}
+
+std::vector<ProdukTeratas> produkTeratasDari(const db::Rows& rows) {
+    std::vector<ProdukTeratas> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+    return out;
+}
+
+Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRekap& pr, int limit) {
+    db::Args args = pr.argsProduk;
+    if (pr.satuPotongan) {
+        // One row per product: nothing to group, the server keeps only the best rows while reading.
+        args.emplace_back(limit);
+        KTRY_SET(auto rows, pool.query("SELECT kode, nama, qty, omzet FROM rekap_produk WHERE " + pr.kondisiProduk +
+                                           " ORDER BY omzet DESC LIMIT ?",
+                                       args));
+        return produkTeratasDari(rows);
+    }
+    // Several pieces: the server's grouping of tens of thousands of codes goes through a sort on
+    // disk, so the rows are summed here instead, grouped by the code's weight under the table's
+    // collation (codes the collation holds equal make one product, as GROUP BY kode does). The
+    // names, the greatest under that same collation, are asked for the winners only.
+    KTRY_SET(auto rows, pool.query("SELECT WEIGHT_STRING(kode), kode, qty, omzet FROM rekap_produk WHERE " + pr.kondisiProduk,
+                                   args));
+    std::unordered_map<std::string, size_t> nomor;
+    std::vector<ProdukTeratas> semua;
+    for (const auto& r : rows) {
+        auto [it, baru] = nomor.try_emplace(r.str(0), semua.size());
+        if (baru) semua.push_back({r.str(1), "", 0, 0});
+        auto& p = semua[it->second];
+        p.qty += r.f64(2);
+        p.omzet += r.f64(3);
+    }
+    const size_t n = std::min(semua.size(), static_cast<size_t>(std::max(limit, 0)));
+    std::partial_sort(semua.begin(), semua.begin() + static_cast<std::ptrdiff_t>(n), semua.end(),
+                      [](const ProdukTeratas& a, const ProdukTeratas& b) { return a.omzet > b.omzet; });
+    semua.resize(n);
+    for (auto& p : semua) {
+        db::Args a = pr.argsProduk;
+        a.emplace_back(p.kode);
+        KTRY_SET(auto nama, pool.queryRow("SELECT MAX(nama) FROM rekap_produk WHERE " + pr.kondisiProduk + " AND kode = ?", a));
+        if (nama) p.nama = nama->str(0);
+    }
+    return semua;
 }
 
 }  // namespace kel

@@ -64,7 +64,20 @@ struct PeriodeRekap {
     std::string dari, sampai;
     std::string kondisiProduk;  // "(...)" over the columns tingkat and awal of rekap_produk
     db::Args argsProduk;
+    bool satuPotongan = false;  // the condition asks one start date of one size: one row per product
 };
 std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::string& sampai);
+
+// The `limit` products that sold for the most in the period, as
+//   SELECT kode, MAX(nama), SUM(qty), SUM(omzet) AS t FROM rekap_produk WHERE <period>
+//   GROUP BY kode ORDER BY t DESC LIMIT <limit>
+// answers it (products of equal revenue in no defined order).
+struct ProdukTeratas {
+    std::string kode, nama;
+    double qty = 0, omzet = 0;
+};
+Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRekap& pr, int limit);
+// Rows of (code, name, quantity, revenue) from a statement on the sales themselves.
+std::vector<ProdukTeratas> produkTeratasDari(const db::Rows& rows);
 
 }  // namespace kel
