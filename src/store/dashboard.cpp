@@ -1,5 +1,7 @@
 #include "store/dashboard.hpp"
 
+#include <future>
+
 #include <fmt/format.h>
 
 #include "common/clock.hpp"
@@ -67,6 +69,27 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
     auto& pool = s.DB();
     const db::Args day{st.Tanggal};
 
+    // The product figures (one pass over the active products) and the low-stock list run on a
+    // second connection meanwhile: they are the two longest reads besides the best sellers.
+    DashboardStats produk;
+    auto sisiProduk = std::async(std::launch::async, [&pool, &produk]() -> Result<void> {
+        if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(stok <= stok_min),0), COALESCE(SUM(stok * harga_beli),0) "
+                                   "FROM produk WHERE aktif = 1");
+            r && *r) {
+            produk.TotalProduk = (*r)->i64(0);
+            produk.StokMenipis = (*r)->i64(1);
+            produk.NilaiPersediaan = (*r)->f64(2);
+        }
+        return stokRendah(pool, produk);
+    });
+    // Waited for on every way out, so the second read never outlives this call's data.
+    struct Tunggu {
+        std::future<Result<void>>& f;
+        ~Tunggu() {
+            if (f.valid()) f.wait();
+        }
+    } tunggu{sisiProduk};
+
     KTRY_SET(auto head, pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
                                       "COALESCE(SUM(kembali),0) FROM rekap_jual WHERE tanggal = ?",
                                       day));
@@ -74,14 +97,6 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
     st.RataTrx = st.TrxHariIni > 0 ? st.OmzetHariIni / static_cast<double>(st.TrxHariIni) : 0;
     st.Omzet7Hari = bestEffortF64(pool, "SELECT COALESCE(SUM(total),0) FROM rekap_jual WHERE tanggal >= DATE_SUB(?, INTERVAL 6 DAY)",
                                   day);
-    // The product figures in one pass over the active products.
-    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(stok <= stok_min),0), COALESCE(SUM(stok * harga_beli),0) "
-                               "FROM produk WHERE aktif = 1");
-        r && *r) {
-        st.TotalProduk = (*r)->i64(0);
-        st.StokMenipis = (*r)->i64(1);
-        st.NilaiPersediaan = (*r)->f64(2);
-    }
     st.HoldAktif = bestEffortI64(pool, "SELECT COUNT(*) FROM hold");
 
     st.Grafik = hariGrafik();
@@ -104,7 +119,11 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
     if (!pr) return dashboardLangsung(s, tanggal);
     KTRY_SET(auto top, produkTeratas(pool, *pr, 5));
     topProduk(top, st);
-    KTRY(stokRendah(pool, st));
+    KTRY(sisiProduk.get());
+    st.TotalProduk = produk.TotalProduk;
+    st.StokMenipis = produk.StokMenipis;
+    st.NilaiPersediaan = produk.NilaiPersediaan;
+    st.StokRendah_ = std::move(produk.StokRendah_);
     return st;
 }
 

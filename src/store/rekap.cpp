@@ -1,6 +1,7 @@
 #include "store/rekap.hpp"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <unordered_map>
 
@@ -361,30 +362,50 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
     }
     // Several pieces: the server's grouping of tens of thousands of codes goes through a sort on
     // disk, so the rows are summed here instead, grouped by the code's weight under the table's
-    // collation (codes the collation holds equal make one product, as GROUP BY kode does). The
-    // names, the greatest under that same collation, are asked for the winners only.
-    KTRY_SET(auto rows, pool.query("SELECT WEIGHT_STRING(kode), kode, qty, omzet FROM rekap_produk WHERE " + pr.kondisiProduk,
+    // collation (codes the collation holds equal make one product, as GROUP BY kode does). A
+    // product's name is the greatest under that collation: where a winner's rows carry different
+    // names, the server compares them, reading one row of each by its key.
+    KTRY_SET(auto rows, pool.query("SELECT WEIGHT_STRING(kode), kode, nama, qty, omzet, tingkat, DATE_FORMAT(awal, '%Y-%m-%d') "
+                                   "FROM rekap_produk WHERE " + pr.kondisiProduk,
                                    args));
+    struct Kelompok {
+        ProdukTeratas p;
+        std::vector<std::array<std::string, 3>> nama;  // name, size and start of a row carrying it
+    };
     std::unordered_map<std::string, size_t> nomor;
-    std::vector<ProdukTeratas> semua;
+    std::vector<Kelompok> semua;
     for (const auto& r : rows) {
         auto [it, baru] = nomor.try_emplace(r.str(0), semua.size());
-        if (baru) semua.push_back({r.str(1), "", 0, 0});
-        auto& p = semua[it->second];
-        p.qty += r.f64(2);
-        p.omzet += r.f64(3);
+        if (baru) semua.push_back({{r.str(1), "", 0, 0}, {}});
+        auto& k = semua[it->second];
+        k.p.qty += r.f64(3);
+        k.p.omzet += r.f64(4);
+        std::string nama = r.str(2);
+        if (std::none_of(k.nama.begin(), k.nama.end(), [&](const auto& n) { return n[0] == nama; }))
+            k.nama.push_back({std::move(nama), r.str(5), r.str(6)});
     }
     const size_t n = std::min(semua.size(), static_cast<size_t>(std::max(limit, 0)));
     std::partial_sort(semua.begin(), semua.begin() + static_cast<std::ptrdiff_t>(n), semua.end(),
-                      [](const ProdukTeratas& a, const ProdukTeratas& b) { return a.omzet > b.omzet; });
-    semua.resize(n);
-    for (auto& p : semua) {
-        db::Args a = pr.argsProduk;
-        a.emplace_back(p.kode);
-        KTRY_SET(auto nama, pool.queryRow("SELECT MAX(nama) FROM rekap_produk WHERE " + pr.kondisiProduk + " AND kode = ?", a));
-        if (nama) p.nama = nama->str(0);
+                      [](const Kelompok& a, const Kelompok& b) { return a.p.omzet > b.p.omzet; });
+    std::vector<ProdukTeratas> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        auto& k = semua[i];
+        if (k.nama.size() == 1) {
+            k.p.nama = std::move(k.nama.front()[0]);
+        } else {
+            std::string sql = "SELECT MAX(nama) FROM rekap_produk WHERE ";
+            db::Args a;
+            for (const auto& [nama, tingkat, awal] : k.nama) {
+                sql += a.empty() ? "(tingkat = ? AND awal = ? AND kode = ?)" : " OR (tingkat = ? AND awal = ? AND kode = ?)";
+                a.insert(a.end(), {tingkat, awal, k.p.kode});
+            }
+            KTRY_SET(auto nama, pool.queryRow(sql, a));
+            if (nama) k.p.nama = nama->str(0);
+        }
+        out.push_back(std::move(k.p));
     }
-    return semua;
+    return out;
 }
 
 }  // namespace kel
