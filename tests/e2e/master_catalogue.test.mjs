@@ -185,7 +185,7 @@ describe("catalogue and pricing", () => {
       ),
       [["Pelanggan Mitra", "2.5", "500", "1.5", "MITRA", "1"]],
     );
-    assert.match(await row("MITRA").textContent(), /2,5%.*500.*×1,5.*Mitra Usaha/);
+    await row("MITRA").filter({ hasText: /2,5%.*500.*×1,5.*Mitra Usaha/ }).waitFor();
     await maybeShot(page, "level-pelanggan");
   });
 
@@ -210,7 +210,7 @@ describe("catalogue and pricing", () => {
       query("SELECT tipe, nilai, scope, produk_kode, min_total, COALESCE(dari, '-'), COALESCE(sampai, '-'), aktif FROM promosi WHERE kode = 'HEMAT-TEH'"),
       [["PERSEN", "10", "PRODUK", "001235", "0", "-", "-", "1"]],
     );
-    assert.match(await row("HEMAT-TEH").textContent(), /Produk 001235.*10%.*tanpa batas waktu.*BERLAKU/);
+    await row("HEMAT-TEH").filter({ hasText: /Produk 001235.*10%.*tanpa batas waktu.*BERLAKU/ }).waitFor();
 
     // A total promotion that starts later reads as scheduled; its window is stored to the second.
     await page.getByRole("button", { name: "Promosi Baru" }).click();
@@ -230,13 +230,13 @@ describe("catalogue and pricing", () => {
       query("SELECT tipe, nilai, scope, min_total, dari, sampai FROM promosi WHERE kode = 'AKHIR-TAHUN'"),
       [["NOMINAL", "5000", "TOTAL", "100000", "2099-12-01 08:00:00", "2099-12-31 23:59:59"]],
     );
-    assert.match(await row("AKHIR-TAHUN").textContent(), /TERJADWAL/);
+    await row("AKHIR-TAHUN").filter({ hasText: /TERJADWAL/ }).waitFor();
 
     await row("AKHIR-TAHUN").getByRole("button", { name: "Nonaktifkan" }).click();
     await dialog().getByRole("button", { name: "Nonaktifkan" }).click();
     await expectBanner("Potongan Akhir Tahun dinonaktifkan.");
     assert.deepEqual(query("SELECT aktif FROM promosi WHERE kode = 'AKHIR-TAHUN'"), [["0"]]);
-    assert.match(await row("AKHIR-TAHUN").textContent(), /NONAKTIF/);
+    await row("AKHIR-TAHUN").filter({ hasText: /NONAKTIF/ }).waitFor();
 
     await page.getByRole("button", { name: "Ubah Aturan Poin" }).click();
     assert.equal(await field("Belanja per 1 Poin (Rp)").inputValue(), "10000");
@@ -244,7 +244,7 @@ describe("catalogue and pricing", () => {
     await dialog().getByRole("button", { name: "Simpan Aturan" }).click();
     await expectBanner("Aturan poin tersimpan.");
     assert.deepEqual(query("SELECT rupiah_per_poin, poin_per_rupiah FROM aturan_poin"), [["5000", "100"]]);
-    assert.match(await page.getByTestId("point-rule").textContent(), /Belanja Rp 5\.000 = 1 poin/);
+    await page.getByTestId("point-rule").filter({ hasText: /Belanja Rp 5\.000 = 1 poin/ }).waitFor();
     await maybeShot(page, "promosi");
   });
   test("at the till: the new level's own price and the product promotion priced into a sale", async () => {
