@@ -1,6 +1,7 @@
+import { memo } from "preact/compat";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
-import { api, errorText, type Product, type Transaction } from "../../api";
+import { api, errorText, type Pelanggan, type Product, type Transaction } from "../../api";
 import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
 import { useFocusOnOpen } from "../../components/focus";
@@ -89,6 +90,21 @@ function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; 
     </span>
   );
 }
+
+// The customer choice. A shop may have thousands of customers: the list is drawn again only when it
+// or the choice changes, not with every line scanned into the cart.
+const CustomerSelect = memo(function CustomerSelect({ customers, value, onChoose }: { customers: Pelanggan[]; value: string; onChoose: (value: string) => void }) {
+  return (
+    <select class="input" aria-label="Pelanggan" value={value} onChange={(e) => onChoose(e.currentTarget.value)}>
+      <option value="">Umum</option>
+      {customers.map((c) => (
+        <option key={c.id} value={String(c.id)}>
+          {c.nama} · {c.levelNama}
+        </option>
+      ))}
+    </select>
+  );
+});
 
 export function Kasir() {
   const { session, navigate } = useFrame();
@@ -242,6 +258,10 @@ export function Kasir() {
     }
     show("info", `Pelanggan: ${c ? c.nama : "Umum"}`);
   };
+
+  const chooseCustomerRef = useRef(chooseCustomer);
+  chooseCustomerRef.current = chooseCustomer;
+  const onChooseCustomer = useCallback((value: string) => chooseCustomerRef.current(value), []);
 
   // ---- the record sent ----
   const record = (metode: string, pay?: Payment): Transaction =>
@@ -519,14 +539,7 @@ export function Kasir() {
         )}
         <span class="sep" />
         <span class="label muted">Pelanggan</span>
-        <select class="input" aria-label="Pelanggan" value={customer ? String(customer.id) : ""} onChange={(e) => chooseCustomer(e.currentTarget.value)}>
-          <option value="">Umum</option>
-          {customers.map((c) => (
-            <option key={c.id} value={String(c.id)}>
-              {c.nama} · {c.levelNama}
-            </option>
-          ))}
-        </select>
+        <CustomerSelect customers={customers} value={customer ? String(customer.id) : ""} onChoose={onChooseCustomer} />
         <span class="sep" />
         <span class="muted">{promotions.length} promosi dimuat</span>
         <span class="points">
