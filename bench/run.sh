@@ -43,6 +43,13 @@ port="$("$root/scripts/mariadb.sh" start "$db_dir")"
 # A server already running in that folder (started by an earlier run with other settings) is made
 # durable too; the doublewrite buffer is on by default and can only be set at start.
 mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot -e "SET GLOBAL innodb_flush_log_at_trx_commit = 1"
+# A server just started reads the pages it held at its last shutdown back into the buffer pool, in
+# the background; figures timed meanwhile would pay for those reads (the first group measured most).
+# Wait for that load to end, at most ten minutes.
+for _ in $(seq 600); do
+  load="$(mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot -N -e "SHOW STATUS LIKE 'Innodb_buffer_pool_load_status'" | cut -f2)"
+  case "$load" in Loading*|Loaded*) sleep 1 ;; *) break ;; esac
+done
 
 if [ ! -f "$build/build.ninja" ]; then
   # GCC 12 at -O3 reports false positives from the standard headers that Debug builds never see.
