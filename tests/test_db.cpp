@@ -153,5 +153,36 @@ TEST_F(DbLayer, BadStatementDoesNotPoisonTheConnection) {
     EXPECT_EQ((*good)->i64(0), 42);
 }
 
+TEST_F(DbLayer, RowsOneAtATimeInOrderAndStoppedByTheReader) {
+    // More rows than the first text buffer holds characters, one text longer than it.
+    const std::string sql =
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "SELECT i, IF(i = 7, REPEAT('y', 1000), CONCAT('r', i)) FROM n ORDER BY i";
+    std::vector<int64_t> seen;
+    auto all = pool().each(sql, {}, [&](const db::Row& r) -> Result<void> {
+        seen.push_back(r.i64(0));
+        EXPECT_EQ(r.str(1), r.i64(0) == 7 ? std::string(1000, 'y') : "r" + std::to_string(r.i64(0)));
+        return {};
+    });
+    ASSERT_TRUE(all) << all.error().msg;
+    ASSERT_EQ(seen.size(), 300u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], int64_t(i + 1));
+
+    // The reader's own error ends the reading, comes back as it was, and leaves the connection
+    // ready for the next statement.
+    int read = 0;
+    auto stopped = pool().each(sql, {}, [&](const db::Row& r) -> Result<void> {
+        ++read;
+        if (r.i64(0) == 5) return fail("cukup");
+        return {};
+    });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().msg, "cukup");
+    EXPECT_EQ(read, 5);
+    auto next = pool().queryRow("SELECT COUNT(*) FROM (" + sql + ") t");
+    ASSERT_TRUE(next && *next) << (next ? "" : next.error().msg);
+    EXPECT_EQ((*next)->i64(0), 300);
+}
+
 }  // namespace
 }  // namespace kel

@@ -193,6 +193,8 @@ Result<ExecResult> Conn::execText(std::string_view sql) {
     return r;
 }
 
+bool Conn::mariadb() const { return mariadb_connection(impl_->mysql) != 0; }
+
 Result<void> Conn::ping() {
     if (mysql_ping(impl_->mysql) != 0) return fail(lastError());
     return {};
@@ -279,11 +281,26 @@ Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
 }
 
 Result<Rows> Conn::query(std::string_view sql, const Args& args) {
+    Rows rows;
+    KTRY(fetch(
+        sql, args, [&](size_t n) { rows.reserve(n); },
+        [&](Row& r) -> Result<void> {
+            rows.push_back(std::move(r));
+            return {};
+        }));
+    return rows;
+}
+
+Result<void> Conn::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
+    return fetch(sql, args, [](size_t) {}, [&](Row& r) { return fn(r); });
+}
+
+Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
+                         const std::function<Result<void>(Row&)>& fn) {
     KTRY_SET(MYSQL_STMT* st, run(sql, args));
 
-    Rows rows;
     const unsigned nf = mysql_stmt_field_count(st);
-    if (nf == 0) return rows;
+    if (nf == 0) return {};
     MYSQL_RES* meta = mysql_stmt_result_metadata(st);
     if (!meta) return fail(lastError(st));
     MYSQL_FIELD* fields = mysql_fetch_fields(meta);
@@ -348,7 +365,7 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(st));
     if (mysql_stmt_store_result(st)) return fail(lastError(st));
-    rows.reserve(mysql_stmt_num_rows(st));
+    count(mysql_stmt_num_rows(st));
     for (;;) {
         int rc = mysql_stmt_fetch(st);
         if (rc == MYSQL_NO_DATA) break;
@@ -400,10 +417,14 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
                 }
             }
         }
-        rows.emplace_back(std::move(cells));
+        Row row(std::move(cells));
+        if (auto r = fn(row); !r) {
+            mysql_stmt_free_result(st);
+            return r;
+        }
     }
     mysql_stmt_free_result(st);
-    return rows;
+    return {};
 }
 
 Result<std::optional<Row>> Conn::queryRow(std::string_view sql, const Args& args) {
@@ -564,6 +585,9 @@ Result<ExecResult> Pool::exec(std::string_view sql, const Args& args) {
 }
 Result<Rows> Pool::query(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.query(sql, args); });
+}
+Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
+    return withConn([&](Conn& c) { return c.each(sql, args, fn); });
 }
 Result<std::optional<Row>> Pool::queryRow(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.queryRow(sql, args); });

@@ -130,9 +130,14 @@ public:
     Result<ExecResult> exec(std::string_view sql, const Args& args = {});
     Result<Rows> query(std::string_view sql, const Args& args = {});
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {});
+    // The rows one at a time, for an answer too large to hold whole; an error from `fn` stops the
+    // reading and is returned.
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn);
     // Text protocol, for statements the prepared protocol does not take (and for transaction control).
     Result<ExecResult> execText(std::string_view sql);
     Result<void> ping();
+    // A MariaDB server (rather than MySQL): it takes `INSERT ... RETURNING`.
+    bool mariadb() const;
     bool broken() const { return broken_; }
     std::chrono::steady_clock::time_point created() const { return created_; }
 
@@ -146,6 +151,9 @@ private:
     // the user's words with the column's own limit; other errors come back unchanged.
     Error explainColumnError(Error e, std::string_view sql);
     Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
+    // Runs the statement and hands each row to `fn`, after telling `count` how many there are.
+    Result<void> fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
+                       const std::function<Result<void>(Row&)>& fn);
     std::unique_ptr<Impl> impl_;
     bool broken_ = false;
     std::chrono::steady_clock::time_point created_;
@@ -163,6 +171,7 @@ public:
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {}) {
         return lease_->queryRow(sql, args);
     }
+    bool mariadb() const { return lease_->mariadb(); }
     Result<void> commit();
     void rollback();
 
@@ -180,6 +189,7 @@ public:
     Result<ExecResult> exec(std::string_view sql, const Args& args = {});
     Result<Rows> query(std::string_view sql, const Args& args = {});
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {});
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn);
     Result<ExecResult> execText(std::string_view sql);
     Result<void> ping();
     Result<Tx> begin();
