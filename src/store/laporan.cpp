@@ -287,14 +287,12 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // the one before. A period of one piece (a whole year, a whole month or one day) has one row
     // per product, read in the order of the table's key.
     const bool satuPotong = pr->argsProduk.size() == 2;
-    KTRY_SET(auto rows,
-             s.DB().query(std::string("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, "
-                                      "r.keluar, CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, "
-                                      "CAST(r.awal_waktu AS CHAR), r.awal_id, r.saldo_awal, ") +
-                              (satuPotong ? "0" : "r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal)") +
-                              " FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " + pr->kondisiProduk +
-                              " ORDER BY r.kode, r.awal",
-                          pr->argsProduk));
+    const std::string sql = std::string("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, "
+                                        "r.keluar, CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, "
+                                        "CAST(r.awal_waktu AS CHAR), r.awal_id, r.saldo_awal, ") +
+                            (satuPotong ? "0" : "r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal)") +
+                            " FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " + pr->kondisiProduk +
+                            " ORDER BY r.kode, r.awal";
     LaporanMutasiStok lm;
     lm.Dari = dari;
     lm.Sampai = sampai;
@@ -316,24 +314,27 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
         lm.TotalMasuk += m.Masuk;
         lm.TotalKeluar += m.Keluar;
     };
-    for (const auto& r : rows) {
-        const Titik terakhir{r.str(5), r.i64(6), r.f64(7)};
+    // A year of a large shop is a row for most of its products: each is added up as it arrives
+    // instead of holding the whole answer first.
+    KTRY(s.DB().each(sql, pr->argsProduk, [&](const db::Row& r) -> Result<void> {
+        Titik terakhir{r.str(5), r.i64(6), r.f64(7)};
         if (r.i64(11) == 1) {
             MutasiStokRow& m = lm.Baris.back();
             m.Masuk += r.f64(3);
             m.Keluar += r.f64(4);
-            if (terakhir.setelah(*akhir)) akhir = terakhir;
-            continue;
+            if (terakhir.setelah(*akhir)) akhir = std::move(terakhir);
+            return {};
         }
         tutup();
         lm.Baris.push_back({r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0});
         awal.reset();
-        akhir = terakhir;
+        akhir = std::move(terakhir);
         if (!r.isNull(9)) {
             awal = Titik{r.str(8), r.i64(9), r.f64(10)};
             if (awal->setelah(*akhir)) akhir = awal;
         }
-    }
+        return {};
+    }));
     tutup();
     lm.TotalProduk = static_cast<int64_t>(lm.Baris.size());
     return lm;

@@ -365,25 +365,25 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
     // collation (codes the collation holds equal make one product, as GROUP BY kode does). A
     // product's name is the greatest under that collation: where a winner's rows carry different
     // names, the server compares them, reading one row of each by its key.
-    KTRY_SET(auto rows, pool.query("SELECT WEIGHT_STRING(kode), kode, nama, qty, omzet, tingkat, DATE_FORMAT(awal, '%Y-%m-%d') "
-                                   "FROM rekap_produk WHERE " + pr.kondisiProduk,
-                                   args));
     struct Kelompok {
         ProdukTeratas p;
         std::vector<std::array<std::string, 3>> nama;  // name, size and start of a row carrying it
     };
     std::unordered_map<std::string, size_t> nomor;
     std::vector<Kelompok> semua;
-    for (const auto& r : rows) {
-        auto [it, baru] = nomor.try_emplace(r.str(0), semua.size());
-        if (baru) semua.push_back({{r.str(1), "", 0, 0}, {}});
-        auto& k = semua[it->second];
-        k.p.qty += r.f64(3);
-        k.p.omzet += r.f64(4);
-        std::string nama = r.str(2);
-        if (std::none_of(k.nama.begin(), k.nama.end(), [&](const auto& n) { return n[0] == nama; }))
-            k.nama.push_back({std::move(nama), r.str(5), r.str(6)});
-    }
+    KTRY(pool.each("SELECT WEIGHT_STRING(kode), kode, nama, qty, omzet, tingkat, DATE_FORMAT(awal, '%Y-%m-%d') "
+                   "FROM rekap_produk WHERE " + pr.kondisiProduk,
+                   args, [&](const db::Row& r) -> Result<void> {
+                       auto [it, baru] = nomor.try_emplace(r.str(0), semua.size());
+                       if (baru) semua.push_back({{r.str(1), "", 0, 0}, {}});
+                       auto& k = semua[it->second];
+                       k.p.qty += r.f64(3);
+                       k.p.omzet += r.f64(4);
+                       std::string nama = r.str(2);
+                       if (std::none_of(k.nama.begin(), k.nama.end(), [&](const auto& n) { return n[0] == nama; }))
+                           k.nama.push_back({std::move(nama), r.str(5), r.str(6)});
+                       return {};
+                   }));
     const size_t n = std::min(semua.size(), static_cast<size_t>(std::max(limit, 0)));
     std::partial_sort(semua.begin(), semua.begin() + static_cast<std::ptrdiff_t>(n), semua.end(),
                       [](const Kelompok& a, const Kelompok& b) { return a.p.omzet > b.p.omzet; });
