@@ -172,6 +172,12 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
             "INSERT INTO " + use + "penjualan_item (penjualan_id, kode, nama, harga, qty, total) VALUES "
             "('TRX-20240101-0001','001234','Mi',3500,2,7000), ('TRX-20240101-0001','001235','Teh',4000,1,4000), "
             "('TRX-20240101-0001','HILANG','Lama',1000,1,1000)",
+            // The ledger with an index of an earlier version that a wider one has replaced.
+            "CREATE TABLE " + use + "mutasi_stok (id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, waktu DATETIME NOT NULL, "
+            "tanggal DATE NOT NULL, kode VARCHAR(50) NOT NULL, delta DOUBLE NOT NULL, saldo DOUBLE NOT NULL, "
+            "ref_type VARCHAR(20) NOT NULL, ref_id VARCHAR(32) NOT NULL DEFAULT '', catatan VARCHAR(255) NOT NULL DEFAULT '', "
+            "KEY idx_mutasi_tanggal (tanggal), KEY idx_mutasi_kode (kode), KEY idx_mutasi_ref (ref_type, ref_id), "
+            "KEY idx_mutasi_kode_waktu (kode, waktu))",
         };
         for (const auto& sql : old) ASSERT_TRUE(server->execText(sql)) << sql;
         server->close();
@@ -211,6 +217,10 @@ TEST(Store, OlderDatabaseIsUpgradedColumnByColumn) {
         {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME IN "
          "('idx_pelanggan_level','idx_pelanggan_aktif','idx_pelanggan_wilayah','idx_pembelian_jatempo','idx_penjualan_jatempo',"
          "'idx_pj_item_hb','uq_penjualan_kunci','idx_penjualan_urut','idx_hold_urut')", 9},
+        {"SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+         "TABLE_NAME = 'mutasi_stok'", 6},
+        {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+         "INDEX_NAME = 'idx_mutasi_kode_waktu'", 0},
         {"SELECT COUNT(*) FROM penjualan WHERE urut = 1", 1},
         {"SELECT CHARACTER_MAXIMUM_LENGTH >= 255 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
          "TABLE_NAME = 'users' AND COLUMN_NAME = 'pin'", 1},

@@ -154,13 +154,17 @@ struct ExtraIndex {
 
 const ExtraIndex kExtraIndexes[] = {
     {"penjualan_item", "idx_pj_item_hb", "harga_beli"},
-    {"mutasi_stok", "idx_mutasi_kode_waktu", "kode, waktu"},
     // The dashboard's product figures and its lowest stock, read from the index alone.
     {"produk", "idx_produk_stok", "aktif, stok, kode, stok_min, harga_beli"},
     // The stock movement report: a period's changes per product, and a product's balance at a
     // date, each read from the index alone.
     {"mutasi_stok", "idx_mutasi_periode", "tanggal, kode, delta"},
     {"mutasi_stok", "idx_mutasi_saldo", "kode, waktu, id, tanggal, saldo"},
+};
+
+// Indexes of earlier versions that another index now begins with: each one only costs every write.
+const ExtraIndex kRetiredIndexes[] = {
+    {"mutasi_stok", "idx_mutasi_kode_waktu", "kode, waktu"},
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
@@ -207,11 +211,15 @@ Result<void> Store::migrate() {
     // Indexes the statements of a large shop need beyond the table definitions: the backfill below
     // (every opening) touches only lines still without a purchase price, and the stock-movement
     // report finds a product's ledger rows in time order.
+    auto hasIndex = [this](const ExtraIndex& ix) -> Result<bool> {
+        KTRY_SET(auto n, pool_->queryRow("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                         "DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?",
+                                         {ix.table, ix.name}));
+        return n && n->i64(0) > 0;
+    };
     for (const auto& ix : kExtraIndexes) {
-        KTRY_SET(auto have, pool_->queryRow("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                                            "DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?",
-                                            {ix.table, ix.name}));
-        if (have && have->i64(0) > 0) continue;
+        KTRY_SET(const bool have, hasIndex(ix));
+        if (have) continue;
         KTRY_SET(auto ada, pool_->queryRow(fmt::format("SELECT 1 FROM {} LIMIT 1", ix.table)));
         if (ada) {
             std::printf("[migrasi] indeks %s.%s dibuat; pada data besar ini bisa makan waktu beberapa menit\n", ix.table,
@@ -220,6 +228,12 @@ Result<void> Store::migrate() {
         }
         auto r = execPanjang(*this, fmt::format("ALTER TABLE {} ADD INDEX {} ({})", ix.table, ix.name, ix.columns));
         if (!r) return fail(fmt::format("tambah indeks {}.{} gagal: {}", ix.table, ix.name, r.error().msg));
+    }
+    for (const auto& ix : kRetiredIndexes) {
+        KTRY_SET(const bool have, hasIndex(ix));
+        if (!have) continue;
+        auto r = execPanjang(*this, fmt::format("ALTER TABLE {} DROP INDEX {}", ix.table, ix.name));
+        if (!r) return fail(fmt::format("hapus indeks {}.{} gagal: {}", ix.table, ix.name, r.error().msg));
     }
     return backfillHargaBeli();
 }
