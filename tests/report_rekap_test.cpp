@@ -400,6 +400,10 @@ TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
         EXPECT_EQ(r100->StokAwal, 18) << dari;
         EXPECT_EQ(r100->StokAkhir, 11) << dari;
     }
+    // A code typed in other letters than the product's own starts a new day, month and year of
+    // the product: their opening is still its latest earlier row.
+    clock.set(2026, 1, 2, 9, 0, 0);
+    jual({line("r005", 1, 1211)});
     const auto dijaga = isiRekap(*store);
     ASSERT_TRUE(bangunUlangRingkasan(*store));
     EXPECT_EQ(isiRekap(*store), dijaga);

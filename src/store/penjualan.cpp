@@ -145,11 +145,21 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     const std::string hari = fmtDateCompact(now);
     auto setNumber = [&](int64_t lastSeq) { t.ID = t.No = formatSaleNo(hari, lastSeq + 1); };
 
-    // 1-2. Number and time. A failed read counts as "no sale yet": the insert then finds any clash.
-    {
-        auto seq = lastSaleSeq(pool);
-        setNumber(seq ? *seq : 0);
-    }
+    // 1-2. Number and time. The number is drawn under the numbering lock in the transaction below;
+    // a sale refused before it (its payment terms) still carries the number it would have had, read
+    // then. A failed read counts as "no sale yet".
+    t.ID.clear();
+    t.No.clear();
+    struct NomorBilaDitolak {
+        Transaction& t;
+        std::function<void()> tarik;
+        ~NomorBilaDitolak() {
+            if (t.No.empty()) tarik();
+        }
+    } nomorBilaDitolak{t, [&] {
+                           auto seq = lastSaleSeq(pool);
+                           setNumber(seq ? *seq : 0);
+                       }};
     t.Waktu = fmtDateTime(now);
     t.Tanggal = fmtDate(now);
 
@@ -198,8 +208,17 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     for (const auto& it : t.Items) kodes.push_back(it.Kode);
     std::vector<LockedProduct> locked;
     std::vector<double> hargaBeli;
+    // The openings of the ledger's summary, read under the product locks too: the longest read of
+    // the sale, and one that needs no number. (Its shared locks on the ledger can make another
+    // till's first row of a product never moved before wait; should the two then wait on each
+    // other, the server stops one and that sale runs again.)
+    std::vector<std::string> kodeSekali;
+    for (const auto& k : kodes)
+        if (std::find(kodeSekali.begin(), kodeSekali.end(), k) == kodeSekali.end()) kodeSekali.push_back(k);
+    PembukaMutasi pembuka;
     auto lockLines = [&](db::Tx& tx) -> Result<void> {
         KTRY_SET(locked, lockProducts(tx, kodes));
+        KTRY_SET(pembuka, bacaPembukaMutasi(tx, kodeSekali, t.Tanggal));
         hargaBeli.clear();
         for (const auto& it : t.Items) {
             auto p = std::find_if(locked.begin(), locked.end(), [&](const LockedProduct& x) { return x.kode == it.Kode; });
@@ -273,7 +292,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
                                           .catatan = "Penjualan " + t.No});
         }
         KTRY(tx.exec(sql, args));
-        KTRY(applyLockedStockChanges(tx, changes, locked));
+        KTRY(applyLockedStockChanges(tx, changes, locked, &pembuka));
 
         PenjualanRekap rekap{t.Tanggal, t.Kasir, t.Metode, pelangganId, t.TotalAkhir, t.Bayar, t.Kembali, {}};
         for (size_t i = 0; i < t.Items.size(); ++i)

@@ -152,7 +152,24 @@ Result<void> bangunRekapMutasi(db::Tx& tx) {
 
 Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m) { return catatMutasiDokumen(tx, {m}); }
 
-Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows) {
+Result<PembukaMutasi> bacaPembukaMutasi(db::Tx& tx, const std::vector<std::string>& kodes, const std::string& tanggal) {
+    PembukaMutasi p{tanggal, kodes, {}};
+    if (kodes.empty()) return p;
+    // The code is answered as asked, so that a code written in other letters than the ledger's
+    // rows still finds its opening.
+    std::string sql;
+    db::Args args;
+    for (const auto& kode : kodes) {
+        sql += sql.empty() ? "" : " UNION ALL ";
+        sql += "(SELECT ?, CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND tanggal < ? "
+               "ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE)";
+        args.insert(args.end(), {kode, kode, tanggal});
+    }
+    KTRY_SET(p.rows, tx.query(sql, args));
+    return p;
+}
+
+Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows, const PembukaMutasi* dibaca) {
     if (rows.empty()) return {};
     for (const auto& m : rows)
         if (m.waktu != rows.front().waktu || m.tanggal != rows.front().tanggal) {
@@ -170,17 +187,18 @@ Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows
     }
     // The latest earlier-dated row of a product is the opening of each of its rows' pieces that is
     // new: a new piece holds no other row, so nothing is dated between its start and the row (and
-    // the document's own rows are dated on its day, so they are not among them). Locking reads, so
-    // that a row another till committed after this transaction's first read is seen.
-    std::string sql;
-    db::Args args;
-    for (const auto* m : terakhir) {
-        sql += sql.empty() ? "" : " UNION ALL ";
-        sql += "(SELECT kode, CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND tanggal < ? "
-               "ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE)";
-        args.insert(args.end(), {m->kode, tanggal});
+    // the document's own rows are dated on its day, so they are not among them).
+    const bool sudahDibaca = dibaca && dibaca->tanggal == tanggal &&
+                             std::all_of(terakhir.begin(), terakhir.end(), [&](const BarisMutasi* m) {
+                                 return std::find(dibaca->kodes.begin(), dibaca->kodes.end(), m->kode) != dibaca->kodes.end();
+                             });
+    PembukaMutasi baru;
+    if (!sudahDibaca) {
+        std::vector<std::string> kodes;
+        for (const auto* m : terakhir) kodes.push_back(m->kode);
+        KTRY_SET(baru, bacaPembukaMutasi(tx, kodes, tanggal));
     }
-    KTRY_SET(auto sebelum, tx.query(sql, args));
+    const db::Rows& sebelum = sudahDibaca ? dibaca->rows : baru.rows;
     auto pembuka = [&](const std::string& kode) {
         for (const auto& r : sebelum)
             if (r.str(0) == kode) return db::Args{r.str(1), r.i64(2), r.f64(3)};
@@ -191,9 +209,9 @@ Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows
     // akhir_waktu still holds the piece's old latest time.)
     const std::string awal[] = {tanggal, tanggal.substr(0, 8) + "01", tanggal.substr(0, 5) + "01-01"};
     const char* const tingkat[] = {"H", "B", "T"};
-    sql = "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
-          "awal_waktu, awal_id, saldo_awal) VALUES ";
-    args.clear();
+    std::string sql = "INSERT INTO rekap_mutasi (tingkat, awal, kode, masuk, keluar, akhir_waktu, akhir_id, saldo_akhir, "
+                      "awal_waktu, awal_id, saldo_awal) VALUES ";
+    db::Args args;
     for (const auto& m : rows) {
         const db::Args buka = pembuka(m.kode);
         const double masuk = m.delta > 0 ? m.delta : 0, keluar = m.delta < 0 ? -m.delta : 0;

@@ -52,9 +52,21 @@ struct BarisMutasi {
     double delta = 0, saldo = 0;
 };
 Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m);
+// What opens the pieces a document's rows start: each product's latest ledger row dated before the
+// document's date (time, id and balance), for the codes as the document names them. A locking
+// read, so that a row another till committed after this transaction's first read is seen; with
+// the products locked it stays true until the document commits, so a checkout reads it before it
+// takes the numbering lock.
+struct PembukaMutasi {
+    std::string tanggal;
+    std::vector<std::string> kodes;
+    db::Rows rows;  // code as asked, time, id, balance
+};
+Result<PembukaMutasi> bacaPembukaMutasi(db::Tx& tx, const std::vector<std::string>& kodes, const std::string& tanggal);
 // The same for the ledger rows of one document (one time and date), in the order written: a few
-// statements for all of them instead of a few for each.
-Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows);
+// statements for all of them instead of a few for each. `pembuka`, when read for this date and
+// these products, saves reading the openings again.
+Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows, const PembukaMutasi* pembuka = nullptr);
 
 // A period of the reports (YYYY-MM-DD texts, empty for no bound) as the summaries answer it: the
 // inclusive bounds, and for rekap_produk and rekap_mutasi the condition choosing its whole years, whole months and

@@ -57,7 +57,7 @@ Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
 }
 
 Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& changes,
-                                     const std::vector<LockedProduct>& locked) {
+                                     const std::vector<LockedProduct>& locked, const PembukaMutasi* pembuka) {
     if (changes.empty()) return {};
     std::map<std::string, double> saldo;  // by code as stored: the balance after the changes so far
     for (const auto& p : locked) saldo.emplace(p.kode, p.stok);
@@ -90,18 +90,24 @@ Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>&
     whenArgs.emplace_back(changes.front().waktu);
     whenArgs.insert(whenArgs.end(), inArgs.begin(), inArgs.end());
     KTRY(tx.exec(update, whenArgs));
-    KTRY_SET(auto ins, tx.exec(ledger, ledgerArgs));
-    // The rows' ids in the order written (from the first one the insert reports; the document's
-    // reference leaves out rows other transactions wrote in between), for the ledger's summary.
-    KTRY_SET(auto ids, tx.query("SELECT id FROM mutasi_stok WHERE id >= ? AND ref_type = ? AND ref_id = ? ORDER BY id LIMIT ?",
-                                {ins.lastInsertId, changes.front().refType, changes.front().refId, changes.size()}));
+    // The rows' ids in the order written, for the ledger's summary: MariaDB returns them from the
+    // insert itself; otherwise they are read from the first one the insert reports (the document's
+    // reference leaves out rows other transactions wrote in between).
+    db::Rows ids;
+    if (tx.mariadb()) {
+        KTRY_SET(ids, tx.query(ledger + " RETURNING id", ledgerArgs));
+    } else {
+        KTRY_SET(auto ins, tx.exec(ledger, ledgerArgs));
+        KTRY_SET(ids, tx.query("SELECT id FROM mutasi_stok WHERE id >= ? AND ref_type = ? AND ref_id = ? ORDER BY id LIMIT ?",
+                               {ins.lastInsertId, changes.front().refType, changes.front().refId, changes.size()}));
+    }
     if (ids.size() != changes.size()) return fail("baris mutasi stok yang baru ditulis tidak terbaca kembali");
     std::vector<BarisMutasi> rows;
     for (size_t i = 0; i < changes.size(); ++i) {
         const auto& c = changes[i];
         rows.push_back({ids[i].i64(0), c.waktu, c.tanggal, c.kode, c.delta, rowSaldo[i]});
     }
-    return catatMutasiDokumen(tx, rows);
+    return catatMutasiDokumen(tx, rows, pembuka);
 }
 
 }  // namespace kel

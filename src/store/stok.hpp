@@ -11,6 +11,8 @@
 
 namespace kel {
 
+struct PembukaMutasi;
+
 struct StockChange {
     std::string kode;
     double delta = 0;
@@ -47,8 +49,9 @@ Result<void> applyStockChanges(db::Tx& tx, const std::vector<StockChange>& chang
 // ledger's summary, for products the caller has locked with lockProducts (`locked`): one UPDATE of
 // the products and one INSERT of the ledger rows for the whole document. A change that names its product other than exactly as stored
 // (letter case, accents), names none, or also sets the purchase price or unit, sends the document
-// through applyStockChanges instead, which lets the server match the code.
+// through applyStockChanges instead, which lets the server match the code. `pembuka`: the openings
+// of the ledger's summary, when the caller has read them already (see bacaPembukaMutasi).
 Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& changes,
-                                     const std::vector<LockedProduct>& locked);
+                                     const std::vector<LockedProduct>& locked, const PembukaMutasi* pembuka = nullptr);
 
 }  // namespace kel
