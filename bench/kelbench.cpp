@@ -164,17 +164,24 @@ void measure(Figure f, const std::function<void()>& appFn, const std::function<v
             if (withFloor) b.push_back(*firstB);
         } else {
             double spentA = 0, spentB = 0;
+            // The two sides take turns at going first: where both work on the same rows (the
+            // checkout's carts come from one seed), the second would otherwise always find the
+            // pages the first has just read.
             while (int(a.size()) < maxReps) {
-                a.push_back(timed(appFn));
-                spentA += a.back();
-                if (withFloor) {
+                auto floorTurn = [&] {
+                    if (!withFloor) return;
                     if (auto t = timedFloor()) {
                         b.push_back(*t);
                         spentB += *t;
                     } else {
                         withFloor = false;
                     }
-                }
+                };
+                const bool floorFirst = a.size() % 2 == 1;
+                if (floorFirst) floorTurn();
+                a.push_back(timed(appFn));
+                spentA += a.back();
+                if (!floorFirst) floorTurn();
                 bool enough = spentA >= o.budget * 1000 && (!withFloor || spentB >= o.budget * 1000);
                 if (int(a.size()) >= o.minReps && enough) break;
             }
