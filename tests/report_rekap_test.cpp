@@ -66,6 +66,45 @@ TEST(RekapPeriode, PiecesAPeriodIntoYearsMonthsAndDays) {
     EXPECT_FALSE(periodeRekap("", "kemarin"));
 }
 
+// Best sellers over several days where the winner is never among any one day's best: each day
+// twenty products of that day sell for more than it does, yet over the three days it sells for
+// the most, under one code written in two letter cases and under two names.
+class TerlarisTersebar : public SalesDB {};
+
+TEST_F(TerlarisTersebar, AProductNeverAmongADaysBestStillWins) {
+    std::string jual, baris;
+    db::Args argsJual, argsBaris;
+    for (int hari = 1; hari <= 3; ++hari) {
+        const std::string tgl = fmt::format("2025-03-0{}", hari + 1);
+        auto tambah = [&](const std::string& kode, const std::string& nama, double omzet) {
+            const std::string id = fmt::format("TRX-{}-{}", tgl, kode);
+            jual += jual.empty() ? "(?,?,?,?,'Ani','Pagi','TUNAI',?,?,?,0,'SELESAI')" : ",(?,?,?,?,'Ani','Pagi','TUNAI',?,?,?,0,'SELESAI')";
+            argsJual.insert(argsJual.end(), {id, id, tgl + " 10:00:00", tgl, omzet, omzet, omzet});
+            baris += baris.empty() ? "(?,?,?,?,1,?,0)" : ",(?,?,?,?,1,?,0)";
+            argsBaris.insert(argsBaris.end(), {id, kode, nama, omzet, omzet});
+        };
+        for (int i = 0; i < 20; ++i) tambah(fmt::format("D{}{:02d}", hari, i), "Barang harian", 100 + 20 * hari + i);
+        tambah(hari == 2 ? "x001" : "X001", hari == 2 ? "Xb" : "Xa", 99);
+    }
+    exec("INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, metode, subtotal, total, bayar, kembali, status) VALUES " +
+             jual,
+         argsJual);
+    exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total, harga_beli) VALUES " + baris, argsBaris);
+    ASSERT_TRUE(bangunUlangRingkasan(*store));
+
+    for (int limit : {1, 3, 61, 100}) {
+        SCOPED_TRACE(limit);
+        auto cepat = GetProdukTerlaris(*store, "2025-03-02", "2025-03-04", limit);
+        auto langsung = produkTerlarisLangsung(*store, "2025-03-02", "2025-03-04", limit);
+        ASSERT_TRUE(cepat && langsung);
+        ASSERT_EQ(cepat->size(), static_cast<size_t>(std::min(limit, 61)));
+        EXPECT_EQ(toJSON(*cepat), toJSON(*langsung));
+        EXPECT_EQ(cepat->front().Nama, "Xb");
+        EXPECT_DOUBLE_EQ(cepat->front().Qty, 3);
+        EXPECT_DOUBLE_EQ(cepat->front().Omzet, 297);
+    }
+}
+
 // Every summary row, in key order, as text.
 std::vector<std::string> isiRekap(Store& s) {
     std::vector<std::string> out;

@@ -72,8 +72,13 @@ Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows
 // inclusive bounds, and for rekap_produk and rekap_mutasi the condition choosing its whole years, whole months and
 // the days left over. None when a bound is not a calendar date: such a period is left to the
 // statements on the sales themselves.
+struct PotonganRekap {
+    char tingkat = 'H';
+    std::string awal, akhir;  // first and last start date, YYYY-MM-DD
+};
 struct PeriodeRekap {
     std::string dari, sampai;
+    std::vector<PotonganRekap> potongan;  // the pieces, each a range of start dates of one size
     std::string kondisiProduk;  // "(...)" over the columns tingkat and awal of rekap_produk
     db::Args argsProduk;
     bool satuPotongan = false;  // the condition asks one start date of one size: one row per product
