@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -169,19 +170,38 @@ TEST_F(DbLayer, RowsOneAtATimeInOrderAndStoppedByTheReader) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], int64_t(i + 1));
 
     // The reader's own error ends the reading, comes back as it was, and leaves the connection
-    // ready for the next statement.
+    // ready for the next statement, though most of the answer (more than a socket's buffers hold)
+    // was still on its way.
+    const std::string lang =
+        "SELECT seq, CONNECTION_ID(), REPEAT('z', 100) FROM seq_1_to_40000";
     int read = 0;
-    auto stopped = pool().each(sql, {}, [&](const db::Row& r) -> Result<void> {
+    int64_t koneksi = 0;
+    auto stopped = pool().each(lang, {}, [&](const db::Row& r) -> Result<void> {
         ++read;
-        if (r.i64(0) == 5) return fail("cukup");
+        koneksi = r.i64(1);
+        if (read == 5) return fail("cukup");
         return {};
     });
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().msg, "cukup");
     EXPECT_EQ(read, 5);
-    auto next = pool().queryRow("SELECT COUNT(*) FROM (" + sql + ") t");
+    auto next = pool().queryRow("SELECT COUNT(*), CONNECTION_ID() FROM (" + sql + ") t");
     ASSERT_TRUE(next && *next) << (next ? "" : next.error().msg);
     EXPECT_EQ((*next)->i64(0), 300);
+    EXPECT_EQ((*next)->i64(1), koneksi);
+
+    // A connection lost halfway ends the reading with the error: the rows already handed over are
+    // not handed over again from a new connection.
+    std::set<int64_t> sekali;
+    bool dua = false;
+    auto putus = pool().each(lang, {}, [&](const db::Row& r) -> Result<void> {
+        dua = dua || !sekali.insert(r.i64(0)).second;
+        if (sekali.size() == 5) KTRY(pool().exec("KILL CONNECTION " + std::to_string(r.i64(1))));
+        return {};
+    });
+    EXPECT_FALSE(putus);
+    EXPECT_FALSE(dua);
+    EXPECT_LT(sekali.size(), 40000u);
 }
 
 }  // namespace

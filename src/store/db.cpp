@@ -108,7 +108,8 @@ Conn::~Conn() {
 
 Error Conn::lastError(MYSQL_STMT* st) {
     Error e;
-    if (st) {
+    // A connection lost while a statement's rows stream in is told on the connection only.
+    if (st && mysql_stmt_errno(st) != 0) {
         e = makeError(mysql_stmt_errno(st), mysql_stmt_sqlstate(st), mysql_stmt_error(st));
     } else {
         e = makeError(mysql_errno(impl_->mysql), mysql_sqlstate(impl_->mysql), mysql_error(impl_->mysql));
@@ -292,7 +293,7 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
 }
 
 Result<void> Conn::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
-    return fetch(sql, args, [](size_t) {}, [&](Row& r) { return fn(r); });
+    return fetch(sql, args, nullptr, [&](Row& r) { return fn(r); });
 }
 
 Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
@@ -364,8 +365,12 @@ Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::func
     }
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(st));
-    if (mysql_stmt_store_result(st)) return fail(lastError(st));
-    count(mysql_stmt_num_rows(st));
+    // Without a count wanted the rows are not stored first: each is handed over as it arrives,
+    // so the reader's work overlaps the server's.
+    if (count) {
+        if (mysql_stmt_store_result(st)) return fail(lastError(st));
+        count(mysql_stmt_num_rows(st));
+    }
     for (;;) {
         int rc = mysql_stmt_fetch(st);
         if (rc == MYSQL_NO_DATA) break;
@@ -587,7 +592,18 @@ Result<Rows> Pool::query(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.query(sql, args); });
 }
 Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
-    return withConn([&](Conn& c) { return c.each(sql, args, fn); });
+    // A connection lost before the first row is retried like any statement; once rows have been
+    // handed over, reading again would hand them twice, so the loss is the answer.
+    bool begun = false;
+    Result<void> first;
+    return withConn([&](Conn& c) -> Result<void> {
+        if (begun) return first;
+        first = c.each(sql, args, [&](const Row& r) {
+            begun = true;
+            return fn(r);
+        });
+        return first;
+    });
 }
 Result<std::optional<Row>> Pool::queryRow(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.queryRow(sql, args); });

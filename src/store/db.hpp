@@ -151,7 +151,8 @@ private:
     // the user's words with the column's own limit; other errors come back unchanged.
     Error explainColumnError(Error e, std::string_view sql);
     Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
-    // Runs the statement and hands each row to `fn`, after telling `count` how many there are.
+    // Runs the statement and hands each row to `fn`, after telling `count` how many there are;
+    // without `count`, as the rows arrive (the connection takes no other statement meanwhile).
     Result<void> fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
                        const std::function<Result<void>(Row&)>& fn);
     std::unique_ptr<Impl> impl_;
