@@ -285,27 +285,33 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // The product's pieces of the period come one after another in time, the products in code
     // order under the table's collation; the last column says that a row is of the same product as
     // the one before. A period of one piece (a whole year, a whole month or one day) has one row
-    // per product, read in the order of the table's key.
+    // per product, read in the order of the table's key. Names and units are not joined here:
+    // one lookup into produk per row costs more than the rest of the statement, so they are
+    // merged in afterwards from one pass over produk in the same order (see below).
     const bool satuPotong = pr->argsProduk.size() == 2;
-    const std::string sql = std::string("SELECT r.kode, COALESCE(pr.nama, r.kode), COALESCE(pr.satuan,''), r.masuk, "
-                                        "r.keluar, CAST(r.akhir_waktu AS CHAR), r.akhir_id, r.saldo_akhir, "
-                                        "CAST(r.awal_waktu AS CHAR), r.awal_id, r.saldo_awal, ") +
+    const std::string sql = std::string("SELECT WEIGHT_STRING(r.kode), r.kode, r.masuk, r.keluar, r.akhir_waktu, "
+                                        "r.akhir_id, r.saldo_akhir, r.awal_waktu, r.awal_id, r.saldo_awal, ") +
                             (satuPotong ? "0" : "r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal)") +
-                            " FROM rekap_mutasi r LEFT JOIN produk pr ON pr.kode = r.kode WHERE " + pr->kondisiProduk +
-                            " ORDER BY r.kode, r.awal";
+                            " FROM rekap_mutasi r WHERE " + pr->kondisiProduk + " ORDER BY r.kode, r.awal";
     LaporanMutasiStok lm;
     lm.Dari = dari;
     lm.Sampai = sampai;
     // A ledger row: its time, id and the balance after it.
     struct Titik {
-        std::string waktu;
+        db::DateTime waktu;
         int64_t id = 0;
         double saldo = 0;
-        bool setelah(const Titik& o) const { return std::tie(waktu, id) > std::tie(o.waktu, o.id); }
+        bool setelah(const Titik& o) const {
+            const auto& a = waktu;
+            const auto& b = o.waktu;
+            return std::tie(a.y, a.mo, a.d, a.h, a.mi, a.s, id) > std::tie(b.y, b.mo, b.d, b.h, b.mi, b.s, o.id);
+        }
     };
     // The opening is the latest row dated before the product's first piece; the closing the latest
     // of that row and the pieces' latest rows.
     std::optional<Titik> awal, akhir;
+    auto waktu = [](const db::Row& r, size_t i) { return r.isNull(i) ? db::DateTime{} : std::get<db::DateTime>(r.cell(i)); };
+    std::vector<std::string> bobot;  // each row's code weight under the collation
     auto tutup = [&] {
         if (lm.Baris.empty()) return;
         MutasiStokRow& m = lm.Baris.back();
@@ -317,26 +323,45 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // A year of a large shop is a row for most of its products: each is added up as it arrives
     // instead of holding the whole answer first.
     KTRY(s.DB().each(sql, pr->argsProduk, [&](const db::Row& r) -> Result<void> {
-        Titik terakhir{r.str(5), r.i64(6), r.f64(7)};
-        if (r.i64(11) == 1) {
+        Titik terakhir{waktu(r, 4), r.i64(5), r.f64(6)};
+        if (r.i64(10) == 1) {
             MutasiStokRow& m = lm.Baris.back();
-            m.Masuk += r.f64(3);
-            m.Keluar += r.f64(4);
+            m.Masuk += r.f64(2);
+            m.Keluar += r.f64(3);
             if (terakhir.setelah(*akhir)) akhir = std::move(terakhir);
             return {};
         }
         tutup();
-        lm.Baris.push_back({r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0});
+        // Until its product is found: the code as name, no unit (as for a product since deleted).
+        std::string kode = r.str(1);
+        lm.Baris.push_back({kode, kode, "", 0, r.f64(2), r.f64(3), 0});
+        bobot.push_back(r.str(0));
         awal.reset();
         akhir = std::move(terakhir);
-        if (!r.isNull(9)) {
-            awal = Titik{r.str(8), r.i64(9), r.f64(10)};
+        if (!r.isNull(8)) {
+            awal = Titik{waktu(r, 7), r.i64(8), r.f64(9)};
             if (awal->setelah(*akhir)) akhir = awal;
         }
         return {};
     }));
     tutup();
     lm.TotalProduk = static_cast<int64_t>(lm.Baris.size());
+    if (lm.Baris.empty()) return lm;
+    // The names and units: produk read in code order from the report's first code to its last,
+    // walked alongside the report's rows. Code weights compare as bytes in the collation's order,
+    // and equal weights are codes the collation holds equal, as an equality of the codes would.
+    size_t i = 0;
+    KTRY(s.DB().each("SELECT WEIGHT_STRING(kode), nama, satuan FROM produk WHERE kode BETWEEN ? AND ? ORDER BY kode",
+                     {lm.Baris.front().Kode, lm.Baris.back().Kode}, [&](const db::Row& r) -> Result<void> {
+                         const std::string w = r.str(0);
+                         while (i < bobot.size() && bobot[i] < w) ++i;
+                         if (i < bobot.size() && bobot[i] == w) {
+                             lm.Baris[i].Nama = r.str(1);
+                             lm.Baris[i].Satuan = r.str(2);
+                             ++i;
+                         }
+                         return {};
+                     }));
     return lm;
 }
 
