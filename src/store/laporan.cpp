@@ -174,9 +174,9 @@ Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
         args.emplace_back(kategori);
     }
     sql += " ORDER BY p.nama";
-    KTRY_SET(auto rows, pool.query(sql, args));
     LaporanStok ls;
-    for (const auto& r : rows) {
+    // Every active product of a large shop: each row is counted as it arrives.
+    KTRY(pool.each(sql, args, [&](const db::Row& r) -> Result<void> {
         StokRow sr{r.str(0), r.str(1), r.str(2), r.str(3), r.f64(4), r.f64(5), r.f64(6), r.f64(7), 0, ""};
         sr.NilaiStok = sr.HargaBeli * sr.Stok;
         if (sr.Stok <= 0) {
@@ -193,7 +193,8 @@ Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
         ls.TotalStok += sr.Stok;
         ls.NilaiPersediaan += sr.NilaiStok;
         ls.Baris.push_back(std::move(sr));
-    }
+        return {};
+    }));
     return ls;
 }
 
