@@ -130,6 +130,23 @@ kel::json callOp(const std::string& name, const kel::json& args) {
 bool hasOp(const std::string& name) { return kel::operations().has(name); }
 
 // Times fn and floorFn alternately until each has used the budget (within the repetition limits).
+// The row a pair of calls works on, drawn by whichever side of the pair goes first: measure()
+// lets the two sides take turns at going first, so each in turn reads a row the other has not
+// just read (drawn by the program's side alone, the floor always found it in the buffer pool).
+class Giliran {
+public:
+    explicit Giliran(std::function<std::string()> draw) : draw_(std::move(draw)) {}
+    const std::string& key() {
+        if (calls_++ % 2 == 0) key_ = draw_();
+        return key_;
+    }
+
+private:
+    std::function<std::string()> draw_;
+    int calls_ = 0;
+    std::string key_;
+};
+
 // A figure whose first call already takes longer than `slowMs` is timed once per side only, so a
 // run on the big shop ends in reasonable time; its n says so. A floor that fails (the plain
 // statement on the big shop can outlast the server's time limit) leaves the program's figure
@@ -401,34 +418,28 @@ void benchLookups(const Options& o) {
         return false;
     };
     if (need("FindExact", "FindExact kode", "p50 <= 1.2x floor")) {
-        Figure f{g, "FindExact kode"};
-        f.target = "p50 <= 1.2x floor";
-        f.met = ratioAtMost(1.2);
-        std::string k;
-        measure(
-            f,
-            [&] {
-                k = anyItem(gen).kode;
-                if (callOp("FindExact", kel::json::array({k})).is_null()) throw OpError("FindExact tidak menemukan " + k);
-            },
-            [&] {
-                if (floor::findExact(fc(), k) != 1) throw OpError("floor tidak menemukan " + k);
-            },
-            o);
-        Figure b{g, "FindExact barcode"};
-        b.target = "p50 <= 1.2x floor";
-        b.met = ratioAtMost(1.2);
-        measure(
-            b,
-            [&] {
-                do k = anyItem(gen).barcode;
-                while (k.empty());
-                if (callOp("FindExact", kel::json::array({k})).is_null()) throw OpError("FindExact tidak menemukan " + k);
-            },
-            [&] {
-                if (floor::findExact(fc(), k) != 1) throw OpError("floor tidak menemukan " + k);
-            },
-            o);
+        for (bool barcode : {false, true}) {
+            Figure f{g, barcode ? "FindExact barcode" : "FindExact kode"};
+            f.target = "p50 <= 1.2x floor";
+            f.met = ratioAtMost(1.2);
+            Giliran k([&] {
+                std::string t;
+                do t = barcode ? anyItem(gen).barcode : anyItem(gen).kode;
+                while (t.empty());
+                return t;
+            });
+            measure(
+                f,
+                [&] {
+                    const std::string& t = k.key();
+                    if (callOp("FindExact", kel::json::array({t})).is_null()) throw OpError("FindExact tidak menemukan " + t);
+                },
+                [&] {
+                    const std::string& t = k.key();
+                    if (floor::findExact(fc(), t) != 1) throw OpError("floor tidak menemukan " + t);
+                },
+                o);
+        }
     }
     if (need("SearchProducts", "SearchProducts \"kopi\" (umum)", "p95 <= 25 ms")) {
         for (auto [term, label] : {std::pair{"kopi", "umum"}, std::pair{"qirana", "jarang"}}) {
@@ -454,18 +465,23 @@ void benchLookups(const Options& o) {
             Figure f{g, withLevel ? "ResolvePrice GROSIR, ada harga level" : "ResolvePrice GROSIR, harga normal"};
             f.target = "p50 <= 1.2x floor";
             f.met = ratioAtMost(1.2);
-            std::string k;
-            double pa = 0, pf = 0;
+            Giliran k([&] {
+                return withLevel && !levelPriced.empty() ? levelPriced[gen() % levelPriced.size()] : anyItem(gen).kode;
+            });
+            // Each side's last key and price; the second of a pair compares them.
+            std::pair<std::string, double> pa, pf;
             bool differ = false;
             measure(
                 f,
                 [&] {
-                    k = withLevel && !levelPriced.empty() ? levelPriced[gen() % levelPriced.size()] : anyItem(gen).kode;
-                    pa = callOp("ResolvePrice", kel::json::array({k, "GROSIR"})).get<double>();
+                    pa = {k.key(), 0};
+                    pa.second = callOp("ResolvePrice", kel::json::array({pa.first, "GROSIR"})).get<double>();
+                    differ = differ || (pa.first == pf.first && pa.second != pf.second);
                 },
                 [&] {
-                    pf = floor::resolvePrice(fc(), k, "GROSIR");
-                    differ = differ || pa != pf;
+                    pf = {k.key(), 0};
+                    pf.second = floor::resolvePrice(fc(), pf.first, "GROSIR");
+                    differ = differ || (pa.first == pf.first && pa.second != pf.second);
                 },
                 o);
             if (differ) figures.back().note = "harga program berbeda dari floor";
