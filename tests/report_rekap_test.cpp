@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -92,7 +93,8 @@ TEST_F(TerlarisTersebar, AProductNeverAmongADaysBestStillWins) {
     exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total, harga_beli) VALUES " + baris, argsBaris);
     ASSERT_TRUE(bangunUlangRingkasan(*store));
 
-    for (int limit : {1, 3, 61, 100}) {
+    // The largest limits leave the bounds aside and read every row.
+    for (int limit : {1, 3, 61, 100, 5000, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(limit);
         auto cepat = GetProdukTerlaris(*store, "2025-03-02", "2025-03-04", limit);
         auto langsung = produkTerlarisLangsung(*store, "2025-03-02", "2025-03-04", limit);

@@ -481,6 +481,7 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
     constexpr size_t kMaksAwal = 400;
     constexpr int kMaksK = 5000;
     if (limit == 0) return std::vector<ProdukTeratas>{};
+    if (limit > kMaksK / 4) return produkTeratasSemua(pool, pr, limit);
     KTRY_SET(auto awal, awalTerisi(pool, pr, kMaksAwal));
     if (!awal) return produkTeratasSemua(pool, pr, limit);
     if (awal->empty()) return std::vector<ProdukTeratas>{};
