@@ -121,6 +121,23 @@ RawConn& fc() {
     return *floorConn;
 }
 
+// A floor statement the client gave up on may still run on the server until the server's own
+// limit ends it: wait for the server to run nothing else, so the program's next calls do not
+// share it with that statement.
+void waitForQuietServer() {
+    try {
+        RawConn c(floorAddr);
+        for (int i = 0; i < 240; ++i) {
+            auto r = c.query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' "
+                             "AND ID <> CONNECTION_ID()");
+            if (r.i64(0, 0) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    } catch (const std::exception& e) {
+        say(std::string("menunggu server senggang gagal: ") + e.what());
+    }
+}
+
 kel::json callOp(const std::string& name, const kel::json& args) {
     auto r = kel::operations().call(*app, name, args);
     if (r.status != 200 || r.body.contains("error")) throw OpError(name + ": " + r.body.dump().substr(0, 300));
@@ -168,6 +185,7 @@ void measure(Figure f, const std::function<void()>& appFn, const std::function<v
         } catch (const std::exception& e) {
             floorFailed = e.what();
             floorConn.reset();
+            waitForQuietServer();
             return std::nullopt;
         }
     };
