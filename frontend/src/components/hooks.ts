@@ -1,4 +1,4 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 // The current time, redrawn every second while the component is shown.
 export function useNow(): Date {
@@ -8,4 +8,16 @@ export function useNow(): Date {
     return () => clearInterval(h);
   }, []);
   return now;
+}
+
+// Whether the component is still shown: an answer that arrives after it was removed is dropped.
+export function useAlive() {
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+  return alive;
 }

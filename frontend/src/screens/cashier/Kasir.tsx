@@ -1,10 +1,10 @@
-import { memo } from "preact/compat";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
-import { api, errorText, type Pelanggan, type Product, type Transaction } from "../../api";
+import { api, errorText, type Product, type Transaction } from "../../api";
 import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
 import { useFocusOnOpen } from "../../components/focus";
+import { useAlive } from "../../components/hooks";
 import { KeyCap } from "../../components/KeyCap";
 import { KeyHints } from "../../components/KeyHints";
 import { KeyTable } from "../../components/KeyTable";
@@ -14,21 +14,21 @@ import { Clock } from "../../components/PageHeader";
 import { PickerDialog } from "../../components/PickerDialog";
 import { ShopMark } from "../../components/ShopMark";
 import { ToastStack, useToasts } from "../../components/Toasts";
-import { useLoad } from "../../components/useLoad";
 import { useFrame } from "../../frame";
 import { fmtNum, fmtRp } from "../../format";
-import {
-  addProduct, bumpQty, EMPTY_CART, removeLine, reprice, restore, select, setDisc, setQty, type Cart, type CartLine,
-} from "./cart";
+import { bumpQty, EMPTY_CART, removeLine, restore, select, setDisc, setQty, type CartLine } from "./cart";
+import { CellEditor, CustomerSelect } from "./controls";
 import { HeldList } from "./HeldList";
+import { cashierKey, type KeyAction, type KeyPlace, type KeyScreen } from "./keys";
 import { PaymentDialog, type Payment } from "./PaymentDialog";
 import { amountDue, nowText, priceCart, redeemablePoints } from "./pricing";
-import { printerView, type PrintState } from "./printer";
 import { ReceiptOverlay } from "./Receipt";
 import { RollingDigits } from "./RollingDigits";
-import { requestKeys, saleRecord } from "./sale";
+import { saleRecord } from "./sale";
 import { parseScan } from "./scan";
 import { METHODS, type Method } from "./settlement";
+import { useCashierData } from "./useCashierData";
+import { useCheckout } from "./useCheckout";
 import "./cashier.css";
 
 type Overlay =
@@ -44,116 +44,24 @@ interface Editor {
   field: "qty" | "disc";
 }
 
-const DEFAULT_RUPIAH_PER_POIN = 10000;
-const FKEYS = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"]);
-const FKEY_METHOD: Record<string, Method> = { F4: "TUNAI", F5: "QRIS", F6: "DEBIT" };
-
 function isTextField(el: EventTarget | null): boolean {
   return el instanceof HTMLElement && (el.tagName === "INPUT" || el.tagName === "TEXTAREA" || el.tagName === "SELECT");
 }
 
-// The inline quantity or discount editor: digits only, all selected on opening; Enter or leaving
-// commits, Escape closes without change.
-function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; prefix?: string; onCommit: (text: string) => void; onCancel: () => void }) {
-  const ref = useRef<HTMLInputElement>(null);
-  const done = useRef(false);
-  useFocusOnOpen(ref, true);
-  const finish = (commit: boolean) => {
-    if (done.current) return;
-    done.current = true;
-    if (commit) onCommit(ref.current?.value ?? "");
-    else onCancel();
-  };
-  return (
-    <span class="editor-wrap">
-      {prefix ? <span class="rp">{prefix}</span> : null}
-      <input
-        ref={ref}
-        class="editor"
-        inputMode="numeric"
-        aria-label={prefix ? "Diskon baris" : "Jumlah"}
-        defaultValue={String(initial)}
-        onInput={(e) => {
-          const el = e.currentTarget;
-          const d = el.value.replace(/\D/g, "");
-          if (d !== el.value) el.value = d;
-        }}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") finish(true);
-          else if (e.key === "Escape") finish(false);
-          else return;
-          e.preventDefault();
-          e.stopPropagation();
-        }}
-        onBlur={() => finish(true)}
-      />
-    </span>
-  );
-}
-
-// The customer choice. A shop may have thousands of customers: the list is drawn again only when it
-// or the choice changes, not with every line scanned into the cart.
-const CustomerSelect = memo(function CustomerSelect({ customers, value, onChoose }: { customers: Pelanggan[]; value: string; onChoose: (value: string) => void }) {
-  return (
-    <select class="input" aria-label="Pelanggan" value={value} onChange={(e) => onChoose(e.currentTarget.value)}>
-      <option value="">Umum</option>
-      {customers.map((c) => (
-        <option key={c.id} value={String(c.id)}>
-          {c.nama} · {c.levelNama}
-        </option>
-      ))}
-    </select>
-  );
-});
-
 export function Kasir() {
   const { session, navigate } = useFrame();
   const { toasts, show, dismiss } = useToasts();
-  const alive = useRef(true);
-  // The key of the payment being confirmed, kept while the same confirmation is tried again.
-  const saleKeys = useRef(requestKeys());
-  useEffect(
-    () => () => {
-      alive.current = false;
-    },
-    [],
-  );
+  const alive = useAlive();
+  const data = useCashierData(show);
+  const { cart, setCart, setPaid, customer, heldCarts, printer } = data;
 
-  // Loaded on opening, in parallel; a failed load leaves the default.
-  const held = useLoad(() => api.GetHeldTransactions(), []);
-  const levels = useLoad(() => api.ListLevelHarga(), []);
-  const promos = useLoad(() => api.ListPromosi(), []);
-  const rule = useLoad(() => api.GetAturanPoin(), []);
-  const customerList = useLoad(() => api.ListPelanggan(), []);
-  const settings = useLoad(() => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer_otomatis")]), []);
-  const printerStatus = useLoad(() => api.StatusPrinter(), []);
-
-  const [cart, setCart] = useState<Cart>(EMPTY_CART);
   const [editor, setEditor] = useState<Editor | null>(null);
   const [method, setMethod] = useState<Method | "">("");
   const [overlay, setOverlay] = useState<Overlay>({ kind: "none" });
-  const [paid, setPaid] = useState(false);
-  const [lastNo, setLastNo] = useState("—");
-  const [level, setLevel] = useState("ECERAN");
-  const [customerId, setCustomerId] = useState<number | null>(null);
   const [poin, setPoin] = useState(0);
-  const [printing, setPrinting] = useState<PrintState>("off");
-
-  const heldCarts = held.data ?? [];
-  const promotions = useMemo(() => promos.data ?? [], [promos.data]);
-  const customers = useMemo(() => (customerList.data ?? []).filter((c) => c.aktif !== 0), [customerList.data]);
-  // The chosen customer as last loaded (balance and level included).
-  const customer = customers.find((c) => c.id === customerId) ?? null;
-  const rupiahPerPoin = rule.data?.rupiahPerPoin ?? DEFAULT_RUPIAH_PER_POIN;
-  const [alamat, npwp, autoPrint] = settings.data ?? ["", "", ""];
-  // The receipt printer as the hint bar and the receipt show it: the one place that knows it.
-  const printer = printerView(printerStatus.data, autoPrint);
   const mode = bridgeMode();
 
   const scan = useRef<HTMLInputElement>(null);
-  const levelRef = useRef(level);
-  levelRef.current = level;
-  const repricing = useRef(0);
   // Back to the scan field on the next frame, unless a key pressed before it already put the focus
   // somewhere (F2 right after Enter opens the discount editor, which must keep it).
   const focusScan = useCallback(
@@ -168,8 +76,8 @@ export function Kasir() {
 
   // ---- pricing ----
   const priced = useMemo(
-    () => priceCart(cart.lines, promotions, customer, session.ppnRate, rupiahPerPoin, nowText(new Date())),
-    [cart.lines, promotions, customer, session.ppnRate, rupiahPerPoin],
+    () => priceCart(cart.lines, data.promotions, customer, session.ppnRate, data.rupiahPerPoin, nowText(new Date())),
+    [cart.lines, data.promotions, customer, session.ppnRate, data.rupiahPerPoin],
   );
   const poinKeluar = redeemablePoints(poin, customer, priced.totalAkhir);
   const due = amountDue(priced.totalAkhir, poinKeluar);
@@ -187,81 +95,37 @@ export function Kasir() {
     setPaid(false);
     setPoin(0);
     closeOverlay();
-  }, [closeOverlay]);
+  }, [closeOverlay, setCart, setPaid]);
+
+  const checkout = useCheckout({
+    show,
+    printer,
+    reloadPrinter: data.reloadPrinter,
+    onPaid: (sale, sent) => {
+      setPaid(true);
+      setOverlay({ kind: "receipt", sale });
+      // The customer's balance as the sale left it.
+      if (sent.pelangganId !== undefined) data.reloadCustomers();
+    },
+  });
 
   // ---- adding ----
-  const add = useCallback(
-    async (p: Product, n: number) => {
-      setPaid(false);
-      let harga = p.harga;
-      try {
-        const r = await api.ResolvePrice(p.kode, levelRef.current);
-        if (r > 0) harga = r;
-      } catch {
-        // the product's own price stays
-      }
-      if (!alive.current) return;
-      setCart((c) => addProduct(c, p, harga, n));
-      show("success", `+ ${n} × ${p.nama}`);
-    },
-    [show],
-  );
-
   const submitScan = async (text: string) => {
     const entry = parseScan(text);
     if (!entry) return;
     try {
       const found = await api.FindExact(entry.code);
-      if (found) return await add(found, entry.qty);
+      if (found) return await data.add(found, entry.qty);
       const list = (await api.SearchProducts(entry.code)) ?? [];
       if (!alive.current) return;
       const [only] = list;
-      if (list.length === 1 && only) await add(only, entry.qty);
+      if (list.length === 1 && only) await data.add(only, entry.qty);
       else if (list.length > 1) setOverlay({ kind: "search", query: entry.code });
       else show("error", `Produk "${entry.code}" tidak ditemukan`);
     } catch (e) {
       if (alive.current) show("error", errorText(e));
     }
   };
-
-  // ---- price level and customer ----
-  // Every line's price at the level; the prices go in when all answers are there, unless another
-  // level was chosen meanwhile.
-  const repriceAt = async (code: string) => {
-    const gen = ++repricing.current;
-    const answers = await Promise.all(
-      cart.lines.map(async (l): Promise<[string, number]> => {
-        try {
-          return [l.kode, await api.ResolvePrice(l.kode, code)];
-        } catch {
-          return [l.kode, 0];
-        }
-      }),
-    );
-    if (alive.current && gen === repricing.current) setCart((c) => reprice(c, new Map(answers)));
-  };
-
-  const chooseLevel = (code: string) => {
-    setLevel(code);
-    levelRef.current = code;
-    void repriceAt(code);
-    show("info", `Level harga: ${code}`);
-  };
-
-  const chooseCustomer = (value: string) => {
-    const c = customers.find((x) => String(x.id) === value) ?? null;
-    setCustomerId(c ? c.id : null);
-    if (c && c.hargaLevelKode.trim() !== "") {
-      setLevel(c.hargaLevelKode);
-      levelRef.current = c.hargaLevelKode;
-      void repriceAt(c.hargaLevelKode);
-    }
-    show("info", `Pelanggan: ${c ? c.nama : "Umum"}`);
-  };
-
-  const chooseCustomerRef = useRef(chooseCustomer);
-  chooseCustomerRef.current = chooseCustomer;
-  const onChooseCustomer = useCallback((value: string) => chooseCustomerRef.current(value), []);
 
   // ---- the record sent ----
   const record = (metode: string, pay?: Payment): Transaction =>
@@ -278,7 +142,7 @@ export function Kasir() {
       const id = await api.HoldTransaction(record(method));
       if (!alive.current) return;
       show("success", `Transaksi ditahan: ${id}`);
-      held.reload();
+      data.held.reload();
       newTransaction();
     } catch (e) {
       if (alive.current) show("error", errorText(e));
@@ -294,13 +158,13 @@ export function Kasir() {
       return;
     }
     if (!alive.current) return;
-    held.reload();
+    data.held.reload();
     if (t) {
       const from = t;
       setCart(restore(from.items));
       setMethod(METHODS.find((m) => m === from.metode) ?? "");
       setPaid(false);
-      setCustomerId(customers.find((c) => c.id === from.pelangganId)?.id ?? null);
+      data.setCustomerId(data.customers.find((c) => c.id === from.pelangganId)?.id ?? null);
       show("success", `Lanjutkan ${id}`);
     }
     closeOverlay();
@@ -315,113 +179,61 @@ export function Kasir() {
     setOverlay({ kind: "payment" });
   };
 
-  // Prints a stored sale's receipt in the background; a failure leaves the sale done and offers to
-  // print it again.
-  const printReceipt = async (id: string) => {
-    setPrinting("printing");
-    try {
-      await api.CetakStruk(id, false);
-      if (alive.current) setPrinting("done");
-    } catch (e) {
-      if (!alive.current) return;
-      setPrinting("failed");
-      show("error", `Struk tidak tercetak: ${errorText(e)}`, { label: "Cetak Ulang", run: () => void printReceipt(id) });
-    } finally {
-      if (alive.current) printerStatus.reload();
-    }
-  };
-
-  const pay = async (p: Payment): Promise<boolean> => {
-    const sent = record(method || "TUNAI", p);
-    try {
-      const done = await api.PayAndPrint({ ...sent, kunciPermintaan: saleKeys.current.keyFor(sent) });
-      saleKeys.current.done();
-      if (!alive.current) return true;
-      setLastNo(done.no || done.id || "—");
-      setPaid(true);
-      setOverlay({ kind: "receipt", sale: done });
-      if (printer.autoPrint) void printReceipt(done.id);
-      else setPrinting("off");
-      // The customer's balance as the sale left it.
-      if (sent.pelangganId !== undefined) customerList.reload();
-      return true;
-    } catch (e) {
-      if (alive.current) show("error", errorText(e));
-      return false;
-    }
-  };
+  const pay = (p: Payment) => checkout.pay(record(method || "TUNAI", p));
 
   // ---- keys (only while nothing covers the screen) ----
-  const keys = useRef({ overlay, editor, cart, method, hasLines, startPayment, hold, submitScan, show });
-  keys.current = { overlay, editor, cart, method, hasLines, startPayment, hold, submitScan, show };
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const k = keys.current;
-      if (FKEYS.has(e.key)) e.preventDefault();
-      if (k.overlay.kind !== "none") return;
-      const field = scan.current;
-      const inScan = field !== null && e.target === field;
-      const scanText = field?.value ?? "";
-      const typing = isTextField(e.target) && !inScan;
-      const line: CartLine | undefined = k.cart.lines[k.cart.selected];
-      const method = FKEY_METHOD[e.key];
-      if (method) {
-        k.startPayment(method);
+  const run = (a: KeyAction) => {
+    const field = scan.current;
+    switch (a.do) {
+      case "focusScan":
+        field?.focus();
+        return;
+      case "clearScan":
+        if (field) field.value = "";
+        return;
+      case "editor":
+        setEditor({ row: cart.selected, field: a.field });
+        return;
+      case "search":
+        setOverlay({ kind: "search", query: "" });
+        return;
+      case "pay":
+        startPayment(a.method);
+        return;
+      case "hold":
+        void hold();
+        return;
+      case "cancel":
+        setOverlay({ kind: "cancel" });
+        return;
+      case "move":
+        setCart((c) => select(c, c.selected + a.by));
+        return;
+      case "remove": {
+        const line = cart.lines[cart.selected];
+        if (line) show("info", `Hapus ${line.nama}`);
+        setCart((c) => removeLine(c, c.selected));
         return;
       }
-      switch (e.key) {
-        case "F1":
-          field?.focus();
-          return;
-        case "F2":
-          if (line) setEditor({ row: k.cart.selected, field: "disc" });
-          return;
-        case "F3":
-          setOverlay({ kind: "search", query: "" });
-          return;
-        case "F7":
-          void k.hold();
-          return;
-        case "F8":
-          if (k.hasLines) setOverlay({ kind: "cancel" });
-          return;
-        case "F9":
-          k.startPayment(k.method || "TUNAI");
-          return;
-        case "ArrowDown":
-        case "ArrowUp":
-          if (k.editor || typing) return;
-          e.preventDefault();
-          setCart((c) => select(c, c.selected + (e.key === "ArrowDown" ? 1 : -1)));
-          return;
-        case "Delete":
-          if ((inScan && scanText !== "") || typing || k.editor || !line) return;
-          e.preventDefault();
-          k.show("info", `Hapus ${line.nama}`);
-          setCart((c) => removeLine(c, c.selected));
-          return;
-        case "Enter":
-          if (inScan && scanText.trim() !== "") {
-            e.preventDefault();
-            field.value = "";
-            void k.submitScan(scanText);
-            return;
-          }
-          if (typing || !line) return;
-          e.preventDefault();
-          setEditor({ row: k.cart.selected, field: "qty" });
-          return;
-        case "+":
-        case "-":
-          if (typing || (inScan && scanText !== "") || k.editor || !line) return;
-          e.preventDefault();
-          setCart((c) => bumpQty(c, c.selected, e.key === "+" ? 1 : -1));
-          return;
-        case "Escape":
-          if (inScan) field.value = "";
-          else if (!typing) field?.focus();
-          return;
-      }
+      case "bump":
+        setCart((c) => bumpQty(c, c.selected, a.by));
+        return;
+      case "submit":
+        if (field) field.value = "";
+        void submitScan(a.text);
+        return;
+    }
+  };
+  const keyState: KeyScreen = { overlay: overlay.kind !== "none", editor: editor !== null, line: cart.lines[cart.selected] !== undefined, method };
+  const keys = useRef({ keyState, run });
+  keys.current = { keyState, run };
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const field = scan.current;
+      const place: KeyPlace = field !== null && e.target === field ? "scan" : isTextField(e.target) ? "field" : "other";
+      const { action, prevent } = cashierKey({ key: e.key, place, scanText: field?.value ?? "" }, keys.current.keyState);
+      if (prevent) e.preventDefault();
+      keys.current.run(action);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -489,7 +301,7 @@ export function Kasir() {
           <span>
             No. Trx:{" "}
             <b class="num" data-testid="last-no">
-              {lastNo}
+              {checkout.lastNo}
             </b>
           </span>
         </span>
@@ -509,10 +321,10 @@ export function Kasir() {
         </div>
       </header>
 
-      <section class={`k-readout ${paid ? "paid" : ""}`}>
+      <section class={`k-readout ${data.paid ? "paid" : ""}`}>
         {session.logoToko ? <img class="logo" src={session.logoToko} alt="" /> : null}
         <div>
-          <div class="caption label">{paid ? "Pembayaran Berhasil" : "Total Akhir"}</div>
+          <div class="caption label">{data.paid ? "Pembayaran Berhasil" : "Total Akhir"}</div>
           <div class="meta">
             <span>
               {priced.itemCount} Item · {cart.lines.length} Baris
@@ -528,20 +340,20 @@ export function Kasir() {
 
       <section class="k-levels">
         <span class="label muted">Level Harga</span>
-        {levels.data && levels.data.length > 0 ? (
-          levels.data.map((l) => (
-            <button key={l.kode} class={`btn ${l.kode === level ? "on" : ""}`} data-level={l.kode} onClick={() => chooseLevel(l.kode)}>
+        {data.levels.length > 0 ? (
+          data.levels.map((l) => (
+            <button key={l.kode} class={`btn ${l.kode === data.level ? "on" : ""}`} data-level={l.kode} onClick={() => data.chooseLevel(l.kode)}>
               {l.nama}
             </button>
           ))
         ) : (
-          <span class="amber num">{level}</span>
+          <span class="amber num">{data.level}</span>
         )}
         <span class="sep" />
         <span class="label muted">Pelanggan</span>
-        <CustomerSelect customers={customers} value={customer ? String(customer.id) : ""} onChoose={onChooseCustomer} />
+        <CustomerSelect customers={data.customers} value={customer ? String(customer.id) : ""} onChoose={data.onChooseCustomer} />
         <span class="sep" />
-        <span class="muted">{promotions.length} promosi dimuat</span>
+        <span class="muted">{data.promotions.length} promosi dimuat</span>
         <span class="points">
           Poin diperoleh: <span class="green num">{priced.poinMasuk}</span>
           {customer ? (
@@ -665,7 +477,7 @@ export function Kasir() {
           pickLabel="Tambah"
           onPick={(p) => {
             closeOverlay();
-            void add(p, 1);
+            void data.add(p, 1);
           }}
           onClose={closeOverlay}
         />
@@ -697,7 +509,7 @@ export function Kasir() {
         />
       ) : null}
       {overlay.kind === "receipt" ? (
-        <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, alamat, npwp }} printer={printer} printing={printing} onNew={newTransaction} />
+        <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, ...data.shop }} printer={printer} printing={checkout.printing} onNew={newTransaction} />
       ) : null}
       <ToastStack toasts={toasts} onDismiss={dismiss} />
     </div>

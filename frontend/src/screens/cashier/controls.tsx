@@ -1,0 +1,58 @@
+import { memo } from "preact/compat";
+import { useRef } from "preact/hooks";
+import type { Pelanggan } from "../../api";
+import { useFocusOnOpen } from "../../components/focus";
+
+// The inline quantity or discount editor: digits only, all selected on opening; Enter or leaving
+// commits, Escape closes without change.
+export function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; prefix?: string; onCommit: (text: string) => void; onCancel: () => void }) {
+  const ref = useRef<HTMLInputElement>(null);
+  const done = useRef(false);
+  useFocusOnOpen(ref, true);
+  const finish = (commit: boolean) => {
+    if (done.current) return;
+    done.current = true;
+    if (commit) onCommit(ref.current?.value ?? "");
+    else onCancel();
+  };
+  return (
+    <span class="editor-wrap">
+      {prefix ? <span class="rp">{prefix}</span> : null}
+      <input
+        ref={ref}
+        class="editor"
+        inputMode="numeric"
+        aria-label={prefix ? "Diskon baris" : "Jumlah"}
+        defaultValue={String(initial)}
+        onInput={(e) => {
+          const el = e.currentTarget;
+          const d = el.value.replace(/\D/g, "");
+          if (d !== el.value) el.value = d;
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") finish(true);
+          else if (e.key === "Escape") finish(false);
+          else return;
+          e.preventDefault();
+          e.stopPropagation();
+        }}
+        onBlur={() => finish(true)}
+      />
+    </span>
+  );
+}
+
+// The customer choice. A shop may have thousands of customers: the list is drawn again only when it
+// or the choice changes, not with every line scanned into the cart.
+export const CustomerSelect = memo(function CustomerSelect({ customers, value, onChoose }: { customers: Pelanggan[]; value: string; onChoose: (value: string) => void }) {
+  return (
+    <select class="input" aria-label="Pelanggan" value={value} onChange={(e) => onChoose(e.currentTarget.value)}>
+      <option value="">Umum</option>
+      {customers.map((c) => (
+        <option key={c.id} value={String(c.id)}>
+          {c.nama} · {c.levelNama}
+        </option>
+      ))}
+    </select>
+  );
+});
