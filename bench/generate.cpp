@@ -27,8 +27,8 @@
 
 #include "app/app.hpp"
 #include "rawsql.hpp"
-#include "store/ringkasan.hpp"
-#include "store/store.hpp"
+#include "schema/ringkasan.hpp"
+#include "schema/store.hpp"
 
 using namespace kelbench;
 

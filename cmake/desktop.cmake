@@ -9,7 +9,7 @@ if(KEL_DESKTOP)
   set_target_properties(kelantra_desktop PROPERTIES PREFIX "" OUTPUT_NAME kelantra-desktop
     LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:kelantra> CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # The shell layer's headers and those they include; none of the layers' code is linked in.
-  foreach(layer common platform store report sync backup print app shell)
+  foreach(layer common platform db server schema store report sync backup print app shell)
     target_include_directories(kelantra_desktop PRIVATE ${KEL_LAYER_INCLUDE}/${layer})
   endforeach()
   target_include_directories(kelantra_desktop PRIVATE $<TARGET_PROPERTY:PkgConfig::MARIADB,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -5,7 +5,7 @@
 # root@HOSTNAME; those are removed once, on the first start, so that the provisioning command
 # talks to root@localhost and locking that account really locks root. Host names are resolved
 # (unlike the test servers) so that a connection from 127.0.0.1 counts as coming from localhost.
-# Its options are the program's own for the server it starts itself (src/store/local_server.options):
+# Its options are the program's own for the server it starts itself (src/server/local_server.options):
 # among them, it is durable, unlike the test servers.
 #   mariadb-bundled.sh start DIR   start (preparing a new data folder once); prints the port
 #   mariadb-bundled.sh version     version text of the server binary that start runs
@@ -24,7 +24,7 @@ version)
 start)
   dir="${2:-}"
   [ -n "$dir" ] || { echo "pakai: mariadb-bundled.sh start FOLDER | version" >&2; exit 2; }
-  options="$(grep '^--' "$here/../src/store/local_server.options" | tr '\n' ' ')"
+  options="$(grep '^--' "$here/../src/server/local_server.options" | tr '\n' ' ')"
   port="$(MARIADB_EXTRA_ARGS="$options" "$here/mariadb.sh" start "$dir")"
   dir="$(cd "$dir" && pwd)"
   if [ ! -f "$dir/bundled.prepared" ]; then

@@ -12,8 +12,8 @@
 
 #include "common/text.hpp"
 #include "sales_fixture.hpp"
+#include "schema/ringkasan.hpp"
 #include "store/produk.hpp"
-#include "store/ringkasan.hpp"
 
 namespace kel::test {
 namespace {

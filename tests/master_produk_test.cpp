@@ -2,9 +2,9 @@
 // categories, upserts, deactivation, and the operations as the page calls them.
 #include <algorithm>
 
-#include "master_fixture.hpp"
 #include "common/clock.hpp"
-#include "store/ringkasan.hpp"
+#include "master_fixture.hpp"
+#include "schema/ringkasan.hpp"
 
 namespace kel {
 namespace {

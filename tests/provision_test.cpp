@@ -10,12 +10,12 @@
 #include <fmt/format.h>
 
 #include "common/text.hpp"
+#include "db/config.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
+#include "schema/store.hpp"
+#include "server/provision.hpp"
 #include "shell/provision_cmd.hpp"
-#include "store/config.hpp"
-#include "store/provision.hpp"
-#include "store/store.hpp"
 #include "support/test_db.hpp"
 
 namespace fs = std::filesystem;

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "db/db.hpp"
 #include "platform/platform.hpp"
-#include "store/db.hpp"
 #include "support/served_program.hpp"
 #include "support/test_db.hpp"
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "store/ringkasan.hpp"
-#include "store/store.hpp"
+#include "schema/ringkasan.hpp"
+#include "schema/store.hpp"
 #include "support/test_db.hpp"
 
 namespace kel::test {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/operations.hpp"
+#include "report/dashboard.hpp"
+#include "report/laporan.hpp"
+#include "report/wilayah_analisa.hpp"
 #include "report_fixture.hpp"
-#include "store/dashboard.hpp"
-#include "store/laporan.hpp"
-#include "store/wilayah_analisa.hpp"
 
 namespace kel {
 namespace {

@@ -15,16 +15,17 @@
 #include <thread>
 
 #include "common/record.hpp"
+#include "report/dashboard.hpp"
+#include "report/laporan.hpp"
+#include "report/rekap_baca.hpp"
+#include "report/wilayah_analisa.hpp"
 #include "sales_fixture.hpp"
-#include "store/dashboard.hpp"
-#include "store/laporan.hpp"
+#include "schema/rekap.hpp"
+#include "schema/ringkasan.hpp"
 #include "store/opname.hpp"
 #include "store/pembelian.hpp"
 #include "store/produk.hpp"
-#include "store/rekap.hpp"
 #include "store/retur.hpp"
-#include "store/ringkasan.hpp"
-#include "store/wilayah_analisa.hpp"
 
 namespace kel::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "common/text.hpp"
 #include "sales_fixture.hpp"
+#include "schema/rekap.hpp"
 #include "store/mutasi.hpp"
-#include "store/rekap.hpp"
 #include "store/stok.hpp"
 #include "support/lossy_relay.hpp"
 

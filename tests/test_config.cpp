@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "db/config.hpp"
 #include "platform/platform.hpp"
-#include "store/config.hpp"
 #include "support/test_db.hpp"
 
 namespace kel {

@@ -3,9 +3,9 @@
 #include "app/operations.hpp"
 #include "report/dokumen.hpp"
 #include "report/files.hpp"
-#include "store/dashboard.hpp"
-#include "store/laporan.hpp"
-#include "store/wilayah_analisa.hpp"
+#include "report/dashboard.hpp"
+#include "report/laporan.hpp"
+#include "report/wilayah_analisa.hpp"
 
 namespace kel {
 

@@ -8,8 +8,8 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
-#include "store/config.hpp"
-#include "store/store.hpp"
+#include "db/config.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

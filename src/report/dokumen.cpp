@@ -7,7 +7,7 @@
 #include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
-#include "store/wilayah_analisa.hpp"
+#include "report/wilayah_analisa.hpp"
 
 namespace kel {
 

@@ -9,8 +9,8 @@
 
 #include "common/clock.hpp"
 #include "common/record.hpp"
-#include "store/laporan.hpp"
-#include "store/store.hpp"
+#include "report/laporan.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

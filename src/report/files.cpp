@@ -11,11 +11,11 @@
 
 #include "common/clock.hpp"
 #include "common/text.hpp"
+#include "db/config.hpp"
 #include "platform/open.hpp"
 #include "platform/platform.hpp"
 #include "report/pdf.hpp"
 #include "report/xlsx.hpp"
-#include "store/config.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/app.hpp"
-#include "store/local_server.hpp"
+#include "server/local_server.hpp"
 
 namespace kel {
 // Runs the desktop window until it closes.

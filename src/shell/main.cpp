@@ -13,10 +13,10 @@
 
 #include "app/app.hpp"
 #include "common/text.hpp"
+#include "server/local_server.hpp"
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
 #include "shell/provision_cmd.hpp"
-#include "store/local_server.hpp"
 #include "sync/sync.hpp"
 
 namespace {

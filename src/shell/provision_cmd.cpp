@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/text.hpp"
-#include "store/provision.hpp"
+#include "server/provision.hpp"
 
 namespace kel {
 

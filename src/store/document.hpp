@@ -14,9 +14,9 @@
 
 #include "common/clock.hpp"
 #include "common/result.hpp"
-#include "store/db.hpp"
+#include "db/db.hpp"
+#include "schema/store.hpp"
 #include "store/stok.hpp"
-#include "store/store.hpp"
 
 namespace kel {
 

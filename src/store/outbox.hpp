@@ -13,9 +13,9 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
-#include "store/db.hpp"
+#include "db/db.hpp"
+#include "schema/store.hpp"
 #include "store/penjualan.hpp"
-#include "store/store.hpp"
 
 namespace kel {
 

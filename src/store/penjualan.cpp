@@ -9,9 +9,9 @@
 #include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
+#include "schema/rekap.hpp"
 #include "store/outbox.hpp"
 #include "store/periksa.hpp"
-#include "store/rekap.hpp"
 #include "store/stok.hpp"
 
 namespace kel {

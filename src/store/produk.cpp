@@ -7,8 +7,8 @@
 
 #include "common/clock.hpp"
 #include "common/text.hpp"
-#include "store/ringkasan.hpp"
-#include "store/trigram.hpp"
+#include "schema/ringkasan.hpp"
+#include "schema/trigram.hpp"
 
 namespace kel {
 

@@ -9,7 +9,7 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
-#include "store/store.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "store/rekap.hpp"
+#include "schema/rekap.hpp"
 
 namespace kel {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "store/db.hpp"
+#include "db/db.hpp"
 
 namespace kel {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "schema/store.hpp"
 #include "store/penjualan.hpp"
-#include "store/store.hpp"
 
 namespace kel {
 

@@ -12,8 +12,8 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
+#include "schema/store.hpp"
 #include "store/outbox.hpp"
-#include "store/store.hpp"
 
 namespace kel {
 

@@ -15,7 +15,7 @@
 
 #include "common/clock.hpp"
 #include "platform/platform.hpp"
-#include "store/store.hpp"
+#include "schema/store.hpp"
 
 namespace fs = std::filesystem;
 

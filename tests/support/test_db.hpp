@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "store/config.hpp"
-#include "store/db.hpp"
-#include "store/store.hpp"
+#include "db/config.hpp"
+#include "db/db.hpp"
+#include "schema/store.hpp"
 
 namespace kel::test {
 

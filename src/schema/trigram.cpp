@@ -1,4 +1,4 @@
-#include "store/trigram.hpp"
+#include "schema/trigram.hpp"
 
 #include <algorithm>
 

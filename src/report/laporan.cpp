@@ -1,9 +1,9 @@
-#include "store/laporan.hpp"
+#include "report/laporan.hpp"
 
 #include <optional>
 #include <tuple>
 
-#include "store/rekap.hpp"
+#include "report/rekap_baca.hpp"
 
 namespace kel {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "store/db.hpp"
-#include "store/store.hpp"
+#include "db/db.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 
@@ -361,10 +361,6 @@ const std::vector<std::string>& schemaStatements() {
     return stmts;
 }
 
-}  // namespace kel
-
-namespace kel::db {
-
 std::string columnLabel(std::string_view column) {
     // Columns whose name is not the word the page shows for them.
     static const std::pair<std::string_view, const char*> words[] = {
@@ -378,12 +374,7 @@ std::string columnLabel(std::string_view column) {
     };
     for (const auto& [name, word] : words)
         if (name == column) return word;
-    // Otherwise the column's own name as a phrase: "cara_bayar" reads "Cara bayar".
-    std::string out(column);
-    for (char& c : out)
-        if (c == '_') c = ' ';
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return out;
+    return db::columnPhrase(column);
 }
 
-}  // namespace kel::db
+}  // namespace kel

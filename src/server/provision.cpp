@@ -3,17 +3,17 @@
 // password-less root@localhost), creates the shop database and the application account with a
 // random password, saves a second random password for root in a recovery file before locking root
 // with it, and writes config.json for the application account. It never runs twice.
-#include "store/provision.hpp"
+#include "server/provision.hpp"
 
 #include <filesystem>
 
 #include <fmt/format.h>
 
 #include "common/text.hpp"
+#include "db/config.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "platform/platform.hpp"
-#include "store/config.hpp"
-#include "store/db.hpp"
-#include "store/store.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "store/ringkasan.hpp"
+#include "schema/ringkasan.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "platform/platform.hpp"
-#include "store/rekap.hpp"
-#include "store/trigram.hpp"
+#include "schema/rekap.hpp"
+#include "schema/trigram.hpp"
 
 namespace kel {
 

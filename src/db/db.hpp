@@ -31,6 +31,9 @@ struct ConnParams {
     int connectTimeoutSec = 10;
     int readTimeoutSec = 30;
     int writeTimeoutSec = 30;
+    // The user's word for a column of the database's tables ("Telepon" for telp), for messages
+    // about the values the server refuses; without one, the column's name read as a phrase.
+    std::string (*columnLabel)(std::string_view column) = nullptr;
 };
 
 struct PoolLimits {
@@ -218,9 +221,8 @@ private:
 
 using PoolPtr = std::shared_ptr<Pool>;
 
-// The user's word for a column of the shop's tables ("Nama", "Telepon"), for messages about the
-// values it refuses. Defined with the schema, which names the columns.
-std::string columnLabel(std::string_view column);
+// A column's name read as a phrase: "cara_bayar" reads "Cara bayar".
+std::string columnPhrase(std::string_view column);
 
 // True for errors after which the same transaction may succeed when run again.
 inline bool isRetryable(const Error& e) { return e.code == dberr::Deadlock || e.code == dberr::LockWaitTimeout; }

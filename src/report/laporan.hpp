@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/record.hpp"
-#include "store/store.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 
@@ -155,7 +155,7 @@ Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori);
 Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, const std::string& sampai);
 Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari, const std::string& sampai);
 
-// The sales reports above answer from the sales summaries (store/rekap.hpp). These read the sales
+// The sales reports above answer from the sales summaries (schema/rekap.hpp, report/rekap_baca.hpp). These read the sales
 // and their lines themselves; the reports fall back on them when a bound is not a calendar date.
 Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& dari, const std::string& sampai);
 Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const std::string& dari, const std::string& sampai,

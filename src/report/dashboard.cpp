@@ -1,11 +1,11 @@
-#include "store/dashboard.hpp"
+#include "report/dashboard.hpp"
 
 #include <future>
 
 #include <fmt/format.h>
 
 #include "common/clock.hpp"
-#include "store/rekap.hpp"
+#include "report/rekap_baca.hpp"
 
 namespace kel {
 

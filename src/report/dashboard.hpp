@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/record.hpp"
-#include "store/store.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

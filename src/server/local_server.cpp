@@ -1,4 +1,4 @@
-#include "store/local_server.hpp"
+#include "server/local_server.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -13,11 +13,11 @@
 #include <fmt/format.h>
 
 #include "common/text.hpp"
+#include "db/config.hpp"
+#include "db/db.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
-#include "store/config.hpp"
-#include "store/db.hpp"
-#include "store/provision.hpp"
+#include "server/provision.hpp"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ namespace kel {
 
 namespace {
 
-// The shop server's options, built in from src/store/local_server.options.
+// The shop server's options, built in from src/server/local_server.options.
 const std::vector<std::string> kServerOptions = {
 #include "local_server_options.inc"
 };

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/result.hpp"
-#include "store/config.hpp"
-#include "store/db.hpp"
+#include "db/config.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 
 namespace kel {
 
@@ -68,12 +70,9 @@ Result<std::string> TestConnection(const std::string& host, int port, const std:
 // session default.
 std::string defaultKasirName();
 
-// Server flavour differences live here and nowhere else.
-namespace dialect {
-bool isMariaDB(const std::string& versionText);
-// The accent- and case-insensitive collation of the charset on this server flavour.
-std::string collation(const std::string& versionText, const std::string& charset);
-}  // namespace dialect
+// The user's word for a column of the shop's tables ("Nama", "Telepon"), for messages about the
+// values the server refuses.
+std::string columnLabel(std::string_view column);
 
 // The 26 table statements, in creation order ({coll} is the table collation).
 const std::vector<std::string>& schemaStatements();

@@ -6,8 +6,8 @@
 #include "common/clock.hpp"
 #include "common/pin.hpp"
 #include "platform/platform.hpp"
-#include "store/ringkasan.hpp"
-#include "store/store.hpp"
+#include "schema/ringkasan.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

@@ -1,4 +1,4 @@
-#include "store/db.hpp"
+#include "db/db.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,6 +96,7 @@ std::optional<double> Row::optF64(size_t i) const {
 struct Conn::Impl {
     MYSQL* mysql = nullptr;
     std::unordered_map<std::string, MYSQL_STMT*> stmts;
+    std::string (*columnLabel)(std::string_view) = nullptr;
 };
 
 Conn::Conn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), created_(std::chrono::steady_clock::now()) {}
@@ -169,7 +170,7 @@ Error Conn::explainColumnError(Error e, std::string_view sql) {
         "SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
         "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? ORDER BY TABLE_NAME = ? DESC LIMIT 1",
         {column, writtenTable(sql)});
-    const std::string label = columnLabel(column);
+    const std::string label = impl_->columnLabel ? impl_->columnLabel(column) : columnPhrase(column);
     if (e.code == dberr::DataTooLong) {
         if (def && *def && !(*def)->isNull(2))
             return Error{fmt::format("{} terlalu panjang (maksimal {} karakter)", label, (*def)->i64(2)), e.code};
@@ -512,6 +513,7 @@ Result<std::unique_ptr<Conn>> Pool::connect() {
     }
     auto impl = std::make_unique<Conn::Impl>();
     impl->mysql = m;
+    impl->columnLabel = params_.columnLabel;
     return std::unique_ptr<Conn>(new Conn(std::move(impl)));
 }
 
@@ -626,6 +628,14 @@ Result<Tx> Pool::begin() {
         }
         return Tx(std::move(*lease));
     }
+}
+
+std::string columnPhrase(std::string_view column) {
+    std::string out(column);
+    for (char& c : out)
+        if (c == '_') c = ' ';
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
 }
 
 }  // namespace kel::db

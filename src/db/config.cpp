@@ -1,4 +1,4 @@
-#include "store/config.hpp"
+#include "db/config.hpp"
 
 #include <algorithm>
 

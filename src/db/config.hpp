@@ -5,7 +5,7 @@
 
 #include "common/record.hpp"
 #include "common/result.hpp"
-#include "store/db.hpp"
+#include "db/db.hpp"
 
 namespace kel {
 

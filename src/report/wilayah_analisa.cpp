@@ -1,9 +1,9 @@
-#include "store/wilayah_analisa.hpp"
+#include "report/wilayah_analisa.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "store/rekap.hpp"
+#include "report/rekap_baca.hpp"
 
 namespace kel {
 

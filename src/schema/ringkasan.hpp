@@ -2,9 +2,9 @@
 // Tables derived from the shop's own tables, so that frequent questions read a few rows instead of
 // the whole catalogue:
 //
-//   produk_trigram  search keys of the products (store/trigram.hpp)
+//   produk_trigram  search keys of the products (schema/trigram.hpp)
 //   rekap_*         sales per day, customer and product, the stock ledger per product
-//                   (store/rekap.hpp)
+//                   (schema/rekap.hpp)
 //
 // Every change of the rows a derived table is made from writes the derived rows inside its own
 // transaction, so they never disagree, also with several tills writing at once. Opening the store
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "store/db.hpp"
-#include "store/store.hpp"
+#include "db/db.hpp"
+#include "schema/store.hpp"
 
 namespace kel {
 

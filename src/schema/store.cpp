@@ -1,0 +1,105 @@
+#include "schema/store.hpp"
+
+#include <fmt/format.h>
+
+#include "common/text.hpp"
+#include "schema/ringkasan.hpp"
+
+namespace kel {
+
+Result<void> Store::Close() {
+    pool_->close();
+    return {};
+}
+
+std::string Store::Setting(const std::string& key) {
+    auto r = pool_->queryRow("SELECT v FROM settings WHERE k = ?", {key});
+    if (!r || !*r) return {};
+    return (*r)->str(0);
+}
+
+Result<void> Store::SetSetting(const std::string& key, const std::string& value) {
+    // VALUES(col) is the upsert form both MySQL 8 and MariaDB accept.
+    auto r = pool_->exec("INSERT INTO settings (k, v) VALUES (?,?) ON DUPLICATE KEY UPDATE v = VALUES(v)", {key, value});
+    if (!r) return fail(r.error());
+    return {};
+}
+
+double Store::SettingFloat(const std::string& key, double def) {
+    std::string v = Setting(key);
+    if (v.empty()) return def;
+    return parseLeadingNumber(v).value_or(def);
+}
+
+namespace {
+
+// The server's version text ("" when it answers no row).
+Result<std::string> serverVersion(db::Pool& pool) {
+    KTRY_SET(auto row, pool.queryRow("SELECT VERSION()"));
+    return row ? row->str(0) : std::string();
+}
+
+}  // namespace
+
+Result<std::string> Store::ServerVersion() { return serverVersion(*pool_); }
+
+Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
+                                   const std::string& password, const std::string& database, const std::string& charset) {
+    DBConfig c;
+    c.Host = host;
+    c.Port = port;
+    c.User = user;
+    c.Password = password;
+    c.Database = safeIdent(database);
+    c.Charset = charset.empty() ? "utf8mb4" : charset;
+    KTRY(periksaDBConfig(c));
+    auto params = c.connParams(true);
+    params.connectTimeoutSec = 8;
+    const auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
+    KTRY(pool->ping());
+    return serverVersion(*pool);
+}
+
+Result<StorePtr> OpenStore(const Config& config) {
+    DBConfig c = config.DB;
+    c.Database = safeIdent(c.Database);
+    KTRY(periksaDBConfig(c));
+
+    auto serverParams = c.connParams(false);
+    serverParams.connectTimeoutSec = 8;  // the server ping waits 8 seconds at most
+    // The pools close their connections when the last owner lets go: the server-level one at the
+    // end of this function, the database one with the store (or here, when opening fails).
+    const auto server = db::Pool::create(serverParams, db::PoolLimits{2, 2, std::chrono::minutes(30)});
+    if (auto r = server->ping(); !r)
+        return fail(fmt::format("tidak bisa konek ke {}:{} sebagai {} - {}", c.Host, c.Port, c.User, r.error().msg));
+
+    const std::string version = serverVersion(*server).value_or("");
+    const std::string charset = c.Charset.empty() ? "utf8mb4" : c.Charset;
+    if (auto r = server->execText(fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET {} COLLATE {}",
+                                              c.Database, charset, dialect::collation(version, charset)));
+        !r)
+        return fail(fmt::format("gagal membuat database {}: {}", c.Database, r.error().msg));
+
+    auto shopParams = c.connParams(true);
+    shopParams.columnLabel = &columnLabel;
+    auto pool = db::Pool::create(shopParams, db::PoolLimits{});
+    if (auto r = pool->ping(); !r)
+        return fail(fmt::format("tidak bisa membuka database {}: {}", c.Database, r.error().msg));
+    DBInfo info;
+    info.Host = c.Host;
+    info.Port = c.Port;
+    info.User = c.User;
+    info.Password = maskPassword(c.Password);
+    info.Database = c.Database;
+    info.ServerVer = serverVersion(*pool).value_or("");
+    info.MaxOpenConn = pool->limits().maxOpen;
+    info.Connected = true;
+
+    auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
+    KTRY(store->migrate());
+    KTRY(store->seed());
+    KTRY(siapkanRingkasan(*store));
+    return store;
+}
+
+}  // namespace kel
