@@ -204,5 +204,150 @@ TEST_F(DbLayer, RowsOneAtATimeInOrderAndStoppedByTheReader) {
     EXPECT_LT(sekali.size(), 40000u);
 }
 
+TEST(Retry, RunsAgainOnlyWhatAnotherAttemptMayGetPast) {
+    const Error deadlock{"deadlock", dberr::Deadlock}, lockWait{"lock wait", dberr::LockWaitTimeout},
+        taken{"dup", dberr::DupEntry}, other{"lain"};
+    auto dupToo = [](const Error& e) { return e.code == dberr::DupEntry; };
+    struct Case {
+        const char* name;
+        db::Retry policy;
+        std::vector<Error> errors;  // the first attempts' errors; the attempt after them succeeds
+        int wantAttempts;
+        const char* wantError;      // nullptr: succeeded
+    };
+    const std::vector<Case> cases = {
+        {"success at once", {.attempts = 3}, {}, 1, nullptr},
+        {"a deadlock and a lock wait run again", {.attempts = 3}, {deadlock, lockWait}, 3, nullptr},
+        {"attempts spent: the last error", {.attempts = 2}, {deadlock, lockWait, deadlock}, 2, "lock wait"},
+        {"another error ends at once", {.attempts = 5}, {deadlock, other, deadlock}, 2, "lain"},
+        {"a taken number is final by default", {.attempts = 5}, {taken}, 1, "dup"},
+        {"unless the policy retries it", {.attempts = 5, .alsoRetry = dupToo}, {taken, deadlock, taken}, 4, nullptr},
+        {"with a pause between attempts", {.attempts = 3, .pause = std::chrono::milliseconds(1)}, {deadlock}, 2, nullptr},
+        {"one attempt: no second", {.attempts = 1}, {deadlock}, 1, "deadlock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int attempts = 0;
+        auto r = db::retry(c.policy, [&]() -> Result<int> {
+            const size_t i = static_cast<size_t>(attempts++);
+            if (i < c.errors.size()) return fail(c.errors[i]);
+            return 42;
+        });
+        EXPECT_EQ(attempts, c.wantAttempts);
+        if (c.wantError) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().msg, c.wantError);
+        } else {
+            ASSERT_TRUE(r) << r.error().msg;
+            EXPECT_EQ(*r, 42);
+        }
+    }
+}
+
+// A record read from rows by column name.
+struct Baris {
+    std::string Kode;
+    double Harga = 0;
+    int64_t Qty = 0;
+    std::optional<int64_t> LevelID;
+    bool Aktif = false;
+    int Urutan = 9;
+    std::vector<std::string> Tag;
+    KEL_FIELDS(Baris, F("kode", &Baris::Kode), F("harga", &Baris::Harga), F("qty", &Baris::Qty),
+               F("levelId", &Baris::LevelID), F("aktif", &Baris::Aktif), F("urutan", &Baris::Urutan),
+               F("tag", &Baris::Tag))
+};
+
+TEST_F(DbLayer, RowsFillRecordsByColumnNameNeverByPosition) {
+    const Baris penuh{"A-1", 2500.5, 3, 7, true, 2, {}};
+    struct Case {
+        const char* name;
+        const char* select;          // the columns; FROM one row of t_baris
+        std::optional<Baris> want;   // nothing: refused
+        const char* error = "";      // a part of the refusal
+    };
+    const std::vector<Case> cases = {
+        {"in the record's order", "kode, harga, qty, level_id AS levelId, aktif, urutan", penuh},
+        {"reordered", "urutan, aktif, level_id AS levelId, qty, harga, kode", penuh},
+        {"reordered with expressions", "COALESCE(level_id, 0) AS levelId, kode, qty * 1 AS qty, harga, urutan, aktif = 1 AS aktif",
+         penuh},
+        {"a column left out keeps the field's default", "kode, harga", Baris{"A-1", 2500.5, 0, std::nullopt, false, 9, {}}},
+        {"one more column of the record", "kode, 5 AS urutan", Baris{"A-1", 0, 0, std::nullopt, false, 5, {}}},
+        {"NULL gives the empty value, an optional none",
+         "NULL AS kode, NULL AS harga, NULL AS qty, NULL AS levelId, NULL AS aktif",
+         Baris{"", 0, 0, std::nullopt, false, 9, {}}},
+        {"a fraction into a whole number is rounded", "kode, 2.5e0 AS qty, -2.5 AS urutan",
+         Baris{"A-1", 0, 3, std::nullopt, false, -3, {}}},
+        {"an added column that matches no field", "kode, harga, 'x' AS catatan", std::nullopt, "\"catatan\""},
+        {"an expression without a name", "kode, UPPER(kode)", std::nullopt, "\"UPPER(kode)\""},
+        {"a column named as in the table, not the key", "kode, level_id", std::nullopt, "\"level_id\""},
+        {"names are exact", "kode AS Kode", std::nullopt, "\"Kode\""},
+        {"a field named twice", "kode, urutan, qty AS urutan", std::nullopt, "dua kali"},
+        {"a list cannot come from a column", "kode, 'x' AS tag", std::nullopt, "tag"},
+    };
+    ASSERT_TRUE(pool().execText("CREATE TABLE t_baris (kode VARCHAR(20), harga DOUBLE, qty DECIMAL(10,2), level_id INT, "
+                                "aktif TINYINT, urutan INT)"));
+    ASSERT_TRUE(pool().exec("INSERT INTO t_baris VALUES ('A-1', 2500.5, 3, 7, 1, 2)"));
+    auto show = [](const Baris& b) {
+        return fmt::format("{{{} {} {} {} {} {} [{}]}}", b.Kode, b.Harga, b.Qty, b.LevelID ? std::to_string(*b.LevelID) : "-",
+                           b.Aktif, b.Urutan, b.Tag.size());
+    };
+    auto same = [](const Baris& a, const Baris& b) {
+        return a.Kode == b.Kode && a.Harga == b.Harga && a.Qty == b.Qty && a.LevelID == b.LevelID && a.Aktif == b.Aktif &&
+               a.Urutan == b.Urutan && a.Tag == b.Tag;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sql = std::string("SELECT ") + c.select + " FROM t_baris";
+        // Every way of reading: all rows, one row, in a transaction, one at a time, from a row.
+        auto all = pool().query<Baris>(sql);
+        auto one = pool().queryRow<Baris>(sql);
+        auto tx = pool().begin();
+        ASSERT_TRUE(tx);
+        auto inTx = tx->query<Baris>(sql);
+        tx->rollback();
+        std::vector<Baris> streamed;
+        auto each = pool().each<Baris>(sql, {}, [&](Baris&& b) -> Result<void> {
+            streamed.push_back(std::move(b));
+            return {};
+        });
+        auto raw = pool().queryRow(sql);
+        ASSERT_TRUE(raw && *raw) << (raw ? "" : raw.error().msg);
+        auto byRow = db::fromRow<Baris>(**raw);
+        // An answer without rows is refused all the same: the columns are checked before any row.
+        auto none = pool().query<Baris>(sql + " WHERE 1 = 0");
+        if (!c.want) {
+            for (const Error* e : {all ? nullptr : &all.error(), one ? nullptr : &one.error(),
+                                   inTx ? nullptr : &inTx.error(), each ? nullptr : &each.error(),
+                                   byRow ? nullptr : &byRow.error(), none ? nullptr : &none.error()}) {
+                ASSERT_NE(e, nullptr) << "read although refused";
+                EXPECT_NE(e->msg.find(c.error), std::string::npos) << e->msg;
+                EXPECT_NE(e->msg.find("Baris"), std::string::npos) << e->msg;
+            }
+            EXPECT_TRUE(streamed.empty());
+            continue;
+        }
+        ASSERT_TRUE(all) << all.error().msg;
+        ASSERT_TRUE(one) << one.error().msg;
+        ASSERT_TRUE(inTx) << inTx.error().msg;
+        ASSERT_TRUE(each) << each.error().msg;
+        ASSERT_TRUE(byRow) << byRow.error().msg;
+        ASSERT_TRUE(none) << none.error().msg;
+        EXPECT_TRUE(none->empty());
+        ASSERT_EQ(all->size(), 1u);
+        ASSERT_TRUE(one->has_value());
+        ASSERT_EQ(inTx->size(), 1u);
+        ASSERT_EQ(streamed.size(), 1u);
+        for (const Baris* got : {&all->front(), &**one, &inTx->front(), &streamed.front(), &*byRow})
+            EXPECT_TRUE(same(*got, *c.want)) << show(*got) << " != " << show(*c.want);
+    }
+    // A refused reading leaves the connection ready: the one connection kept idle answers next.
+    auto next = pool().queryRow("SELECT COUNT(*) FROM t_baris");
+    ASSERT_TRUE(next && *next);
+    EXPECT_EQ((*next)->i64(0), 1);
+    // A row made by hand has no column names to go by.
+    EXPECT_FALSE(db::fromRow<Baris>(db::Row({std::string("A-1")})));
+}
+
 }  // namespace
 }  // namespace kel

@@ -11,6 +11,14 @@
 // value of the wrong type with a clear error. A vector member is written as [] when empty; declare
 // it with FN(...) instead to write null for an empty list. An optional member is written as null
 // when absent; declare it with FO(...) instead to leave its key out.
+//
+// A record that holds every field of another and some more (a document's detail beside its row in
+// a list) extends it and declares only its own keys, which follow the other's:
+//
+//   struct PembelianDetail : PembelianRow {
+//       std::vector<PurchaseItem> Items;
+//       KEL_FIELDS_AFTER(PembelianDetail, PembelianRow, F("items", &PembelianDetail::Items))
+//   };
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,6 +68,11 @@ constexpr Field<C, M> FO(const char* key, M C::*ptr) { return {key, ptr, Empty::
     static constexpr const char* kelName() { return #Type; }            \
     static auto kelFields() { return std::make_tuple(__VA_ARGS__); }
 
+// The fields of the record `Base` that `Type` extends, then its own.
+#define KEL_FIELDS_AFTER(Type, Base, ...)                                                  \
+    static constexpr const char* kelName() { return #Type; }                              \
+    static auto kelFields() { return std::tuple_cat(Base::kelFields(), std::make_tuple(__VA_ARGS__)); }
+
 template <class T>
 concept Record = requires { T::kelFields(); };
 
@@ -76,8 +89,9 @@ void decodeValue(const json& j, T& out, const std::string& where);
 template <class T>
 json encodeValue(const T& v, bool nullWhenEmpty = false);
 
-template <class C, class M>
-void encodeField(json& j, const C& rec, const Field<C, M>& f) {
+// `rec` is the record of the field or one that extends it.
+template <class R, class C, class M>
+void encodeField(json& j, const R& rec, const Field<C, M>& f) {
     const M& v = rec.*(f.ptr);
     if constexpr (is_optional<M>::value) {
         if (f.empty == Empty::Omit && !v) return;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <regex>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -12,6 +14,7 @@
 
 #include "common/clock.hpp"
 #include "common/format.hpp"
+#include "common/handle.hpp"
 
 namespace kel::db {
 
@@ -51,6 +54,11 @@ std::string DateTime::rfc3339() const {
 std::string DateTime::text() const {
     if (!hasTime) return fmt::format("{:04d}-{:02d}-{:02d}", y, mo, d);
     return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", y, mo, d, h, mi, s);
+}
+
+const Columns& Row::columns() const {
+    static const Columns none;
+    return columns_ ? *columns_ : none;
 }
 
 std::string Row::str(size_t i) const {
@@ -93,19 +101,22 @@ std::optional<double> Row::optF64(size_t i) const {
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+using Connection = Handle<MYSQL*, [](MYSQL* m) { mysql_close(m); }>;
+using Statement = Handle<MYSQL_STMT*, [](MYSQL_STMT* st) { mysql_stmt_close(st); }>;
+using ResultSet = Handle<MYSQL_RES*, [](MYSQL_RES* r) { mysql_free_result(r); }>;
+}  // namespace
+
 struct Conn::Impl {
-    MYSQL* mysql = nullptr;
-    std::unordered_map<std::string, MYSQL_STMT*> stmts;
+    Connection mysql;
+    // Declared after the connection: closed before it.
+    std::unordered_map<std::string, Statement> stmts;
     std::string (*columnLabel)(std::string_view) = nullptr;
 };
 
 Conn::Conn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), created_(std::chrono::steady_clock::now()) {}
 
-Conn::~Conn() {
-    if (!impl_) return;
-    for (auto& [_, st] : impl_->stmts) mysql_stmt_close(st);
-    if (impl_->mysql) mysql_close(impl_->mysql);
-}
+Conn::~Conn() = default;
 
 Error Conn::lastError(MYSQL_STMT* st) {
     Error e;
@@ -113,7 +124,7 @@ Error Conn::lastError(MYSQL_STMT* st) {
     if (st && mysql_stmt_errno(st) != 0) {
         e = makeError(mysql_stmt_errno(st), mysql_stmt_sqlstate(st), mysql_stmt_error(st));
     } else {
-        e = makeError(mysql_errno(impl_->mysql), mysql_sqlstate(impl_->mysql), mysql_error(impl_->mysql));
+        e = makeError(mysql_errno(impl_->mysql.get()), mysql_sqlstate(impl_->mysql.get()), mysql_error(impl_->mysql.get()));
     }
     if (connectionLost(e.code)) broken_ = true;
     return e;
@@ -182,23 +193,22 @@ Error Conn::explainColumnError(Error e, std::string_view sql) {
 }
 
 Result<ExecResult> Conn::execText(std::string_view sql) {
-    if (mysql_real_query(impl_->mysql, sql.data(), sql.size()) != 0) return fail(lastError());
+    if (mysql_real_query(impl_->mysql.get(), sql.data(), sql.size()) != 0) return fail(lastError());
     ExecResult r;
     // Drain any result sets so the connection stays usable.
     do {
-        MYSQL_RES* res = mysql_store_result(impl_->mysql);
-        if (res) mysql_free_result(res);
-        r.affected = mysql_affected_rows(impl_->mysql);
-        r.lastInsertId = mysql_insert_id(impl_->mysql);
-    } while (mysql_next_result(impl_->mysql) == 0);
-    if (mysql_errno(impl_->mysql) != 0) return fail(lastError());
+        ResultSet drained{mysql_store_result(impl_->mysql.get())};
+        r.affected = mysql_affected_rows(impl_->mysql.get());
+        r.lastInsertId = mysql_insert_id(impl_->mysql.get());
+    } while (mysql_next_result(impl_->mysql.get()) == 0);
+    if (mysql_errno(impl_->mysql.get()) != 0) return fail(lastError());
     return r;
 }
 
-bool Conn::mariadb() const { return mariadb_connection(impl_->mysql) != 0; }
+bool Conn::mariadb() const { return mariadb_connection(impl_->mysql.get()) != 0; }
 
 Result<void> Conn::ping() {
-    if (mysql_ping(impl_->mysql) != 0) return fail(lastError());
+    if (mysql_ping(impl_->mysql.get()) != 0) return fail(lastError());
     return {};
 }
 
@@ -246,20 +256,14 @@ Result<MYSQL_STMT*> Conn::run(std::string_view sql, const Args& args) {
     std::string key(sql);
     MYSQL_STMT* st = nullptr;
     if (auto it = impl_->stmts.find(key); it != impl_->stmts.end()) {
-        st = it->second;
+        st = it->second.get();
     } else {
-        st = mysql_stmt_init(impl_->mysql);
-        if (!st) return fail(lastError());
-        if (mysql_stmt_prepare(st, sql.data(), sql.size()) != 0) {
-            Error e = lastError(st);
-            mysql_stmt_close(st);
-            return fail(e);
-        }
-        if (impl_->stmts.size() >= 256) {
-            for (auto& [_, old] : impl_->stmts) mysql_stmt_close(old);
-            impl_->stmts.clear();
-        }
-        impl_->stmts.emplace(std::move(key), st);
+        Statement fresh{mysql_stmt_init(impl_->mysql.get())};
+        if (!fresh) return fail(lastError());
+        if (mysql_stmt_prepare(fresh.get(), sql.data(), sql.size()) != 0) return fail(lastError(fresh.get()));
+        if (impl_->stmts.size() >= 256) impl_->stmts.clear();
+        st = fresh.get();
+        impl_->stmts.emplace(std::move(key), std::move(fresh));
     }
     if (mysql_stmt_param_count(st) != args.size())
         return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
@@ -285,7 +289,7 @@ Result<ExecResult> Conn::exec(std::string_view sql, const Args& args) {
 Result<Rows> Conn::query(std::string_view sql, const Args& args) {
     Rows rows;
     KTRY(fetch(
-        sql, args, [&](size_t n) { rows.reserve(n); },
+        sql, args, nullptr, [&](size_t n) { rows.reserve(n); },
         [&](Row& r) -> Result<void> {
             rows.push_back(std::move(r));
             return {};
@@ -293,19 +297,24 @@ Result<Rows> Conn::query(std::string_view sql, const Args& args) {
     return rows;
 }
 
-Result<void> Conn::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
-    return fetch(sql, args, nullptr, [&](Row& r) { return fn(r); });
+Result<void> Conn::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn,
+                        const OnColumns& onColumns) {
+    return fetch(sql, args, onColumns, nullptr, [&](Row& r) { return fn(r); });
 }
 
-Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
-                         const std::function<Result<void>(Row&)>& fn) {
+Result<void> Conn::fetch(std::string_view sql, const Args& args, const OnColumns& onColumns,
+                         const std::function<void(size_t)>& count, const std::function<Result<void>(Row&)>& fn) {
     KTRY_SET(MYSQL_STMT* st, run(sql, args));
 
     const unsigned nf = mysql_stmt_field_count(st);
     if (nf == 0) return {};
-    MYSQL_RES* meta = mysql_stmt_result_metadata(st);
+    const ResultSet meta{mysql_stmt_result_metadata(st)};
     if (!meta) return fail(lastError(st));
-    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
+
+    auto columns = std::make_shared<Columns>();
+    columns->reserve(nf);
+    for (unsigned i = 0; i < nf; ++i) columns->emplace_back(fields[i].name, fields[i].name_length);
 
     std::vector<Kind> kinds(nf);
     std::vector<MYSQL_BIND> out(nf);
@@ -364,7 +373,12 @@ Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::func
                 break;
         }
     }
-    mysql_free_result(meta);
+    if (onColumns) {
+        if (auto r = onColumns(*columns); !r) {
+            mysql_stmt_free_result(st);
+            return r;
+        }
+    }
     if (mysql_stmt_bind_result(st, out.data())) return fail(lastError(st));
     // Without a count wanted the rows are not stored first: each is handed over as it arrives,
     // so the reader's work overlaps the server's.
@@ -423,7 +437,7 @@ Result<void> Conn::fetch(std::string_view sql, const Args& args, const std::func
                 }
             }
         }
-        Row row(std::move(cells));
+        Row row(std::move(cells), columns);
         if (auto r = fn(row); !r) {
             mysql_stmt_free_result(st);
             return r;
@@ -495,8 +509,9 @@ int Pool::openCount() {
 }
 
 Result<std::unique_ptr<Conn>> Pool::connect() {
-    MYSQL* m = mysql_init(nullptr);
-    if (!m) return fail("sql: tidak cukup memori untuk koneksi");
+    Connection conn{mysql_init(nullptr)};
+    if (!conn) return fail("sql: tidak cukup memori untuk koneksi");
+    MYSQL* m = conn.get();
     unsigned ct = params_.connectTimeoutSec, rt = params_.readTimeoutSec, wt = params_.writeTimeoutSec;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &ct);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &rt);
@@ -507,12 +522,10 @@ Result<std::unique_ptr<Conn>> Pool::connect() {
     const char* dbname = params_.database.empty() ? nullptr : params_.database.c_str();
     if (!mysql_real_connect(m, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), dbname,
                             static_cast<unsigned>(params_.port), nullptr, CLIENT_FOUND_ROWS & 0)) {
-        Error e = makeError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m));
-        mysql_close(m);
-        return fail(e);
+        return fail(makeError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m)));
     }
     auto impl = std::make_unique<Conn::Impl>();
-    impl->mysql = m;
+    impl->mysql = std::move(conn);
     impl->columnLabel = params_.columnLabel;
     return std::unique_ptr<Conn>(new Conn(std::move(impl)));
 }
@@ -574,36 +587,27 @@ void Pool::close() {
     cv_.notify_all();
 }
 
-// Runs fn on a borrowed connection. A connection that turns out to be dead (the server closed an
-// idle connection) is dropped and the call is made once more on a fresh one.
-template <class F>
-auto Pool::withConn(F&& fn) -> decltype(fn(std::declval<Conn&>())) {
-    for (int attempt = 0;; ++attempt) {
-        auto lease = acquire();
-        if (!lease) return fail(lease.error());
-        auto r = fn(**lease);
-        if (!r && (*lease)->broken() && attempt == 0) continue;
-        return r;
-    }
-}
-
 Result<ExecResult> Pool::exec(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.exec(sql, args); });
 }
 Result<Rows> Pool::query(std::string_view sql, const Args& args) {
     return withConn([&](Conn& c) { return c.query(sql, args); });
 }
-Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn) {
+Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn,
+                        const OnColumns& onColumns) {
     // A connection lost before the first row is retried like any statement; once rows have been
     // handed over, reading again would hand them twice, so the loss is the answer.
     bool begun = false;
     Result<void> first;
     return withConn([&](Conn& c) -> Result<void> {
         if (begun) return first;
-        first = c.each(sql, args, [&](const Row& r) {
-            begun = true;
-            return fn(r);
-        });
+        first = c.each(
+            sql, args,
+            [&](const Row& r) {
+                begun = true;
+                return fn(r);
+            },
+            onColumns);
         return first;
     });
 }
@@ -628,6 +632,12 @@ Result<Tx> Pool::begin() {
         }
         return Tx(std::move(*lease));
     }
+}
+
+void pauseBeforeAttempt(std::chrono::milliseconds pause, int n) {
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::uniform_int_distribution<long long> ms(1, pause.count() * n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
 }
 
 std::string columnPhrase(std::string_view column) {

@@ -1,8 +1,10 @@
 #pragma once
 // Thin RAII layer over MariaDB Connector/C: a connection pool, prepared statements cached per
-// connection, typed parameters (NULL included), buffered rows, and transactions that roll back
-// unless committed. Every value reaches the server as a bound parameter, never spliced into SQL.
+// connection, typed parameters (NULL included), buffered rows, rows read into records by column
+// name, and transactions that roll back unless committed. Every value reaches the server as a
+// bound parameter, never spliced into SQL.
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,9 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "common/record.hpp"
 #include "common/result.hpp"
 
 struct st_mysql_stmt;  // Connector/C's MYSQL_STMT
@@ -78,10 +83,16 @@ using Args = std::vector<Arg>;
 
 using Cell = std::variant<std::monostate, int64_t, double, std::string, DateTime>;
 
+// The names of a result's columns, in order (a column's alias where the statement gives one).
+using Columns = std::vector<std::string>;
+
 class Row {
 public:
-    explicit Row(std::vector<Cell> cells = {}) : cells_(std::move(cells)) {}
+    explicit Row(std::vector<Cell> cells = {}, std::shared_ptr<const Columns> columns = nullptr)
+        : cells_(std::move(cells)), columns_(std::move(columns)) {}
     size_t size() const { return cells_.size(); }
+    // The names of the row's columns (shared by every row of one result); empty for a row made by hand.
+    const Columns& columns() const;
     const Cell& cell(size_t i) const { return cells_.at(i); }
     bool isNull(size_t i) const { return std::holds_alternative<std::monostate>(cells_.at(i)); }
     // Text of a cell: NULL gives "", numbers their decimal text, DATE/DATETIME RFC 3339 with the
@@ -96,8 +107,53 @@ public:
 
 private:
     std::vector<Cell> cells_;
+    std::shared_ptr<const Columns> columns_;
 };
 using Rows = std::vector<Row>;
+
+// Told a result's column names before its first row is read (also when there is none); an error
+// stops the reading.
+using OnColumns = std::function<Result<void>(const Columns&)>;
+
+// Rows read into records by column name. A statement names its columns with the record's JSON keys
+// (`COALESCE(cara_bayar,'TUNAI') AS caraBayar`) and each column fills the field of its key, so a
+// column added to a SELECT or moved in it can never shift another field. A column that matches no
+// field, or a field a column cannot fill (a list, a record), or a field named twice is refused
+// before the first row is read; a field that no column names keeps its default (for values worked
+// out afterwards). A NULL gives the field its empty value ("" or 0) unless the field is optional; a
+// fractional number read into a whole-number field is rounded to the nearest whole number.
+//
+//   KTRY_SET(auto sales, pool.query<SaleRow>("SELECT p.id, COUNT(i.id) AS itemCount FROM ..."));
+template <Record T>
+class RecordReader {
+public:
+    static Result<RecordReader> of(const Columns& columns);
+    void read(const Row& r, T& out) const;
+    T read(const Row& r) const {
+        T out{};
+        read(r, out);
+        return out;
+    }
+
+private:
+    std::vector<int> column_;  // for each field in declaration order: its column, or -1
+};
+
+// One row into a record, or into the fields of `out` that its columns name; the row's own column
+// names say which field each cell fills.
+template <Record T>
+Result<void> fromRow(const Row& r, T& out) {
+    if (r.columns().size() != r.size()) return fail(fmt::format("baris tanpa nama kolom untuk {}", T::kelName()));
+    KTRY_SET(auto reader, RecordReader<T>::of(r.columns()));
+    reader.read(r, out);
+    return {};
+}
+template <Record T>
+Result<T> fromRow(const Row& r) {
+    T out{};
+    KTRY(fromRow(r, out));
+    return out;
+}
 
 struct ExecResult {
     uint64_t affected = 0;
@@ -135,7 +191,15 @@ public:
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {});
     // The rows one at a time, for an answer too large to hold whole; an error from `fn` stops the
     // reading and is returned.
-    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn);
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn,
+                      const OnColumns& onColumns = {});
+    // The same, read into records of type T by column name (RecordReader).
+    template <Record T>
+    Result<std::vector<T>> query(std::string_view sql, const Args& args = {});
+    template <Record T>
+    Result<std::optional<T>> queryRow(std::string_view sql, const Args& args = {});
+    template <Record T>
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(T&&)>& fn);
     // Text protocol, for statements the prepared protocol does not take (and for transaction control).
     Result<ExecResult> execText(std::string_view sql);
     Result<void> ping();
@@ -154,10 +218,11 @@ private:
     // the user's words with the column's own limit; other errors come back unchanged.
     Error explainColumnError(Error e, std::string_view sql);
     Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
-    // Runs the statement and hands each row to `fn`, after telling `count` how many there are;
-    // without `count`, as the rows arrive (the connection takes no other statement meanwhile).
-    Result<void> fetch(std::string_view sql, const Args& args, const std::function<void(size_t)>& count,
-                       const std::function<Result<void>(Row&)>& fn);
+    // Runs the statement and hands each row to `fn`, after telling `onColumns` the column names and
+    // `count` how many rows there are; without `count`, as the rows arrive (the connection takes no
+    // other statement meanwhile).
+    Result<void> fetch(std::string_view sql, const Args& args, const OnColumns& onColumns,
+                       const std::function<void(size_t)>& count, const std::function<Result<void>(Row&)>& fn);
     std::unique_ptr<Impl> impl_;
     bool broken_ = false;
     std::chrono::steady_clock::time_point created_;
@@ -174,6 +239,14 @@ public:
     Result<Rows> query(std::string_view sql, const Args& args = {}) { return lease_->query(sql, args); }
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {}) {
         return lease_->queryRow(sql, args);
+    }
+    template <Record T>
+    Result<std::vector<T>> query(std::string_view sql, const Args& args = {}) {
+        return lease_->query<T>(sql, args);
+    }
+    template <Record T>
+    Result<std::optional<T>> queryRow(std::string_view sql, const Args& args = {}) {
+        return lease_->queryRow<T>(sql, args);
     }
     bool mariadb() const { return lease_->mariadb(); }
     Result<void> commit();
@@ -193,7 +266,18 @@ public:
     Result<ExecResult> exec(std::string_view sql, const Args& args = {});
     Result<Rows> query(std::string_view sql, const Args& args = {});
     Result<std::optional<Row>> queryRow(std::string_view sql, const Args& args = {});
-    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn);
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn,
+                      const OnColumns& onColumns = {});
+    template <Record T>
+    Result<std::vector<T>> query(std::string_view sql, const Args& args = {}) {
+        return withConn([&](Conn& c) { return c.query<T>(sql, args); });
+    }
+    template <Record T>
+    Result<std::optional<T>> queryRow(std::string_view sql, const Args& args = {}) {
+        return withConn([&](Conn& c) { return c.queryRow<T>(sql, args); });
+    }
+    template <Record T>
+    Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(T&&)>& fn);
     Result<ExecResult> execText(std::string_view sql);
     Result<void> ping();
     Result<Tx> begin();
@@ -207,8 +291,18 @@ private:
     Pool(ConnParams params, PoolLimits limits);
     Result<std::unique_ptr<Conn>> connect();
     void release(std::unique_ptr<Conn> conn, bool bad);
+    // Runs fn on a borrowed connection. A connection that turns out to be dead (the server closed
+    // an idle connection) is dropped and the call is made once more on a fresh one.
     template <class F>
-    auto withConn(F&& fn) -> decltype(fn(std::declval<Conn&>()));
+    auto withConn(F&& fn) -> decltype(fn(std::declval<Conn&>())) {
+        for (int attempt = 0;; ++attempt) {
+            auto lease = acquire();
+            if (!lease) return fail(lease.error());
+            auto r = fn(**lease);
+            if (!r && (*lease)->broken() && attempt == 0) continue;
+            return r;
+        }
+    }
 
     ConnParams params_;
     PoolLimits limits_;
@@ -221,35 +315,183 @@ private:
 
 using PoolPtr = std::shared_ptr<Pool>;
 
+// ---------------------------------------------------------------- rows into records
+
+namespace detail {
+
+template <class M>
+inline constexpr bool fromCell = std::is_same_v<M, std::string> || std::is_arithmetic_v<M>;
+template <class M>
+inline constexpr bool fromCell<std::optional<M>> = fromCell<M>;
+
+template <class M>
+void readCell(const Row& r, size_t i, M& out) {
+    if constexpr (is_optional<M>::value) {
+        if (r.isNull(i)) {
+            out.reset();
+        } else {
+            typename M::value_type v{};
+            readCell(r, i, v);
+            out = std::move(v);
+        }
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        out = r.str(i);
+    } else if constexpr (std::is_same_v<M, bool>) {
+        out = r.i64(i) != 0;
+    } else if constexpr (std::is_integral_v<M>) {
+        const double* d = std::get_if<double>(&r.cell(i));
+        out = static_cast<M>(d ? std::llround(*d) : r.i64(i));
+    } else {
+        out = static_cast<M>(r.f64(i));
+    }
+}
+
+template <class F> struct FieldMember;
+template <class C, class M> struct FieldMember<Field<C, M>> { using type = M; };
+// Whether a cell can fill the field declared by F.
+template <class F>
+inline constexpr bool fillable = fromCell<typename FieldMember<std::remove_cvref_t<F>>::type>;
+
+}  // namespace detail
+
+template <Record T>
+Result<RecordReader<T>> RecordReader<T>::of(const Columns& columns) {
+    struct Key {
+        const char* name;
+        bool fillable;
+    };
+    std::vector<Key> keys;
+    std::apply([&](const auto&... f) { (keys.push_back({f.key, detail::fillable<decltype(f)>}), ...); }, T::kelFields());
+    RecordReader reader;
+    reader.column_.assign(keys.size(), -1);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const std::string& name = columns[c];
+        size_t k = 0;
+        while (k < keys.size() && name != keys[k].name) ++k;
+        if (k == keys.size()) return fail(fmt::format("kolom \"{}\" tidak cocok dengan kunci mana pun dari {}", name, T::kelName()));
+        if (!keys[k].fillable) return fail(fmt::format("kolom \"{}\" tidak bisa mengisi {}.{}", name, T::kelName(), name));
+        if (reader.column_[k] >= 0) return fail(fmt::format("kolom \"{}\" muncul dua kali untuk {}", name, T::kelName()));
+        reader.column_[k] = static_cast<int>(c);
+    }
+    return reader;
+}
+
+template <Record T>
+void RecordReader<T>::read(const Row& r, T& out) const {
+    size_t k = 0;
+    auto one = [&](const auto& f) {
+        const int c = column_[k++];
+        if constexpr (detail::fillable<decltype(f)>) {
+            if (c >= 0) detail::readCell(r, static_cast<size_t>(c), out.*(f.ptr));
+        }
+    };
+    std::apply([&](const auto&... f) { (one(f), ...); }, T::kelFields());
+}
+
+template <Record T>
+Result<void> Conn::each(std::string_view sql, const Args& args, const std::function<Result<void>(T&&)>& fn) {
+    std::optional<RecordReader<T>> reader;
+    return fetch(
+        sql, args,
+        [&](const Columns& c) -> Result<void> {
+            KTRY_SET(reader, RecordReader<T>::of(c));
+            return {};
+        },
+        nullptr, [&](Row& r) { return fn(reader->read(r)); });
+}
+
+template <Record T>
+Result<std::vector<T>> Conn::query(std::string_view sql, const Args& args) {
+    std::vector<T> out;
+    std::optional<RecordReader<T>> reader;
+    KTRY(fetch(
+        sql, args,
+        [&](const Columns& c) -> Result<void> {
+            KTRY_SET(reader, RecordReader<T>::of(c));
+            return {};
+        },
+        [&](size_t n) { out.reserve(n); },
+        [&](Row& r) -> Result<void> {
+            out.push_back(reader->read(r));
+            return {};
+        }));
+    return out;
+}
+
+template <Record T>
+Result<std::optional<T>> Conn::queryRow(std::string_view sql, const Args& args) {
+    KTRY_SET(auto all, query<T>(sql, args));
+    if (all.empty()) return std::optional<T>{};
+    return std::optional<T>{std::move(all.front())};
+}
+
+template <Record T>
+Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(T&&)>& fn) {
+    std::optional<RecordReader<T>> reader;
+    return each(
+        sql, args, [&](const Row& r) { return fn(reader->read(r)); },
+        [&](const Columns& c) -> Result<void> {
+            KTRY_SET(reader, RecordReader<T>::of(c));
+            return {};
+        });
+}
+
 // A column's name read as a phrase: "cara_bayar" reads "Cara bayar".
 std::string columnPhrase(std::string_view column);
 
 // True for errors after which the same transaction may succeed when run again.
 inline bool isRetryable(const Error& e) { return e.code == dberr::Deadlock || e.code == dberr::LockWaitTimeout; }
 
-// Runs fn inside one transaction and commits it. A deadlock or lock-wait time-out aborts the whole
-// transaction, so it is run again from the start (a few times) before the error is returned; so is
-// any error for which `alsoRetry` answers true (for example a document number drawn at the same
-// moment by another till).
-template <class T>
-Result<T> inTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn, int attempts = 5,
-                        const std::function<bool(const Error&)>& alsoRetry = {}) {
+// How work that can collide with other tills is run again: how many attempts in all, the pause
+// before each further attempt, and which errors are worth one. A deadlock or a lock-wait time-out
+// always is (the server aborted the whole transaction, which may succeed when run again); so is any
+// error for which `alsoRetry` answers true (a document number drawn at the same moment by another
+// till, say).
+struct Retry {
+    int attempts = 5;
+    // Before the n-th further attempt, a random pause of 1 ms up to n times this, so that the
+    // transactions that collided do not meet again in lockstep; none when zero.
+    std::chrono::milliseconds pause{0};
+    std::function<bool(const Error&)> alsoRetry;
+};
+
+// Sleeps before further attempt `n` (1 for the second attempt) as `pause` says.
+void pauseBeforeAttempt(std::chrono::milliseconds pause, int n);
+
+// Runs `attempt` (which answers a Result) until it succeeds, fails with an error not worth another
+// attempt, or the attempts are spent; answers its last result.
+template <class F>
+auto retry(const Retry& policy, F&& attempt) -> decltype(attempt()) {
     Error last;
-    for (int i = 0; i < attempts; ++i) {
-        auto tx = pool.begin();
-        if (!tx) return fail(tx.error());
-        auto r = fn(*tx);
-        if (r) {
-            auto c = tx->commit();
-            if (c) return r;
-            last = c.error();
-        } else {
-            last = r.error();
-        }
-        tx->rollback();
-        if (!(isRetryable(last) || (alsoRetry && alsoRetry(last)))) return fail(last);
+    for (int n = 0; n < policy.attempts; ++n) {
+        if (n > 0 && policy.pause.count() > 0) pauseBeforeAttempt(policy.pause, n);
+        auto r = attempt();
+        if (r) return r;
+        last = r.error();
+        if (!isRetryable(last) && !(policy.alsoRetry && policy.alsoRetry(last))) return r;
     }
     return fail(last);
+}
+
+// Runs fn inside one transaction and commits it; rolls back when fn or the commit fails.
+template <class T>
+Result<T> runTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn) {
+    auto tx = pool.begin();
+    if (!tx) return fail(tx.error());
+    auto r = fn(*tx);
+    if (r) {
+        auto c = tx->commit();
+        if (c) return r;
+        return fail(c.error());
+    }
+    tx->rollback();
+    return r;
+}
+
+// One transaction run again from the start as `policy` says.
+template <class T>
+Result<T> inTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn, const Retry& policy = {}) {
+    return retry(policy, [&] { return runTransaction<T>(pool, fn); });
 }
 
 }  // namespace kel::db

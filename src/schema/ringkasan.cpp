@@ -164,7 +164,7 @@ Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
             if (ada) log(fmt::format("data turunan {} selesai dibangun", g.nama));
             return {};
         },
-        5);
+        {.attempts = 5});
 }
 
 Result<void> siapkan(Store& s, bool paksa) {

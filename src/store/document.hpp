@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "common/clock.hpp"
@@ -40,24 +38,14 @@ constexpr int kDocumentAttempts = 10;
 
 // Runs one document in one transaction. A deadlock or lock-wait time-out (and, with
 // `retryDuplicate`, a document number another till took at the same moment) runs the whole
-// document again, after a short random pause that grows with each attempt so that the
-// transactions that collided do not meet again in lockstep.
+// document again, after a short random pause that grows with each attempt.
 template <class T>
 Result<T> documentTransaction(db::Pool& pool, const std::function<Result<T>(db::Tx&)>& fn, bool retryDuplicate,
                               int attempts = kDocumentAttempts) {
-    thread_local std::mt19937 rng{std::random_device{}()};
-    Error last;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0) {
-            std::uniform_int_distribution<int> pause(1, 20 * attempt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
-        }
-        auto r = db::inTransaction<T>(pool, fn, 1);
-        if (r) return r;
-        last = r.error();
-        if (!db::isRetryable(last) && !(retryDuplicate && isDuplicateKey(last))) return r;
-    }
-    return fail(last);
+    return db::inTransaction<T>(pool, fn,
+                                {.attempts = attempts,
+                                 .pause = std::chrono::milliseconds(20),
+                                 .alsoRetry = retryDuplicate ? &isDuplicateKey : nullptr});
 }
 
 // A document that is finalised once (a purchase received, a stock count approved): its head table,

@@ -77,23 +77,16 @@ constexpr Numbering kHoldNumbering{"SELECT id FROM hold ORDER BY id ASC LIMIT 1"
 // may only take locking reads: the transaction's snapshot must start after the numbering lock.
 Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function<Result<void>(db::Tx&)>& body,
                          const bool& numberTaken, const std::function<Result<void>(db::Tx&)>& beforeLock = {}) {
-    Error last;
-    for (int i = 0; i < kAttempts; ++i) {
+    const db::Retry policy{.attempts = kAttempts, .alsoRetry = [&](const Error&) { return numberTaken; }};
+    return db::retry(policy, [&] {
         std::optional<std::string> anchor;
         if (auto a = pool.queryRow(n.anchor); a && *a) anchor = (*a)->str(0);
-        auto r = db::inTransaction<void>(
-            pool,
-            [&](db::Tx& tx) -> Result<void> {
-                if (beforeLock) KTRY(beforeLock(tx));
-                if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
-                return body(tx);
-            },
-            1);
-        if (r) return r;
-        last = r.error();
-        if (!(db::isRetryable(last) || numberTaken)) return fail(last);
-    }
-    return fail(last);
+        return db::runTransaction<void>(pool, [&](db::Tx& tx) -> Result<void> {
+            if (beforeLock) KTRY(beforeLock(tx));
+            if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
+            return body(tx);
+        });
+    });
 }
 
 }  // namespace
@@ -408,7 +401,7 @@ Result<std::optional<Transaction>> ResumeTransaction(Store& s, const std::string
         t.ID = id;
         return t;
     };
-    return db::inTransaction<std::optional<Transaction>>(s.DB(), run, kAttempts);
+    return db::inTransaction<std::optional<Transaction>>(s.DB(), run, {.attempts = kAttempts});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,7 +538,7 @@ Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, cons
         KTRY(tx.exec("UPDATE penjualan SET dibayar = ? WHERE id = ?", {baru, id}));
         return std::max(0.0, total - baru);
     };
-    return db::inTransaction<double>(s.DB(), run, kAttempts);
+    return db::inTransaction<double>(s.DB(), run, {.attempts = kAttempts});
 }
 
 }  // namespace kel
