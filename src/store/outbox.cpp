@@ -91,13 +91,9 @@ Result<void> antrekanSinkronTransaksi(Store& s, const std::vector<double>& harga
 }
 
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, trx_id, payload, percobaan FROM sync_outbox WHERE terkirim IS NULL "
-                                     "ORDER BY id ASC LIMIT ?",
-                                     {limit <= 0 ? 200 : limit}));
-    std::vector<OutboxRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(OutboxRow{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3))});
-    return out;
+    return s.DB().query<OutboxRow>("SELECT id, trx_id AS trxId, payload, percobaan FROM sync_outbox "
+                                   "WHERE terkirim IS NULL ORDER BY id ASC LIMIT ?",
+                                   {limit <= 0 ? 200 : limit});
 }
 
 Result<int64_t> JumlahAntrean(Store& s) {
@@ -160,13 +156,9 @@ Result<void> BersihkanOutbox(Store& s) {
 }
 
 Result<std::vector<syncStokItem>> SnapshotStok(Store& s, int limit) {
-    KTRY_SET(auto rows, s.DB().query("SELECT kode, nama, satuan, stok, COALESCE(harga_beli,0) FROM produk "
-                                     "WHERE aktif = 1 ORDER BY kode LIMIT ?",
-                                     {limit <= 0 ? 2000 : limit}));
-    std::vector<syncStokItem> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(syncStokItem{r.str(0), r.str(1), r.str(2), r.f64(3), r.f64(4)});
-    return out;
+    return s.DB().query<syncStokItem>("SELECT kode, nama, satuan, stok, COALESCE(harga_beli,0) AS hargaBeli FROM produk "
+                                      "WHERE aktif = 1 ORDER BY kode LIMIT ?",
+                                      {limit <= 0 ? 2000 : limit});
 }
 
 }  // namespace kel

@@ -76,6 +76,8 @@ struct OutboxRow {
     std::string TrxID;
     std::string Payload;  // the syncTrx as JSON
     int Percobaan = 0;    // failed attempts so far
+    KEL_FIELDS(OutboxRow, F("id", &OutboxRow::ID), F("trxId", &OutboxRow::TrxID), F("payload", &OutboxRow::Payload),
+               F("percobaan", &OutboxRow::Percobaan))
 };
 
 struct OutboxStats {

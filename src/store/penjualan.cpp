@@ -99,18 +99,12 @@ namespace {
 // The stored sale of a request key, as the checkout answered it; nothing when the key is not stored.
 template <class Q>
 Result<bool> storedSale(Q& q, const std::string& kunci, Transaction& t) {
-    KTRY_SET(auto row, q.queryRow("SELECT id, no, DATE_FORMAT(waktu, '%Y-%m-%d %H:%i:%s'), "
-                                  "DATE_FORMAT(tanggal, '%Y-%m-%d'), kembali, cara_bayar, COALESCE(pelanggan_nama, '') "
-                                  "FROM penjualan WHERE kunci_permintaan = ?",
+    KTRY_SET(auto row, q.queryRow("SELECT id, no, DATE_FORMAT(waktu, '%Y-%m-%d %H:%i:%s') AS waktu, "
+                                  "DATE_FORMAT(tanggal, '%Y-%m-%d') AS tanggal, kembali, cara_bayar AS caraBayar, "
+                                  "COALESCE(pelanggan_nama, '') AS pelangganNama FROM penjualan WHERE kunci_permintaan = ?",
                                   {kunci}));
     if (!row) return false;
-    t.ID = row->str(0);
-    t.No = row->str(1);
-    t.Waktu = row->str(2);
-    t.Tanggal = row->str(3);
-    t.Kembali = row->f64(4);
-    t.CaraBayar = row->str(5);
-    t.PelangganNama = row->str(6);
+    KTRY(db::fromRow(*row, t));
     return true;
 }
 
@@ -413,9 +407,9 @@ namespace {
 // at most the rows that will be shown, so the lines are counted only for those).
 constexpr const char* kSalesSelect =
     "SELECT p.id, p.no, p.waktu, p.kasir, p.shift, p.metode, p.total, p.bayar, p.kembali, p.status, "
-    "COALESCE(p.pelanggan_nama,''), COALESCE(p.cara_bayar,'TUNAI'), "
-    "COALESCE(DATE_FORMAT(p.jatuh_tempo,'%Y-%m-%d'),''), COALESCE(p.dibayar,0), "
-    "COUNT(i.id), COALESCE(SUM(i.qty), 0) FROM ";
+    "COALESCE(p.pelanggan_nama,'') AS pelangganNama, COALESCE(p.cara_bayar,'TUNAI') AS caraBayar, "
+    "COALESCE(DATE_FORMAT(p.jatuh_tempo,'%Y-%m-%d'),'') AS jatuhTempo, COALESCE(p.dibayar,0) AS dibayar, "
+    "COUNT(i.id) AS itemCount, COALESCE(SUM(i.qty), 0) AS qty FROM ";
 constexpr const char* kSalesGroup =
     " p LEFT JOIN penjualan_item i ON i.penjualan_id = p.id "
     "GROUP BY p.id, p.no, p.waktu, p.kasir, p.shift, p.metode, p.total, p.bayar, p.kembali, p.status, "
@@ -424,31 +418,10 @@ constexpr const char* kSalesGroup =
 
 }  // namespace
 
-static Result<std::vector<SaleRow>> scanSales(const db::Rows& rows) {
-    std::vector<SaleRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        SaleRow x;
-        x.ID = r.str(0);
-        x.No = r.str(1);
-        x.Waktu = r.str(2);
-        x.Kasir = r.str(3);
-        x.Shift = r.str(4);
-        x.Metode = r.str(5);
-        x.Total = r.f64(6);
-        x.Bayar = r.f64(7);
-        x.Kembali = r.f64(8);
-        x.Status = r.str(9);
-        x.PelangganNama = r.str(10);
-        x.CaraBayar = r.str(11);
-        x.JatuhTempo = r.str(12);
-        x.Dibayar = r.f64(13);
-        x.ItemCount = r.i64(14);
-        x.Qty = std::llround(r.f64(15));
-        x.Sisa = std::max(0.0, x.Total - x.Dibayar);
-        out.push_back(std::move(x));
-    }
-    return out;
+// The outstanding amount of each sale read, never below 0.
+static std::vector<SaleRow> withSisa(std::vector<SaleRow> rows) {
+    for (auto& x : rows) x.Sisa = std::max(0.0, x.Total - x.Dibayar);
+    return rows;
 }
 
 Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal) {
@@ -461,58 +434,37 @@ Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal) {
         args.emplace_back(tanggal);
     }
     sql += kSalesGroup;
-    KTRY_SET(auto rows, s.DB().query(sql, args));
-    return scanSales(rows);
+    KTRY_SET(auto rows, s.DB().query<SaleRow>(sql, args));
+    return withSisa(std::move(rows));
 }
 
 Result<std::vector<SaleRow>> RecentSales(Store& s, int count) {
     std::string sql = kSalesSelect;
     sql += "(SELECT * FROM penjualan ORDER BY waktu DESC, id DESC LIMIT ?)";
     sql += kSalesGroup;
-    KTRY_SET(auto rows, s.DB().query(sql, {count <= 0 ? 8 : count}));
-    return scanSales(rows);
+    KTRY_SET(auto rows, s.DB().query<SaleRow>(sql, {count <= 0 ? 8 : count}));
+    return withSisa(std::move(rows));
 }
 
 Result<std::optional<SaleDetail>> GetSaleDetail(Store& s, const std::string& id) {
     auto& pool = s.DB();
-    KTRY_SET(auto h, pool.queryRow("SELECT id, no, waktu, tanggal, kasir, shift, metode, total, bayar, kembali, status, "
-                                   "subtotal, diskon, ppn, COALESCE(pelanggan_nama,'Umum'), "
-                                   "COALESCE(cara_bayar,'TUNAI'), COALESCE(DATE_FORMAT(jatuh_tempo,'%Y-%m-%d'),''), "
-                                   "COALESCE(dibayar,0) FROM penjualan WHERE id = ?",
-                                   {id}));
+    KTRY_SET(auto h, pool.queryRow<SaleDetail>(
+                         "SELECT id, no, waktu, tanggal, kasir, shift, metode, total, bayar, kembali, status, subtotal, "
+                         "diskon, ppn, COALESCE(pelanggan_nama,'Umum') AS pelangganNama, "
+                         "COALESCE(cara_bayar,'TUNAI') AS caraBayar, "
+                         "COALESCE(DATE_FORMAT(jatuh_tempo,'%Y-%m-%d'),'') AS jatuhTempo, COALESCE(dibayar,0) AS dibayar "
+                         "FROM penjualan WHERE id = ?",
+                         {id}));
     if (!h) return std::nullopt;
-    SaleDetail d;
-    d.ID = h->str(0);
-    d.No = h->str(1);
-    d.Waktu = h->str(2);
-    d.Tanggal = h->str(3);
-    d.Kasir = h->str(4);
-    d.Shift = h->str(5);
-    d.Metode = h->str(6);
-    d.Total = h->f64(7);
-    d.Bayar = h->f64(8);
-    d.Kembali = h->f64(9);
-    d.Status = h->str(10);
-    d.Subtotal = h->f64(11);
-    d.Diskon = h->f64(12);
-    d.PPN = h->f64(13);
-    d.Pelanggan = h->str(14);
-    d.CaraBayar = h->str(15);
-    d.JatuhTempo = h->str(16);
-    d.Dibayar = h->f64(17);
+    SaleDetail d = std::move(*h);
     d.Sisa = std::max(0.0, d.Total - d.Dibayar);
-
-    KTRY_SET(auto items, pool.query("SELECT kode, nama, satuan, harga, qty, disc, total FROM penjualan_item "
-                                    "WHERE penjualan_id = ? ORDER BY nama, id",
-                                    {id}));
-    for (const auto& r : items)
-        d.Items.push_back(SaleItem{r.str(0), r.str(1), r.str(2), r.f64(3), r.f64(4), r.f64(5), r.f64(6)});
-
-    KTRY_SET(auto pays, pool.query("SELECT id, waktu, tanggal, jumlah, COALESCE(metode,'TUNAI'), COALESCE(catatan,'') "
-                                   "FROM pembayaran_piutang WHERE penjualan_id = ? ORDER BY waktu, id",
-                                   {id}));
-    for (const auto& r : pays)
-        d.Riwayat.push_back(PembayaranPiutang{r.i64(0), r.str(1), r.str(2), r.f64(3), r.str(4), r.str(5)});
+    KTRY_SET(d.Items, pool.query<SaleItem>("SELECT kode, nama, satuan, harga, qty, disc, total FROM penjualan_item "
+                                           "WHERE penjualan_id = ? ORDER BY nama, id",
+                                           {id}));
+    KTRY_SET(d.Riwayat, pool.query<PembayaranPiutang>("SELECT id, waktu, tanggal, jumlah, COALESCE(metode,'TUNAI') AS metode, "
+                                                      "COALESCE(catatan,'') AS catatan FROM pembayaran_piutang "
+                                                      "WHERE penjualan_id = ? ORDER BY waktu, id",
+                                                      {id}));
     return d;
 }
 

@@ -11,17 +11,15 @@ Result<std::vector<LockedProduct>> lockProducts(db::Tx& tx, const std::vector<st
     if (kodes.empty()) return out;
     // The primary key is named so that a small table is never scanned whole (which would lock
     // every product); its range scan visits the codes in key order.
-    std::string sql = "SELECT kode, stok, COALESCE(harga_beli, 0) FROM produk FORCE INDEX (PRIMARY) WHERE kode IN (";
+    std::string sql =
+        "SELECT kode, stok, COALESCE(harga_beli, 0) AS hargaBeli FROM produk FORCE INDEX (PRIMARY) WHERE kode IN (";
     db::Args args;
     for (const auto& k : kodes) {
         sql += args.empty() ? "?" : ",?";
         args.emplace_back(k);
     }
     sql += ") ORDER BY kode FOR UPDATE";
-    KTRY_SET(auto rows, tx.query(sql, args));
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back({r.str(0), r.f64(1), r.f64(2)});
-    return out;
+    return tx.query<LockedProduct>(sql, args);
 }
 
 Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& changes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record.hpp"
 #include "common/result.hpp"
 #include "db/db.hpp"
 
@@ -24,6 +25,11 @@ struct StockChange {
     // Receiving goods also records the line's purchase price and unit on the product.
     std::optional<double> hargaBeli;
     std::optional<std::string> satuan;
+    KEL_FIELDS(StockChange, F("kode", &StockChange::kode), F("delta", &StockChange::delta),
+               F("waktu", &StockChange::waktu), F("tanggal", &StockChange::tanggal),
+               F("refType", &StockChange::refType), F("refId", &StockChange::refId),
+               F("catatan", &StockChange::catatan), F("hargaBeli", &StockChange::hargaBeli),
+               F("satuan", &StockChange::satuan))
 };
 
 // Returns false (and changes nothing) when no product has the code; true when stock moved.
@@ -34,6 +40,8 @@ struct LockedProduct {
     std::string kode;
     double stok = 0;
     double hargaBeli = 0;  // 0 when the product has none
+    KEL_FIELDS(LockedProduct, F("kode", &LockedProduct::kode), F("stok", &LockedProduct::stok),
+               F("hargaBeli", &LockedProduct::hargaBeli))
 };
 
 // Locks the product rows of the given codes in one statement, in one fixed order (the primary

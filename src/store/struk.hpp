@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record.hpp"
 #include "common/result.hpp"
 #include "schema/store.hpp"
 #include "store/penjualan.hpp"
@@ -31,6 +32,16 @@ struct StrukPenjualan {
     std::string NamaToko;
     std::string Alamat;
     std::string NPWP;
+    KEL_FIELDS(StrukPenjualan, F("id", &StrukPenjualan::ID), F("waktu", &StrukPenjualan::Waktu),
+               F("kasir", &StrukPenjualan::Kasir), F("shift", &StrukPenjualan::Shift),
+               F("metode", &StrukPenjualan::Metode), F("caraBayar", &StrukPenjualan::CaraBayar),
+               F("jatuhTempo", &StrukPenjualan::JatuhTempo), F("items", &StrukPenjualan::Items),
+               F("subtotal", &StrukPenjualan::Subtotal), F("diskon", &StrukPenjualan::Diskon),
+               F("ppn", &StrukPenjualan::PPN), F("total", &StrukPenjualan::Total),
+               F("poinKeluar", &StrukPenjualan::PoinKeluar), F("bayar", &StrukPenjualan::Bayar),
+               F("kembali", &StrukPenjualan::Kembali), F("sisa", &StrukPenjualan::Sisa),
+               F("namaToko", &StrukPenjualan::NamaToko), F("alamat", &StrukPenjualan::Alamat),
+               F("npwp", &StrukPenjualan::NPWP))
 };
 
 // The receipt of sale `id`, or nothing when there is no such sale.
