@@ -7,38 +7,23 @@
 namespace kel {
 
 Result<std::vector<OpnameRow>> ListOpname(Store& s) {
-    KTRY_SET(auto rows, s.DB().query(
-                            "SELECT o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan, COUNT(i.id), "
-                            "COALESCE(SUM(i.selisih),0) FROM opname o LEFT JOIN opname_item i ON i.opname_id = o.id "
-                            "GROUP BY o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan "
-                            "ORDER BY o.waktu DESC, o.id DESC LIMIT 200"));
-    std::vector<OpnameRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back(OpnameRow{r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.str(6), r.i64(7),
-                                r.f64(8)});
-    return out;
+    return s.DB().query<OpnameRow>(
+        "SELECT o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan, COUNT(i.id) AS itemCount, "
+        "COALESCE(SUM(i.selisih),0) AS totalSelisih FROM opname o LEFT JOIN opname_item i ON i.opname_id = o.id "
+        "GROUP BY o.id, o.no, o.waktu, o.tanggal, o.status, o.lokasi, o.catatan "
+        "ORDER BY o.waktu DESC, o.id DESC LIMIT 200");
 }
 
 Result<std::optional<OpnameDetail>> GetOpnameDetail(Store& s, const std::string& id) {
     auto& db = s.DB();
-    KTRY_SET(auto head,
-             db.queryRow("SELECT id, no, waktu, tanggal, status, lokasi, catatan FROM opname WHERE id = ?", {id}));
+    KTRY_SET(auto head, db.queryRow<OpnameDetail>(
+                            "SELECT id, no, waktu, tanggal, status, lokasi, catatan FROM opname WHERE id = ?", {id}));
     if (!head) return std::optional<OpnameDetail>{};
-    OpnameDetail d;
-    d.ID = head->str(0);
-    d.No = head->str(1);
-    d.Waktu = head->str(2);
-    d.Tanggal = head->str(3);
-    d.Status = head->str(4);
-    d.Lokasi = head->str(5);
-    d.Catatan = head->str(6);
-    KTRY_SET(auto items, db.query("SELECT id, kode, nama, satuan, stok_sistem, stok_fisik, selisih, selisih_nilai "
-                                  "FROM opname_item WHERE opname_id = ? ORDER BY nama, id",
-                                  {id}));
-    for (const auto& r : items)
-        d.Items.push_back(OpnameItem{r.i64(0), r.str(1), r.str(2), r.str(3), r.f64(4), r.f64(5), r.f64(6), r.f64(7)});
-    return std::optional<OpnameDetail>(std::move(d));
+    KTRY_SET(head->Items, db.query<OpnameItem>("SELECT id, kode, nama, satuan, stok_sistem AS stokSistem, "
+                                               "stok_fisik AS stokFisik, selisih, selisih_nilai AS selisihNilai "
+                                               "FROM opname_item WHERE opname_id = ? ORDER BY nama, id",
+                                               {id}));
+    return head;
 }
 
 Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std::string& catatan) {
@@ -95,12 +80,9 @@ Result<void> FinalizeOpname(Store& s, const std::string& id) {
     auto approve = [&](db::Tx& tx) -> Result<std::vector<StockChange>> {
         KTRY(tx.exec("UPDATE opname SET status = 'SELESAI' WHERE id = ?", {id}));
         // Locking read: the latest committed entries, not an older snapshot.
-        KTRY_SET(auto lines, tx.query("SELECT kode, selisih FROM opname_item WHERE opname_id = ? AND selisih != 0 "
-                                      "ORDER BY id FOR UPDATE",
-                                      {id}));
-        std::vector<StockChange> changes;
-        for (const auto& l : lines) changes.push_back({.kode = l.str(0), .delta = l.f64(1)});
-        return changes;
+        return tx.query<StockChange>("SELECT kode, selisih AS delta FROM opname_item WHERE opname_id = ? AND selisih != 0 "
+                                     "ORDER BY id FOR UPDATE",
+                                     {id});
     };
     return finaliseDocument(s, {"opname", "SELESAI", "stok opname tidak ditemukan", "OPNAME", "Stok opname "}, id,
                             approve);

@@ -45,22 +45,9 @@ struct OpnameItem {
 };
 
 // The count's own fields at the top level, then its lines by name (null when it has none).
-struct OpnameDetail {
-    std::string ID;
-    std::string No;
-    std::string Waktu;
-    std::string Tanggal;
-    std::string Status;
-    std::string Lokasi;
-    std::string Catatan;
-    int64_t ItemCount = 0;
-    double TotalSelisih = 0;
+struct OpnameDetail : OpnameRow {
     std::vector<OpnameItem> Items;
-    KEL_FIELDS(OpnameDetail, F("id", &OpnameDetail::ID), F("no", &OpnameDetail::No), F("waktu", &OpnameDetail::Waktu),
-               F("tanggal", &OpnameDetail::Tanggal), F("status", &OpnameDetail::Status),
-               F("lokasi", &OpnameDetail::Lokasi), F("catatan", &OpnameDetail::Catatan),
-               F("itemCount", &OpnameDetail::ItemCount), F("totalSelisih", &OpnameDetail::TotalSelisih),
-               FN("items", &OpnameDetail::Items))
+    KEL_FIELDS_AFTER(OpnameDetail, OpnameRow, FN("items", &OpnameDetail::Items))
 };
 
 // The 200 newest counts with their line count and summed quantity difference.

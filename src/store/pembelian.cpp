@@ -16,35 +16,14 @@ namespace kel {
 namespace {
 
 const char* const kSelectRow =
-    "SELECT p.id, p.no, p.waktu, p.tanggal, COALESCE(p.supplier_nama,''), p.status, p.subtotal, p.diskon, p.ppn, "
-    "p.total, p.catatan, COUNT(i.id), COALESCE(p.cara_bayar,'TUNAI'), "
-    "COALESCE(DATE_FORMAT(p.jatuh_tempo,'%Y-%m-%d'),''), COALESCE(p.dibayar,0) "
+    "SELECT p.id, p.no, p.waktu, p.tanggal, COALESCE(p.supplier_nama,'') AS supplierNama, p.status, p.subtotal, "
+    "p.diskon, p.ppn, p.total, p.catatan, COUNT(i.id) AS itemCount, COALESCE(p.cara_bayar,'TUNAI') AS caraBayar, "
+    "COALESCE(DATE_FORMAT(p.jatuh_tempo,'%Y-%m-%d'),'') AS jatuhTempo, COALESCE(p.dibayar,0) AS dibayar "
     "FROM pembelian p LEFT JOIN pembelian_item i ON i.pembelian_id = p.id";
 
 const char* const kGroupOrder =
     " GROUP BY p.id, p.no, p.waktu, p.tanggal, p.supplier_nama, p.status, p.subtotal, p.diskon, p.ppn, p.total, "
     "p.catatan, p.cara_bayar, p.jatuh_tempo, p.dibayar ORDER BY p.waktu DESC, p.id DESC LIMIT 500";
-
-PembelianRow rowOf(const db::Row& r) {
-    PembelianRow p;
-    p.ID = r.str(0);
-    p.No = r.str(1);
-    p.Waktu = r.str(2);
-    p.Tanggal = r.str(3);
-    p.SupplierNama = r.str(4);
-    p.Status = r.str(5);
-    p.Subtotal = r.f64(6);
-    p.Diskon = r.f64(7);
-    p.PPN = r.f64(8);
-    p.Total = r.f64(9);
-    p.Catatan = r.str(10);
-    p.ItemCount = r.i64(11);
-    p.CaraBayar = r.str(12);
-    p.JatuhTempo = r.str(13);
-    p.Dibayar = r.f64(14);
-    p.Sisa = sisaOf(p.Total, p.Dibayar);
-    return p;
-}
 
 }  // namespace
 
@@ -56,50 +35,29 @@ Result<std::vector<PembelianRow>> ListPembelian(Store& s, const std::string& tan
         args.emplace_back(tanggal);
     }
     sql += kGroupOrder;
-    KTRY_SET(auto rows, s.DB().query(sql, args));
-    std::vector<PembelianRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(rowOf(r));
-    return out;
+    KTRY_SET(auto rows, s.DB().query<PembelianRow>(sql, args));
+    for (auto& p : rows) p.Sisa = sisaOf(p.Total, p.Dibayar);
+    return rows;
 }
 
 Result<std::optional<PembelianDetail>> GetPembelianDetail(Store& s, const std::string& id) {
     auto& db = s.DB();
-    KTRY_SET(auto head, db.queryRow("SELECT id, no, waktu, tanggal, COALESCE(supplier_nama,''), status, subtotal, "
-                                    "diskon, ppn, total, catatan, COALESCE(cara_bayar,'TUNAI'), "
-                                    "COALESCE(DATE_FORMAT(jatuh_tempo,'%Y-%m-%d'),''), COALESCE(dibayar,0) "
-                                    "FROM pembelian WHERE id = ?",
-                                    {id}));
+    KTRY_SET(auto head, db.queryRow<PembelianDetail>(
+                            "SELECT id, no, waktu, tanggal, COALESCE(supplier_nama,'') AS supplierNama, status, subtotal, "
+                            "diskon, ppn, total, catatan, COALESCE(cara_bayar,'TUNAI') AS caraBayar, "
+                            "COALESCE(DATE_FORMAT(jatuh_tempo,'%Y-%m-%d'),'') AS jatuhTempo, COALESCE(dibayar,0) AS dibayar "
+                            "FROM pembelian WHERE id = ?",
+                            {id}));
     if (!head) return std::optional<PembelianDetail>{};
-    const auto& r = *head;
-    PembelianDetail d;
-    d.ID = r.str(0);
-    d.No = r.str(1);
-    d.Waktu = r.str(2);
-    d.Tanggal = r.str(3);
-    d.SupplierNama = r.str(4);
-    d.Status = r.str(5);
-    d.Subtotal = r.f64(6);
-    d.Diskon = r.f64(7);
-    d.PPN = r.f64(8);
-    d.Total = r.f64(9);
-    d.Catatan = r.str(10);
-    d.CaraBayar = r.str(11);
-    d.JatuhTempo = r.str(12);
-    d.Dibayar = r.f64(13);
+    PembelianDetail d = std::move(*head);
     d.Sisa = sisaOf(d.Total, d.Dibayar);
-
-    KTRY_SET(auto items, db.query("SELECT kode, nama, satuan, harga, qty FROM pembelian_item WHERE pembelian_id = ? "
-                                  "ORDER BY nama, id",
-                                  {id}));
-    for (const auto& it : items)
-        d.Items.push_back(PurchaseItem{it.str(0), it.str(1), it.str(2), it.f64(3), it.f64(4)});
-
-    KTRY_SET(auto pays, db.query("SELECT id, waktu, tanggal, jumlah, COALESCE(metode,'TUNAI'), COALESCE(catatan,'') "
-                                 "FROM pembayaran_hutang WHERE pembelian_id = ? ORDER BY waktu, id",
-                                 {id}));
-    for (const auto& p : pays)
-        d.Riwayat.push_back(PembayaranHutang{p.i64(0), p.str(1), p.str(2), p.f64(3), p.str(4), p.str(5)});
+    KTRY_SET(d.Items, db.query<PurchaseItem>("SELECT kode, nama, satuan, harga, qty FROM pembelian_item "
+                                             "WHERE pembelian_id = ? ORDER BY nama, id",
+                                             {id}));
+    KTRY_SET(d.Riwayat, db.query<PembayaranHutang>("SELECT id, waktu, tanggal, jumlah, COALESCE(metode,'TUNAI') AS metode, "
+                                                   "COALESCE(catatan,'') AS catatan FROM pembayaran_hutang "
+                                                   "WHERE pembelian_id = ? ORDER BY waktu, id",
+                                                   {id}));
     return std::optional<PembelianDetail>(std::move(d));
 }
 
@@ -161,13 +119,9 @@ Result<void> ReceivePurchase(Store& s, const std::string& id) {
         KTRY(tx.exec("UPDATE pembelian SET status = 'DITERIMA', "
                      "dibayar = CASE WHEN cara_bayar = 'TUNAI' THEN total ELSE dibayar END WHERE id = ?",
                      {id}));
-        KTRY_SET(auto lines, tx.query("SELECT kode, qty, harga, satuan FROM pembelian_item WHERE pembelian_id = ? "
-                                      "ORDER BY id",
-                                      {id}));
-        std::vector<StockChange> changes;
-        for (const auto& l : lines)
-            changes.push_back({.kode = l.str(0), .delta = l.f64(1), .hargaBeli = l.f64(2), .satuan = l.str(3)});
-        return changes;
+        return tx.query<StockChange>("SELECT kode, qty AS delta, harga AS hargaBeli, satuan FROM pembelian_item "
+                                     "WHERE pembelian_id = ? ORDER BY id",
+                                     {id});
     };
     return finaliseDocument(s, {"pembelian", "DITERIMA", "pembelian tidak ditemukan", "PEMBELIAN", "Terima pembelian "},
                             id, receive);

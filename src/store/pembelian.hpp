@@ -63,34 +63,11 @@ struct PembelianRow {
 
 // The purchase's own fields at the top level, then its lines and its instalments (oldest first;
 // an empty list, never null).
-struct PembelianDetail {
-    std::string ID;
-    std::string No;
-    std::string Waktu;
-    std::string Tanggal;
-    std::string SupplierNama;
-    std::string Status;
-    double Subtotal = 0;
-    double Diskon = 0;
-    double PPN = 0;
-    double Total = 0;
-    std::string Catatan;
-    int64_t ItemCount = 0;
-    std::string CaraBayar;
-    std::string JatuhTempo;
-    double Dibayar = 0;
-    double Sisa = 0;
+struct PembelianDetail : PembelianRow {
     std::vector<PurchaseItem> Items;
     std::vector<PembayaranHutang> Riwayat;
-    KEL_FIELDS(PembelianDetail, F("id", &PembelianDetail::ID), F("no", &PembelianDetail::No),
-               F("waktu", &PembelianDetail::Waktu), F("tanggal", &PembelianDetail::Tanggal),
-               F("supplierNama", &PembelianDetail::SupplierNama), F("status", &PembelianDetail::Status),
-               F("subtotal", &PembelianDetail::Subtotal), F("diskon", &PembelianDetail::Diskon),
-               F("ppn", &PembelianDetail::PPN), F("total", &PembelianDetail::Total),
-               F("catatan", &PembelianDetail::Catatan), F("itemCount", &PembelianDetail::ItemCount),
-               F("caraBayar", &PembelianDetail::CaraBayar), F("jatuhTempo", &PembelianDetail::JatuhTempo),
-               F("dibayar", &PembelianDetail::Dibayar), F("sisa", &PembelianDetail::Sisa),
-               F("items", &PembelianDetail::Items), F("riwayat", &PembelianDetail::Riwayat))
+    KEL_FIELDS_AFTER(PembelianDetail, PembelianRow, F("items", &PembelianDetail::Items),
+                     F("riwayat", &PembelianDetail::Riwayat))
 };
 
 // Purchases of one day ("YYYY-MM-DD"), or all when empty; newest first, at most 500.

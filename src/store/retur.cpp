@@ -8,8 +8,9 @@ namespace kel {
 
 Result<std::vector<ReturRow>> ListRetur(Store& s, const std::string& tipe, const std::string& tanggal) {
     std::string sql =
-        "SELECT r.id, r.no, r.waktu, r.tanggal, r.tipe, COALESCE(r.ref_id,''), COALESCE(r.kasir,''), r.total, "
-        "r.alasan, COUNT(i.id) FROM retur r LEFT JOIN retur_item i ON i.retur_id = r.id WHERE r.tipe = ?";
+        "SELECT r.id, r.no, r.waktu, r.tanggal, r.tipe, COALESCE(r.ref_id,'') AS refId, COALESCE(r.kasir,'') AS kasir, "
+        "r.total, r.alasan, COUNT(i.id) AS itemCount FROM retur r LEFT JOIN retur_item i ON i.retur_id = r.id "
+        "WHERE r.tipe = ?";
     db::Args args{tipe};
     if (!tanggal.empty()) {
         sql += " AND r.tanggal = ?";
@@ -17,36 +18,19 @@ Result<std::vector<ReturRow>> ListRetur(Store& s, const std::string& tipe, const
     }
     sql += " GROUP BY r.id, r.no, r.waktu, r.tanggal, r.tipe, r.ref_id, r.kasir, r.total, r.alasan "
            "ORDER BY r.waktu DESC, r.id DESC LIMIT 500";
-    KTRY_SET(auto rows, s.DB().query(sql, args));
-    std::vector<ReturRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back(ReturRow{r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.str(6), r.f64(7),
-                               r.str(8), r.i64(9)});
-    return out;
+    return s.DB().query<ReturRow>(sql, args);
 }
 
 Result<std::optional<ReturDetail>> GetReturDetail(Store& s, const std::string& id) {
     auto& db = s.DB();
-    KTRY_SET(auto head, db.queryRow("SELECT id, no, waktu, tanggal, tipe, COALESCE(ref_id,''), COALESCE(kasir,''), "
-                                    "total, alasan FROM retur WHERE id = ?",
-                                    {id}));
+    KTRY_SET(auto head, db.queryRow<ReturDetail>("SELECT id, no, waktu, tanggal, tipe, COALESCE(ref_id,'') AS refId, "
+                                                 "COALESCE(kasir,'') AS kasir, total, alasan FROM retur WHERE id = ?",
+                                                 {id}));
     if (!head) return std::optional<ReturDetail>{};
-    ReturDetail d;
-    d.ID = head->str(0);
-    d.No = head->str(1);
-    d.Waktu = head->str(2);
-    d.Tanggal = head->str(3);
-    d.Tipe = head->str(4);
-    d.RefID = head->str(5);
-    d.Kasir = head->str(6);
-    d.Total = head->f64(7);
-    d.Alasan = head->str(8);
-    KTRY_SET(auto items, db.query("SELECT kode, nama, qty, harga, total FROM retur_item WHERE retur_id = ? "
-                                  "ORDER BY nama, id",
-                                  {id}));
-    for (const auto& r : items) d.ItemsList.push_back(ReturItem{r.str(0), r.str(1), r.f64(2), r.f64(3), r.f64(4)});
-    return std::optional<ReturDetail>(std::move(d));
+    KTRY_SET(head->ItemsList, db.query<ReturItem>("SELECT kode, nama, qty, harga, total FROM retur_item "
+                                                  "WHERE retur_id = ? ORDER BY nama, id",
+                                                  {id}));
+    return head;
 }
 
 Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::string& refId, const std::string& kasir,

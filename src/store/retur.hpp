@@ -41,22 +41,9 @@ struct ReturRow {
 };
 
 // The return's own fields at the top level, then its lines by name (null when it has none).
-struct ReturDetail {
-    std::string ID;
-    std::string No;
-    std::string Waktu;
-    std::string Tanggal;
-    std::string Tipe;
-    std::string RefID;
-    std::string Kasir;
-    double Total = 0;
-    std::string Alasan;
-    int64_t Items = 0;
+struct ReturDetail : ReturRow {
     std::vector<ReturItem> ItemsList;
-    KEL_FIELDS(ReturDetail, F("id", &ReturDetail::ID), F("no", &ReturDetail::No), F("waktu", &ReturDetail::Waktu),
-               F("tanggal", &ReturDetail::Tanggal), F("tipe", &ReturDetail::Tipe), F("refId", &ReturDetail::RefID),
-               F("kasir", &ReturDetail::Kasir), F("total", &ReturDetail::Total), F("alasan", &ReturDetail::Alasan),
-               F("itemCount", &ReturDetail::Items), FN("items", &ReturDetail::ItemsList))
+    KEL_FIELDS_AFTER(ReturDetail, ReturRow, FN("items", &ReturDetail::ItemsList))
 };
 
 // Returns of one type, of one day ("YYYY-MM-DD") or all days when empty; newest first, at most 500.
