@@ -9,37 +9,17 @@
 namespace kel {
 
 std::vector<Pelanggan> ListPelanggan(Store& s) {
-    auto rows = s.DB().query(
-        "SELECT p.id, p.kode, p.nama, p.telp, COALESCE(p.alamat,''), p.poin, COALESCE(l.kode,''), COALESCE(l.nama,''), "
-        "COALESCE(l.diskon_persen,0), COALESCE(l.poin_multiplier,1), COALESCE(h.kode,''), COALESCE(w.kode,''), "
-        "COALESCE(w.nama,''), COALESCE(wp.nama,''), COALESCE(p.aktif,1) FROM pelanggan p "
+    auto rows = s.DB().query<Pelanggan>(
+        "SELECT p.id, p.kode, p.nama, p.telp AS telepon, COALESCE(p.alamat,'') AS alamat, p.poin, "
+        "COALESCE(l.kode,'') AS levelKode, COALESCE(l.nama,'') AS levelNama, "
+        "COALESCE(l.diskon_persen,0) AS diskonPersen, COALESCE(l.poin_multiplier,1) AS poinMultiplier, "
+        "COALESCE(h.kode,'') AS hargaLevelKode, COALESCE(w.kode,'') AS wilayahKode, COALESCE(w.nama,'') AS wilayahNama, "
+        "COALESCE(wp.nama,'') AS wilayahLabel, COALESCE(p.aktif,1) AS aktif FROM pelanggan p "
         "LEFT JOIN level_pelanggan l ON l.id = p.level_id LEFT JOIN level_harga h ON h.id = l.harga_level_id "
         "LEFT JOIN wilayah w ON w.id = p.wilayah_id LEFT JOIN wilayah wp ON wp.id = w.parent_id "
         "ORDER BY p.aktif DESC, p.nama");
-    std::vector<Pelanggan> out;
-    if (!rows) return out;
-    out.reserve(rows->size());
-    for (const auto& r : *rows) {
-        if (r.size() < 15) continue;  // a row that cannot be read is skipped
-        Pelanggan p;
-        p.ID = r.i64(0);
-        p.Kode = r.str(1);
-        p.Nama = r.str(2);
-        p.Telep = r.str(3);
-        p.Alamat = r.str(4);
-        p.Poin = r.i64(5);
-        p.LevelKode = r.str(6);
-        p.LevelNama = r.str(7);
-        p.DiskonPersen = r.f64(8);
-        p.PoinMultiplier = r.f64(9);
-        p.HargaLevelKode = r.str(10);
-        p.WilayahKode = r.str(11);
-        p.WilayahNama = r.str(12);
-        p.WilayahLabel = r.str(13);
-        p.Aktif = static_cast<int>(r.i64(14));
-        out.push_back(std::move(p));
-    }
-    return out;
+    if (!rows) return {};
+    return std::move(*rows);
 }
 
 Result<void> SavePelanggan(Store& s, const Pelanggan& p) {
@@ -75,11 +55,7 @@ Result<void> RestorePelanggan(Store& s, const std::string& kode) {
 }
 
 Result<std::vector<SupplierRow>> ListSupplier(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, kode, nama, telp, alamat FROM supplier ORDER BY nama"));
-    std::vector<SupplierRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(SupplierRow{r.i64(0), r.str(1), r.str(2), r.str(3), r.str(4)});
-    return out;
+    return s.DB().query<SupplierRow>("SELECT id, kode, nama, telp AS telepon, alamat FROM supplier ORDER BY nama");
 }
 
 Result<void> SaveSupplier(Store& s, const SupplierRow& r) {
@@ -95,15 +71,11 @@ Result<void> DeleteSupplier(Store& s, const std::string& kode) {
 }
 
 Result<std::vector<UserRow>> ListUsers(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, username, nama, pin, role, aktif FROM users ORDER BY nama"));
-    std::vector<UserRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        // Neither the PIN nor its hash ever leaves the store: a set PIN shows as the mask.
-        out.push_back(UserRow{r.i64(0), r.str(1), r.str(2), r.str(3).empty() ? "" : kPinMask, r.str(4),
-                              static_cast<int>(r.i64(5))});
-    }
-    return out;
+    KTRY_SET(auto rows, s.DB().query<UserRow>("SELECT id, username, nama, pin, role, aktif FROM users ORDER BY nama"));
+    // Neither the PIN nor its hash ever leaves the store: a set PIN shows as the mask.
+    for (auto& u : rows)
+        if (!u.Pin.empty()) u.Pin = kPinMask;
+    return rows;
 }
 
 namespace {

@@ -16,12 +16,7 @@ std::optional<std::string> nullIfBlank(const std::string& s) {
 }  // namespace
 
 Result<std::vector<LevelHarga>> ListLevelHarga(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, kode, nama, urutan, aktif FROM level_harga ORDER BY urutan, kode"));
-    std::vector<LevelHarga> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back(LevelHarga{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3)), static_cast<int>(r.i64(4))});
-    return out;
+    return s.DB().query<LevelHarga>("SELECT id, kode, nama, urutan, aktif FROM level_harga ORDER BY urutan, kode");
 }
 
 Result<void> SaveLevelHarga(Store& s, const LevelHarga& l) {
@@ -37,13 +32,10 @@ Result<void> DeleteLevelHarga(Store& s, const std::string& kode) {
 }
 
 Result<std::vector<HargaLevel>> ListHargaLevel(Store& s, const std::string& produkKode) {
-    KTRY_SET(auto rows, s.DB().query("SELECT h.id, h.produk_kode, l.kode, l.nama, h.harga FROM harga_level h "
-                                     "JOIN level_harga l ON l.id = h.level_id WHERE h.produk_kode = ? ORDER BY l.urutan",
-                                     {produkKode}));
-    std::vector<HargaLevel> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(HargaLevel{r.i64(0), r.str(1), r.str(2), r.str(3), r.f64(4)});
-    return out;
+    return s.DB().query<HargaLevel>("SELECT h.id, h.produk_kode AS produkKode, l.kode AS levelKode, l.nama AS levelNama, "
+                                    "h.harga FROM harga_level h JOIN level_harga l ON l.id = h.level_id "
+                                    "WHERE h.produk_kode = ? ORDER BY l.urutan",
+                                    {produkKode});
 }
 
 Result<void> SetHargaLevel(Store& s, const std::string& produkKode, const std::string& levelKode, double harga) {
@@ -71,24 +63,9 @@ Result<double> ResolvePrice(Store& s, const std::string& produkKode, const std::
 }
 
 Result<std::vector<LevelPelanggan>> ListLevelPelanggan(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, kode, nama, min_poin, diskon_persen, poin_multiplier, harga_level_id, "
-                                     "urutan, aktif FROM level_pelanggan ORDER BY urutan, kode"));
-    std::vector<LevelPelanggan> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        LevelPelanggan l;
-        l.ID = r.i64(0);
-        l.Kode = r.str(1);
-        l.Nama = r.str(2);
-        l.MinPoin = r.i64(3);
-        l.DiskonPersen = r.f64(4);
-        l.PoinMultiplier = r.f64(5);
-        l.HargaLevelID = r.optI64(6);
-        l.Urutan = static_cast<int>(r.i64(7));
-        l.Aktif = static_cast<int>(r.i64(8));
-        out.push_back(std::move(l));
-    }
-    return out;
+    return s.DB().query<LevelPelanggan>("SELECT id, kode, nama, min_poin AS minPoin, diskon_persen AS diskonPersen, "
+                                        "poin_multiplier AS poinMultiplier, harga_level_id AS hargaLevelId, urutan, aktif "
+                                        "FROM level_pelanggan ORDER BY urutan, kode");
 }
 
 Result<void> SaveLevelPelanggan(Store& s, const LevelPelanggan& l) {
@@ -109,31 +86,11 @@ Result<void> DeleteLevelPelanggan(Store& s, const std::string& kode) {
 }
 
 Result<std::vector<Promosi>> ListPromosi(Store& s) {
-    KTRY_SET(auto rows,
-             s.DB().query("SELECT id, kode, nama, tipe, nilai, scope, COALESCE(produk_kode,''), COALESCE(kategori,''), "
-                          "min_total, min_qty, level_id, COALESCE(DATE_FORMAT(dari,'%Y-%m-%d %H:%i:%s'),''), "
-                          "COALESCE(DATE_FORMAT(sampai,'%Y-%m-%d %H:%i:%s'),''), aktif FROM promosi ORDER BY id"));
-    std::vector<Promosi> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        Promosi p;
-        p.ID = r.i64(0);
-        p.Kode = r.str(1);
-        p.Nama = r.str(2);
-        p.Tipe = r.str(3);
-        p.Nilai = r.f64(4);
-        p.Scope = r.str(5);
-        p.ProdukKode = r.str(6);
-        p.Kategori = r.str(7);
-        p.MinTotal = r.f64(8);
-        p.MinQty = r.f64(9);
-        p.LevelID = r.optI64(10);
-        p.Dari = r.str(11);
-        p.Sampai = r.str(12);
-        p.Aktif = static_cast<int>(r.i64(13));
-        out.push_back(std::move(p));
-    }
-    return out;
+    return s.DB().query<Promosi>(
+        "SELECT id, kode, nama, tipe, nilai, scope, COALESCE(produk_kode,'') AS produkKode, "
+        "COALESCE(kategori,'') AS kategori, min_total AS minTotal, min_qty AS minQty, level_id AS levelId, "
+        "COALESCE(DATE_FORMAT(dari,'%Y-%m-%d %H:%i:%s'),'') AS dari, "
+        "COALESCE(DATE_FORMAT(sampai,'%Y-%m-%d %H:%i:%s'),'') AS sampai, aktif FROM promosi ORDER BY id");
 }
 
 Result<void> SavePromosi(Store& s, const Promosi& p) {
@@ -156,11 +113,11 @@ Result<void> DeletePromosi(Store& s, const std::string& kode) {
 }
 
 Result<AturanPoin> GetAturanPoin(Store& s) {
-    auto row = s.DB().queryRow("SELECT id, rupiah_per_poin, poin_per_rupiah, aktif FROM aturan_poin ORDER BY id LIMIT 1");
-    if (!row) return fail(row.error());
-    if (!*row) return AturanPoin{0, 10000, 100, 1};
-    const auto& r = **row;
-    return AturanPoin{r.i64(0), r.f64(1), r.f64(2), static_cast<int>(r.i64(3))};
+    KTRY_SET(auto row, s.DB().queryRow<AturanPoin>("SELECT id, rupiah_per_poin AS rupiahPerPoin, "
+                                                   "poin_per_rupiah AS poinPerRupiah, aktif FROM aturan_poin "
+                                                   "ORDER BY id LIMIT 1"));
+    if (!row) return AturanPoin{0, 10000, 100, 1};
+    return *row;
 }
 
 Result<void> SetAturanPoin(Store& s, double rupiahPerPoin, double poinPerRupiah) {

@@ -14,51 +14,19 @@ namespace kel {
 
 namespace {
 
-constexpr const char* kProductCols = "SELECT p.kode, p.nama, p.harga_jual, p.satuan, p.barcode, p.stok FROM produk p ";
+// Receipts, counts and returns may leave a fraction of stock; the cashier sees whole units.
+constexpr const char* kProductCols =
+    "SELECT p.kode, p.nama, p.harga_jual AS harga, p.satuan, p.barcode, TRUNCATE(p.stok, 0) AS stok FROM produk p ";
 constexpr const char* kRowCols =
-    "SELECT p.kode, p.barcode, p.nama, COALESCE(k.nama,''), p.satuan, p.harga_beli, p.harga_jual, p.stok, "
-    "p.stok_min, p.aktif FROM produk p LEFT JOIN kategori k ON k.id = p.kategori_id ";
+    "SELECT p.kode, p.barcode, p.nama, COALESCE(k.nama,'') AS kategori, p.satuan, p.harga_beli AS hargaBeli, "
+    "p.harga_jual AS hargaJual, p.stok, p.stok_min AS stokMin, p.aktif FROM produk p "
+    "LEFT JOIN kategori k ON k.id = p.kategori_id ";
 
 // A product's state as its search keys see it, its row locked until the transaction ends.
 Result<std::optional<KeadaanProduk>> keadaanTerkunci(db::Tx& tx, const std::string& kode) {
     KTRY_SET(auto row, tx.queryRow("SELECT kode, nama, aktif FROM produk WHERE kode = ? FOR UPDATE", {kode}));
     if (!row) return std::optional<KeadaanProduk>{};
     return std::optional<KeadaanProduk>{KeadaanProduk{row->str(0), row->str(1), row->i64(2) == 1}};
-}
-
-Product productFrom(const db::Row& r) {
-    Product p;
-    p.Kode = r.str(0);
-    p.Nama = r.str(1);
-    p.Harga = r.f64(2);
-    p.Satuan = r.str(3);
-    p.Barcode = r.str(4);
-    // Receipts, counts and returns may leave a fraction; the cashier sees whole units.
-    p.Stok = static_cast<int64_t>(std::trunc(r.f64(5)));
-    return p;
-}
-
-ProductRow productRowFrom(const db::Row& r) {
-    ProductRow p;
-    p.Kode = r.str(0);
-    p.Barcode = r.str(1);
-    p.Nama = r.str(2);
-    p.Kategori = r.str(3);
-    p.Satuan = r.str(4);
-    p.HargaBeli = r.f64(5);
-    p.HargaJual = r.f64(6);
-    p.Stok = r.f64(7);
-    p.StokMin = r.f64(8);
-    p.Aktif = static_cast<int>(r.i64(9));
-    return p;
-}
-
-Result<std::vector<Product>> productList(Store& s, const std::string& sql, const db::Args& args) {
-    KTRY_SET(auto rows, s.DB().query(sql, args));
-    std::vector<Product> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(productFrom(r));
-    return out;
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point and advances i, or -1 (and one byte)
@@ -143,7 +111,7 @@ std::string kodeKategori(const std::string& trimmedName) {
 }
 
 Result<std::vector<Product>> Products(Store& s) {
-    return productList(s, std::string(kProductCols) + "WHERE aktif = 1 ORDER BY nama", {});
+    return s.DB().query<Product>(std::string(kProductCols) + "WHERE aktif = 1 ORDER BY nama");
 }
 
 Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) {
@@ -156,8 +124,8 @@ Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) 
     auto keys = trigramPola(q);
     if (!keys) {
         // Too short, or not plain text: every product is looked at.
-        return productList(s, std::string(kProductCols) + "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama LIMIT 200",
-                           {p, p, t});
+        return s.DB().query<Product>(
+            std::string(kProductCols) + "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama LIMIT 200", {p, p, t});
     }
     // The products carrying the rarest piece of the text, read in name order until 200 match;
     // products whose text the pieces do not cover are always read, and a whole barcode too.
@@ -176,11 +144,11 @@ Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) 
     const std::string bagian =
         "(SELECT t.kode FROM produk_trigram t WHERE t.tri = ? AND t.aktif = 1 AND (LOWER(t.kode) LIKE ? "
         "OR LOWER(t.nama) LIKE ?) ORDER BY t.nama, t.kode LIMIT 200)";
-    return productList(s,
-                       std::string(kProductCols) + "JOIN (" + bagian + " UNION " + bagian +
-                           " UNION (SELECT kode FROM produk WHERE barcode = ? AND aktif = 1)) c ON c.kode = p.kode "
-                           "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama, p.kode LIMIT 200",
-                       {(*keys)[langka], p, p, trigramKhusus(), p, p, t, p, p, t});
+    return s.DB().query<Product>(std::string(kProductCols) + "JOIN (" + bagian + " UNION " + bagian +
+                                     " UNION (SELECT kode FROM produk WHERE barcode = ? AND aktif = 1)) c "
+                                     "ON c.kode = p.kode WHERE p.aktif = 1 AND " + match +
+                                     " ORDER BY p.nama, p.kode LIMIT 200",
+                                 {(*keys)[langka], p, p, trigramKhusus(), p, p, t, p, p, t});
 }
 
 Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
@@ -188,16 +156,12 @@ Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
     // An empty text would match every product without a barcode (barcode = ''): nothing was
     // scanned, so nothing is found.
     if (t.empty()) return std::optional<Product>{};
-    KTRY_SET(auto row, s.DB().queryRow(std::string(kProductCols) + "WHERE aktif = 1 AND (kode = ? OR barcode = ?) LIMIT 1",
-                                       {t, t}));
-    if (!row) return std::optional<Product>{};
-    return std::optional<Product>{productFrom(*row)};
+    return s.DB().queryRow<Product>(std::string(kProductCols) + "WHERE aktif = 1 AND (kode = ? OR barcode = ?) LIMIT 1",
+                                    {t, t});
 }
 
 Result<std::optional<ProductRow>> GetProductRow(Store& s, const std::string& kode) {
-    KTRY_SET(auto row, s.DB().queryRow(std::string(kRowCols) + "WHERE p.kode = ?", {trim(kode)}));
-    if (!row) return std::optional<ProductRow>{};
-    return std::optional<ProductRow>{productRowFrom(*row)};
+    return s.DB().queryRow<ProductRow>(std::string(kRowCols) + "WHERE p.kode = ?", {trim(kode)});
 }
 
 Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& query, int limit) {
@@ -211,11 +175,7 @@ Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& que
     }
     sql += "ORDER BY p.nama LIMIT ?";
     args.emplace_back(limit < 1 ? 200 : limit);
-    KTRY_SET(auto rows, s.DB().query(sql, args));
-    std::vector<ProductRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(productRowFrom(r));
-    return out;
+    return s.DB().query<ProductRow>(sql, args);
 }
 
 Result<void> SaveProduct(Store& s, const ProductRow& p) {
@@ -261,13 +221,9 @@ Result<void> DeleteProduct(Store& s, const std::string& kode) {
 }
 
 Result<std::vector<KategoriRow>> ListKategori(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT k.kode, k.nama, COUNT(p.kode) AS jml FROM kategori k "
+    return s.DB().query<KategoriRow>("SELECT k.kode, k.nama, COUNT(p.kode) AS jumlahProduk FROM kategori k "
                                      "LEFT JOIN produk p ON p.kategori_id = k.id GROUP BY k.id, k.kode, k.nama "
-                                     "ORDER BY k.nama"));
-    std::vector<KategoriRow> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(KategoriRow{r.str(0), r.str(1), r.i64(2)});
-    return out;
+                                     "ORDER BY k.nama");
 }
 
 Result<void> SaveKategori(Store& s, const KategoriRow& k) {

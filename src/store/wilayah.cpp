@@ -25,15 +25,10 @@ std::string buatKodeWilayah(const std::string& nama) {
 }
 
 Result<std::vector<Wilayah>> ListWilayah(Store& s) {
-    KTRY_SET(auto rows, s.DB().query(
-                            "SELECT w.id, w.kode, w.nama, w.level, COALESCE(w.parent_id,0), COALESCE(p.nama,''), "
-                            "(SELECT COUNT(*) FROM pelanggan c WHERE c.wilayah_id = w.id AND c.aktif = 1) AS jml "
-                            "FROM wilayah w LEFT JOIN wilayah p ON p.id = w.parent_id ORDER BY w.level, p.nama, w.nama"));
-    std::vector<Wilayah> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back(Wilayah{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3)), r.i64(4), r.str(5), r.i64(6)});
-    return out;
+    return s.DB().query<Wilayah>(
+        "SELECT w.id, w.kode, w.nama, w.level, COALESCE(w.parent_id,0) AS parentId, COALESCE(p.nama,'') AS parentNama, "
+        "(SELECT COUNT(*) FROM pelanggan c WHERE c.wilayah_id = w.id AND c.aktif = 1) AS jumlahPelanggan "
+        "FROM wilayah w LEFT JOIN wilayah p ON p.id = w.parent_id ORDER BY w.level, p.nama, w.nama");
 }
 
 Result<void> SaveWilayah(Store& s, const Wilayah& w) {
