@@ -40,19 +40,9 @@ std::vector<GrafikPoint> hariGrafik() {
 
 // The products at or below their minimum, lowest stock first.
 Result<void> stokRendah(db::Pool& pool, DashboardStats& st) {
-    KTRY_SET(auto low, pool.query("SELECT kode, nama, stok, stok_min FROM produk WHERE aktif = 1 AND stok <= stok_min "
-                                  "ORDER BY stok ASC, kode LIMIT 5"));
-    for (const auto& r : low) st.StokRendah_.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
+    KTRY_SET(st.StokRendah_, pool.query<StokRendah>("SELECT kode, nama, stok, stok_min AS stokMin FROM produk "
+                                                    "WHERE aktif = 1 AND stok <= stok_min ORDER BY stok ASC, kode LIMIT 5"));
     return {};
-}
-
-// The day's sale count, revenue, cash in and change from a row of those four figures.
-void hariIni(const std::optional<db::Row>& head, DashboardStats& st) {
-    if (!head) return;
-    st.TrxHariIni = head->i64(0);
-    st.OmzetHariIni = head->f64(1);
-    st.MasukHariIni = head->f64(2);
-    st.KembaliHariIni = head->f64(3);
 }
 
 void topProduk(const std::vector<ProdukTeratas>& top, DashboardStats& st) {
@@ -73,13 +63,10 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
     // second connection meanwhile: they are the two longest reads besides the best sellers.
     DashboardStats produk;
     auto sisiProduk = std::async(std::launch::async, [&pool, &produk]() -> Result<void> {
-        if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(stok <= stok_min),0), COALESCE(SUM(stok * harga_beli),0) "
-                                   "FROM produk WHERE aktif = 1");
-            r && *r) {
-            produk.TotalProduk = (*r)->i64(0);
-            produk.StokMenipis = (*r)->i64(1);
-            produk.NilaiPersediaan = (*r)->f64(2);
-        }
+        if (auto r = pool.queryRow("SELECT COUNT(*) AS totalProduk, COALESCE(SUM(stok <= stok_min),0) AS stokMenipis, "
+                                   "COALESCE(SUM(stok * harga_beli),0) AS nilaiPersediaan FROM produk WHERE aktif = 1");
+            r && *r)
+            KTRY(db::fromRow(**r, produk));
         return stokRendah(pool, produk);
     });
     // Waited for on every way out, so the second read never outlives this call's data.
@@ -90,25 +77,26 @@ Result<DashboardStats> Dashboard(Store& s, const std::string& tanggal) {
         }
     } tunggu{sisiProduk};
 
-    KTRY_SET(auto head, pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
-                                      "COALESCE(SUM(kembali),0) FROM rekap_jual WHERE tanggal = ?",
+    KTRY_SET(auto head, pool.queryRow("SELECT COALESCE(SUM(trx),0) AS trxHariIni, COALESCE(SUM(total),0) AS omzetHariIni, "
+                                      "COALESCE(SUM(bayar),0) AS masukHariIni, COALESCE(SUM(kembali),0) AS kembaliHariIni "
+                                      "FROM rekap_jual WHERE tanggal = ?",
                                       day));
-    hariIni(head, st);
+    if (head) KTRY(db::fromRow(*head, st));
     st.RataTrx = st.TrxHariIni > 0 ? st.OmzetHariIni / static_cast<double>(st.TrxHariIni) : 0;
     st.Omzet7Hari = bestEffortF64(pool, "SELECT COALESCE(SUM(total),0) FROM rekap_jual WHERE tanggal >= DATE_SUB(?, INTERVAL 6 DAY)",
                                   day);
     st.HoldAktif = bestEffortI64(pool, "SELECT COUNT(*) FROM hold");
 
     st.Grafik = hariGrafik();
-    if (auto r = pool.query("SELECT DATE_FORMAT(tanggal, '%Y-%m-%d'), SUM(total), SUM(trx) FROM rekap_jual "
-                            "WHERE tanggal BETWEEN ? AND ? GROUP BY tanggal",
-                            {st.Grafik.front().Tanggal, st.Grafik.back().Tanggal});
+    if (auto r = pool.query<GrafikPoint>("SELECT DATE_FORMAT(tanggal, '%Y-%m-%d') AS tanggal, SUM(total) AS omzet, "
+                                         "SUM(trx) AS trx FROM rekap_jual WHERE tanggal BETWEEN ? AND ? GROUP BY tanggal",
+                                         {st.Grafik.front().Tanggal, st.Grafik.back().Tanggal});
         r) {
-        for (const auto& row : *r)
+        for (const auto& hari : *r)
             for (auto& g : st.Grafik)
-                if (row.str(0) == g.Tanggal) {
-                    g.Omzet = row.f64(1);
-                    g.Trx = row.i64(2);
+                if (hari.Tanggal == g.Tanggal) {
+                    g.Omzet = hari.Omzet;
+                    g.Trx = hari.Trx;
                 }
     }
 
@@ -134,10 +122,11 @@ Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
     const db::Args day{st.Tanggal};
 
     // Today's sales: required, everything else on the screen hangs off it.
-    KTRY_SET(auto head, pool.queryRow("SELECT COUNT(*), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), "
-                                      "COALESCE(SUM(kembali),0) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
+    KTRY_SET(auto head, pool.queryRow("SELECT COUNT(*) AS trxHariIni, COALESCE(SUM(total),0) AS omzetHariIni, "
+                                      "COALESCE(SUM(bayar),0) AS masukHariIni, COALESCE(SUM(kembali),0) AS kembaliHariIni "
+                                      "FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
                                       day));
-    hariIni(head, st);
+    if (head) KTRY(db::fromRow(*head, st));
 
     // Best-effort figures: a failure leaves the figure at 0.
     st.RataTrx = bestEffortF64(pool, "SELECT COALESCE(AVG(total),0) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
@@ -163,12 +152,13 @@ Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
         }
     }
 
-    KTRY_SET(auto top, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS q, SUM(pi.total) AS t "
-                                  "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id "
-                                  "WHERE p.tanggal >= DATE_SUB(?, INTERVAL 29 DAY) AND p.status = 'SELESAI' "
-                                  "GROUP BY pi.kode ORDER BY t DESC LIMIT 5",
-                                  day));
-    topProduk(produkTeratasDari(top), st);
+    KTRY_SET(auto top, pool.query<ProdukTeratas>("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, "
+                                                 "SUM(pi.total) AS omzet FROM penjualan_item pi "
+                                                 "JOIN penjualan p ON p.id = pi.penjualan_id "
+                                                 "WHERE p.tanggal >= DATE_SUB(?, INTERVAL 29 DAY) AND p.status = 'SELESAI' "
+                                                 "GROUP BY pi.kode ORDER BY omzet DESC LIMIT 5",
+                                                 day));
+    topProduk(top, st);
     KTRY(stokRendah(pool, st));
     return st;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "report/rekap_baca.hpp"
 
 namespace kel {
@@ -30,6 +32,19 @@ Filter periodFilter(const std::string& base, const std::string& col, const std::
     return f;
 }
 
+// The sales of a period summed per day, per payment method and per cashier. `jumlah` names the
+// count and the sum (`trx` and `omzet`), `asal` is the FROM and WHERE text of the period.
+Result<void> rincianPenjualan(db::Pool& pool, LaporanPenjualan& lp, const std::string& jumlah, const std::string& asal,
+                              const db::Args& args) {
+    auto per = [&](const char* kolom) {
+        return fmt::format("SELECT {0}, {1}{2} GROUP BY {0} ORDER BY {0}", kolom, jumlah, asal);
+    };
+    KTRY_SET(lp.Harian, pool.query<LaporanHarian>(per("tanggal"), args));
+    KTRY_SET(lp.PerMetode, pool.query<LaporanMetode>(per("metode"), args));
+    KTRY_SET(lp.PerKasir, pool.query<LaporanKasir>(per("kasir"), args));
+    return {};
+}
+
 // The gross profit and its margin from the revenue and the cost.
 LabaRugi labaDari(LabaRugi lr) {
     lr.LabaKotor = lr.Omzet - lr.HPP;
@@ -47,22 +62,11 @@ Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& d
     const Filter f = periodFilter(" WHERE status = 'SELESAI'", "tanggal", dari, sampai);
 
     // The totals are best effort: the lists below still tell the story when they fail.
-    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql, f.args); r && *r) {
-        lp.TotalTrx = (*r)->i64(0);
-        lp.TotalOmzet = (*r)->f64(1);
-    }
-    KTRY_SET(auto harian, pool.query("SELECT tanggal, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
-                                         " GROUP BY tanggal ORDER BY tanggal",
-                                     f.args));
-    for (const auto& r : harian) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto metode, pool.query("SELECT metode, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
-                                         " GROUP BY metode ORDER BY metode",
-                                     f.args));
-    for (const auto& r : metode) lp.PerMetode.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto kasir, pool.query("SELECT kasir, COUNT(*), COALESCE(SUM(total),0) FROM penjualan" + f.sql +
-                                        " GROUP BY kasir ORDER BY kasir",
-                                    f.args));
-    for (const auto& r : kasir) lp.PerKasir.push_back({r.str(0), r.i64(1), r.f64(2)});
+    if (auto r = pool.queryRow("SELECT COUNT(*) AS totalTrx, COALESCE(SUM(total),0) AS totalOmzet FROM penjualan" + f.sql,
+                               f.args);
+        r && *r)
+        KTRY(db::fromRow(**r, lp));
+    KTRY(rincianPenjualan(pool, lp, "COUNT(*) AS trx, COALESCE(SUM(total),0) AS omzet", " FROM penjualan" + f.sql, f.args));
     return lp;
 }
 
@@ -75,16 +79,10 @@ Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, 
     lp.Sampai = sampai;
     const std::string from = " FROM rekap_jual WHERE tanggal BETWEEN ? AND ?";
     const db::Args args{pr->dari, pr->sampai};
-    if (auto r = pool.queryRow("SELECT COALESCE(SUM(trx),0), COALESCE(SUM(total),0)" + from, args); r && *r) {
-        lp.TotalTrx = (*r)->i64(0);
-        lp.TotalOmzet = (*r)->f64(1);
-    }
-    KTRY_SET(auto harian, pool.query("SELECT tanggal, SUM(trx), SUM(total)" + from + " GROUP BY tanggal ORDER BY tanggal", args));
-    for (const auto& r : harian) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto metode, pool.query("SELECT metode, SUM(trx), SUM(total)" + from + " GROUP BY metode ORDER BY metode", args));
-    for (const auto& r : metode) lp.PerMetode.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto kasir, pool.query("SELECT kasir, SUM(trx), SUM(total)" + from + " GROUP BY kasir ORDER BY kasir", args));
-    for (const auto& r : kasir) lp.PerKasir.push_back({r.str(0), r.i64(1), r.f64(2)});
+    if (auto r = pool.queryRow("SELECT COALESCE(SUM(trx),0) AS totalTrx, COALESCE(SUM(total),0) AS totalOmzet" + from, args);
+        r && *r)
+        KTRY(db::fromRow(**r, lp));
+    KTRY(rincianPenjualan(pool, lp, "SUM(trx) AS trx, SUM(total) AS omzet", from, args));
     return lp;
 }
 
@@ -115,11 +113,11 @@ Result<std::vector<ProdukTerlarisRow>> produkTerlarisLangsung(Store& s, const st
     if (limit < 1) limit = 10;
     Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
     f.args.emplace_back(limit);
-    KTRY_SET(auto rows, pool.query("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, SUM(pi.total) AS omzet "
+    KTRY_SET(auto rows, pool.query<ProdukTeratas>("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, SUM(pi.total) AS omzet "
                                    "FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
                                        f.sql + " GROUP BY pi.kode ORDER BY omzet DESC LIMIT ?",
                                    f.args));
-    return denganMargin(pool, produkTeratasDari(rows));
+    return denganMargin(pool, rows);
 }
 
 Result<std::vector<ProdukTerlarisRow>> GetProdukTerlaris(Store& s, const std::string& dari, const std::string& sampai,
@@ -153,20 +151,18 @@ Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::strin
     LabaRugi lr;
     lr.Dari = dari;
     lr.Sampai = sampai;
-    KTRY_SET(auto r, s.DB().queryRow("SELECT COALESCE(SUM(total),0), COALESCE(SUM(hpp),0) FROM rekap_jual "
+    KTRY_SET(auto r, s.DB().queryRow("SELECT COALESCE(SUM(total),0) AS omzet, COALESCE(SUM(hpp),0) AS hpp FROM rekap_jual "
                                      "WHERE tanggal BETWEEN ? AND ?",
                                      {pr->dari, pr->sampai}));
-    if (r) {
-        lr.Omzet = r->f64(0);
-        lr.HPP = r->f64(1);
-    }
+    if (r) KTRY(db::fromRow(*r, lr));
     return labaDari(lr);
 }
 
 Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
     auto& pool = s.DB();
     std::string sql =
-        "SELECT p.kode, p.nama, COALESCE(k.nama,''), p.satuan, p.stok, p.stok_min, p.harga_beli, p.harga_jual "
+        "SELECT p.kode, p.nama, COALESCE(k.nama,'') AS kategori, p.satuan, p.stok, p.stok_min AS stokMin, "
+        "p.harga_beli AS hargaBeli, p.harga_jual AS hargaJual "
         "FROM produk p LEFT JOIN kategori k ON k.id = p.kategori_id WHERE p.aktif = 1";
     db::Args args;
     if (!kategori.empty()) {
@@ -176,8 +172,7 @@ Result<LaporanStok> GetLaporanStok(Store& s, const std::string& kategori) {
     sql += " ORDER BY p.nama";
     LaporanStok ls;
     // Every active product of a large shop: each row is counted as it arrives.
-    KTRY(pool.each(sql, args, [&](const db::Row& r) -> Result<void> {
-        StokRow sr{r.str(0), r.str(1), r.str(2), r.str(3), r.f64(4), r.f64(5), r.f64(6), r.f64(7), 0, ""};
+    KTRY(pool.each<StokRow>(sql, args, [&](StokRow&& sr) -> Result<void> {
         sr.NilaiStok = sr.HargaBeli * sr.Stok;
         if (sr.Stok <= 0) {
             sr.Status = "kosong";
@@ -206,41 +201,35 @@ Result<LaporanPembelian> GetLaporanPembelian(Store& s, const std::string& dari, 
     // Every status counts: no fixed condition, only the period.
     const Filter f = periodFilter("", "p.tanggal", dari, sampai);
 
-    if (auto r = pool.queryRow("SELECT COUNT(*), COALESCE(SUM(p.subtotal),0), COALESCE(SUM(p.diskon),0), "
-                               "COALESCE(SUM(p.ppn),0), COALESCE(SUM(p.total),0) FROM pembelian p" +
+    if (auto r = pool.queryRow("SELECT COUNT(*) AS totalTrx, COALESCE(SUM(p.subtotal),0) AS totalSubtotal, "
+                               "COALESCE(SUM(p.diskon),0) AS totalDiskon, COALESCE(SUM(p.ppn),0) AS totalPPN, "
+                               "COALESCE(SUM(p.total),0) AS totalTotal FROM pembelian p" +
                                    f.sql,
                                f.args);
-        r && *r) {
-        lp.TotalTrx = (*r)->i64(0);
-        lp.TotalSubtotal = (*r)->f64(1);
-        lp.TotalDiskon = (*r)->f64(2);
-        lp.TotalPPN = (*r)->f64(3);
-        lp.TotalTotal = (*r)->f64(4);
-    }
-    KTRY_SET(auto st, pool.query("SELECT p.status, COUNT(*), COALESCE(SUM(p.total),0) FROM pembelian p" + f.sql +
-                                     " GROUP BY p.status",
-                                 f.args));
-    for (const auto& r : st) lp.PerStatus.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto sup, pool.query("SELECT COALESCE(sup.kode,''), COALESCE(p.supplier_nama,''), COUNT(*), "
-                                  "COALESCE(SUM(p.total),0) FROM pembelian p LEFT JOIN supplier sup ON sup.id = p.supplier_id" +
-                                      f.sql +
-                                      " GROUP BY COALESCE(sup.kode,''), COALESCE(p.supplier_nama,'') ORDER BY SUM(p.total) DESC",
-                                  f.args));
-    for (const auto& r : sup) lp.PerSupplier.push_back({r.str(0), r.str(1), r.i64(2), r.f64(3)});
-    KTRY_SET(auto har, pool.query("SELECT p.tanggal, COUNT(*), COALESCE(SUM(p.total),0) FROM pembelian p" + f.sql +
-                                      " GROUP BY p.tanggal ORDER BY p.tanggal",
-                                  f.args));
-    for (const auto& r : har) lp.Harian.push_back({r.str(0), r.i64(1), r.f64(2)});
-    KTRY_SET(auto rows,
-             pool.query("SELECT p.id, p.no, p.tanggal, COALESCE(sup.kode,''), COALESCE(p.supplier_nama,''), p.status, "
-                        "p.subtotal, p.diskon, p.ppn, p.total, "
-                        "(SELECT COUNT(*) FROM pembelian_item pi WHERE pi.pembelian_id = p.id) "
-                        "FROM pembelian p LEFT JOIN supplier sup ON sup.id = p.supplier_id" +
-                            f.sql + " ORDER BY p.tanggal DESC, p.no",
-                        f.args));
-    for (const auto& r : rows)
-        lp.Baris.push_back({r.str(0), r.str(1), r.str(2), r.str(3), r.str(4), r.str(5), r.f64(6), r.f64(7), r.f64(8),
-                            r.f64(9), r.i64(10)});
+        r && *r)
+        KTRY(db::fromRow(**r, lp));
+    KTRY_SET(lp.PerStatus, pool.query<StatusTrx>("SELECT p.status, COUNT(*) AS trx, COALESCE(SUM(p.total),0) AS total "
+                                                 "FROM pembelian p" + f.sql + " GROUP BY p.status",
+                                                 f.args));
+    KTRY_SET(lp.PerSupplier,
+             pool.query<SupplierTrx>("SELECT COALESCE(sup.kode,'') AS supplierKode, "
+                                     "COALESCE(p.supplier_nama,'') AS supplierNama, COUNT(*) AS trx, "
+                                     "COALESCE(SUM(p.total),0) AS total FROM pembelian p "
+                                     "LEFT JOIN supplier sup ON sup.id = p.supplier_id" + f.sql +
+                                         " GROUP BY COALESCE(sup.kode,''), COALESCE(p.supplier_nama,'') "
+                                         "ORDER BY SUM(p.total) DESC",
+                                     f.args));
+    KTRY_SET(lp.Harian, pool.query<HarianTrx>("SELECT p.tanggal, COUNT(*) AS trx, COALESCE(SUM(p.total),0) AS total "
+                                              "FROM pembelian p" + f.sql + " GROUP BY p.tanggal ORDER BY p.tanggal",
+                                              f.args));
+    KTRY_SET(lp.Baris,
+             pool.query<LaporanPembelianRow>(
+                 "SELECT p.id, p.no, p.tanggal, COALESCE(sup.kode,'') AS supplierKode, "
+                 "COALESCE(p.supplier_nama,'') AS supplierNama, p.status, p.subtotal, p.diskon, p.ppn, p.total, "
+                 "(SELECT COUNT(*) FROM pembelian_item pi WHERE pi.pembelian_id = p.id) AS itemCount "
+                 "FROM pembelian p LEFT JOIN supplier sup ON sup.id = p.supplier_id" +
+                     f.sql + " ORDER BY p.tanggal DESC, p.no",
+                 f.args));
     return lp;
 }
 
@@ -258,18 +247,26 @@ Result<LaporanMutasiStok> mutasiStokLangsung(Store& s, const std::string& dari, 
     args.insert(args.end(), f.args.begin(), f.args.end());
     // The period's movements are summed per product first (from an index holding date, code and
     // change), so each product's name and its two balances are looked up once, not once per row.
+    // A product's balances before and after the period: none when it has no ledger row by then.
+    struct Baris : MutasiStokRow {
+        std::optional<double> SaldoAwal, SaldoAkhir;
+        KEL_FIELDS_AFTER(Baris, MutasiStokRow, F("saldoAwal", &Baris::SaldoAwal), F("saldoAkhir", &Baris::SaldoAkhir))
+    };
     KTRY_SET(auto rows,
-             pool.query("SELECT a.kode, COALESCE(pr.nama, a.kode), COALESCE(pr.satuan,''), a.masuk, a.keluar, "
-                        "(SELECT saldo FROM mutasi_stok WHERE kode = a.kode AND tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1), "
+             pool.query<Baris>("SELECT a.kode, COALESCE(pr.nama, a.kode) AS nama, COALESCE(pr.satuan,'') AS satuan, "
+                        "a.masuk, a.keluar, "
+                        "(SELECT saldo FROM mutasi_stok WHERE kode = a.kode AND tanggal < ? ORDER BY waktu DESC, id DESC LIMIT 1) "
+                        "AS saldoAwal, "
                         "(SELECT saldo FROM mutasi_stok WHERE kode = a.kode AND tanggal <= ? ORDER BY waktu DESC, id DESC LIMIT 1) "
+                        "AS saldoAkhir "
                         "FROM (SELECT m.kode, COALESCE(SUM(CASE WHEN m.delta > 0 THEN m.delta ELSE 0 END),0) AS masuk, "
                         "COALESCE(SUM(CASE WHEN m.delta < 0 THEN -m.delta ELSE 0 END),0) AS keluar FROM mutasi_stok m" +
                             f.sql + " GROUP BY m.kode) a LEFT JOIN produk pr ON pr.kode = a.kode ORDER BY a.kode",
                         args));
     for (const auto& r : rows) {
-        MutasiStokRow m{r.str(0), r.str(1), r.str(2), 0, r.f64(3), r.f64(4), 0};
-        m.StokAkhir = r.isNull(6) ? 0 : r.f64(6);
-        m.StokAwal = r.isNull(5) ? m.StokAkhir - (m.Masuk - m.Keluar) : r.f64(5);
+        MutasiStokRow m = r;
+        m.StokAkhir = r.SaldoAkhir.value_or(0);
+        m.StokAwal = r.SaldoAwal ? *r.SaldoAwal : m.StokAkhir - (m.Masuk - m.Keluar);
         lm.TotalMasuk += m.Masuk;
         lm.TotalKeluar += m.Keluar;
         lm.Baris.push_back(std::move(m));

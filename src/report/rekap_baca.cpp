@@ -93,13 +93,6 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
     return pr;
 }
 
-std::vector<ProdukTeratas> produkTeratasDari(const db::Rows& rows) {
-    std::vector<ProdukTeratas> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back({r.str(0), r.str(1), r.f64(2), r.f64(3)});
-    return out;
-}
-
 namespace {
 
 // Every product's rows of the period read and summed here, grouped by the code's weight under the
@@ -195,10 +188,9 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
     if (pr.satuPotongan) {
         // One row per product: nothing to group, the server keeps only the best rows while reading.
         args.emplace_back(limit);
-        KTRY_SET(auto rows, pool.query("SELECT kode, nama, qty, omzet FROM rekap_produk WHERE " + pr.kondisiProduk +
-                                           " ORDER BY omzet DESC LIMIT ?",
-                                       args));
-        return produkTeratasDari(rows);
+        return pool.query<ProdukTeratas>("SELECT kode, nama, qty, omzet FROM rekap_produk WHERE " + pr.kondisiProduk +
+                                             " ORDER BY omzet DESC LIMIT ?",
+                                         args);
     }
     // Several pieces: the server's grouping of tens of thousands of codes goes through a sort on
     // disk, and reading them all here costs as much. So each start date gives only its K best
@@ -284,10 +276,11 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
                     a.emplace_back(kode);
                 }
             i = std::min(calon.size(), i + kelompok);
-            KTRY_SET(auto rows, pool.query("SELECT kode, MAX(nama), SUM(qty), SUM(omzet) FROM rekap_produk WHERE " +
-                                               kondisiAwal + " AND kode IN (" + in + ") GROUP BY kode",
-                                           a));
-            for (auto& p : produkTeratasDari(rows)) pasti.push_back(std::move(p));
+            KTRY_SET(auto rows, pool.query<ProdukTeratas>("SELECT kode, MAX(nama) AS nama, SUM(qty) AS qty, "
+                                                          "SUM(omzet) AS omzet FROM rekap_produk WHERE " +
+                                                              kondisiAwal + " AND kode IN (" + in + ") GROUP BY kode",
+                                                          a));
+            for (auto& p : rows) pasti.push_back(std::move(p));
         }
         const auto e = ambang();
         const bool semuaTerbaca = std::all_of(batas.begin(), batas.end(), [&](const Batas& b) { return b.baris < k; });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record.hpp"
 #include "common/result.hpp"
 #include "db/db.hpp"
 
@@ -34,9 +35,9 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
 struct ProdukTeratas {
     std::string kode, nama;
     double qty = 0, omzet = 0;
+    KEL_FIELDS(ProdukTeratas, F("kode", &ProdukTeratas::kode), F("nama", &ProdukTeratas::nama),
+               F("qty", &ProdukTeratas::qty), F("omzet", &ProdukTeratas::omzet))
 };
 Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRekap& pr, int limit);
-// Rows of (code, name, quantity, revenue) from a statement on the sales themselves.
-std::vector<ProdukTeratas> produkTeratasDari(const db::Rows& rows);
 
 }  // namespace kel

@@ -8,12 +8,9 @@
 namespace kel {
 
 Result<PetaWilayah> muatPetaWilayah(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, kode, nama, level, COALESCE(parent_id,0) FROM wilayah"));
+    KTRY_SET(auto rows, s.DB().query<WilayahNode>("SELECT id, kode, nama, level, COALESCE(parent_id,0) AS parentId FROM wilayah"));
     PetaWilayah peta;
-    for (const auto& r : rows) {
-        WilayahNode w{r.i64(0), r.str(1), r.str(2), static_cast<int>(r.i64(3)), r.i64(4)};
-        peta[w.ID] = std::move(w);
-    }
+    for (auto& w : rows) peta[w.ID] = std::move(w);
     return peta;
 }
 

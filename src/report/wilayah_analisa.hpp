@@ -50,6 +50,8 @@ struct WilayahNode {
     std::string Kode, Nama;
     int Level = 0;
     int64_t ParentID = 0;
+    KEL_FIELDS(WilayahNode, F("id", &WilayahNode::ID), F("kode", &WilayahNode::Kode), F("nama", &WilayahNode::Nama),
+               F("level", &WilayahNode::Level), F("parentId", &WilayahNode::ParentID))
 };
 using PetaWilayah = std::map<int64_t, WilayahNode>;
 
