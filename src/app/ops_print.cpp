@@ -92,7 +92,7 @@ void registerPrintOps(Dispatcher& d) {
     d.op("CetakStruk", CetakStruk);
     d.op("CetakTes", CetakTes);
     d.op("StatusPrinter", StatusPrinter);
-    d.op("DaftarPrinterCups", [](App&) { return antreanCups(); });
+    d.op("DaftarPrinterCups", [](App&) { return daftarAntrean(); });
 }
 
 }  // namespace kel

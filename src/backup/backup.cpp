@@ -4,10 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <sodium.h>
@@ -39,7 +36,7 @@ std::string toolMissing(const std::string& name) {
 
 // A path without redundant separators, dots or a trailing separator.
 std::string cleanPath(const std::string& p) {
-    std::string s = fs::path(p).lexically_normal().string();
+    std::string s = platform::pathText(platform::fsPath(p).lexically_normal());
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
@@ -63,6 +60,7 @@ Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
     auto file = namaBackupBaru(dir);
     if (!file) return fail(wrap("tidak bisa mencadangkan file backup", file.error()));
 
+    const fs::path written = platform::fsPath(*file);
     platform::ChildCommand cmd;
     cmd.program = tool;
     cmd.args = argumenKoneksiMySQL(cfg.DB, false);
@@ -72,19 +70,18 @@ Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
     cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
     auto run = platform::runProcess(cmd);
     if (!run || !run->ok()) {
-        fs::remove(*file, ec);
+        fs::remove(written, ec);
         return fail(fmt::format("mysqldump gagal: {}", run ? toolFailure(*run) : run.error().msg));
     }
 
-    struct stat st {};
-    if (::stat(file->c_str(), &st) != 0)
-        return fail(fmt::format("file backup tidak terbentuk: stat {}: {}", *file, platform::errnoText(errno)));
-    if (st.st_size == 0) {
-        fs::remove(*file, ec);
+    const uintmax_t size = fs::file_size(written, ec);
+    if (ec) return fail(fmt::format("file backup tidak terbentuk: stat {}: {}", *file, ec.message()));
+    if (size == 0) {
+        fs::remove(written, ec);
         return fail(fmt::format("backup kosong - database {} belum berisi tabel apa pun", cfg.DB.Database));
     }
     if (!isiPunyaCreateTable(*file)) {
-        fs::remove(*file, ec);
+        fs::remove(written, ec);
         return fail(fmt::format("backup tidak valid: tidak ada statement CREATE TABLE di {}", *file));
     }
     return *file;
@@ -96,8 +93,10 @@ Result<std::string> cariMySQLTool(const std::string& name) { return cariMySQLToo
 
 Result<std::string> cariMySQLTool(const std::string& name, const std::string& programDir) {
     if (!programDir.empty()) {
-        for (const fs::path& cand : {fs::path(programDir) / "mysql" / "bin" / name, fs::path(programDir) / "bin" / name})
-            if (platform::isNonFolder(cand.string())) return cand.string();
+        // The MariaDB installed beside the program on Windows brings its tools in mariadb\bin.
+        const fs::path dir = platform::fsPath(programDir);
+        for (const fs::path& cand : {dir / "mariadb" / "bin" / name, dir / "mysql" / "bin" / name, dir / "bin" / name})
+            if (platform::isNonFolder(platform::pathText(cand))) return platform::pathText(cand);
     }
     if (auto p = platform::findInPath(name)) return *p;
 #ifdef _WIN32
@@ -106,11 +105,11 @@ Result<std::string> cariMySQLTool(const std::string& name, const std::string& pr
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(base, ec)) {
             fs::path c = e.path() / "bin" / name;
-            if (fs::exists(c, ec)) cands.push_back(c.string());
+            if (fs::exists(c, ec)) cands.push_back(platform::pathText(c));
         }
         if (cands.empty()) {
             fs::path c = fs::path(base) / "bin" / name;
-            if (fs::exists(c, ec)) cands.push_back(c.string());
+            if (fs::exists(c, ec)) cands.push_back(platform::pathText(c));
         }
         std::sort(cands.begin(), cands.end(), std::greater<>());
         for (const auto& c : cands)
@@ -137,10 +136,12 @@ Result<std::string> namaBackupBaru(const std::string& folder) {
         std::string name = fmt::format("kasir-{:04}{:02}{:02}-{:02}{:02}{:02}.{:03}-{}.sql", tm.tm_year + 1900,
                                        tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms,
                                        randombytes_random());
-        std::string full = (fs::path(folder) / name).string();
+        std::string full = platform::pathText(platform::fsPath(folder) / name);
         // Owner-only: a backup holds every row of the shop, account hashes included.
-        if (platform::Fd{::open(full.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)}) return full;
-        if (errno != EEXIST) return fail(fmt::format("open {}: {}", full, platform::errnoText(errno)));
+        auto made = platform::createPrivateFile(full);
+        const int err = errno;
+        if (made) return full;
+        if (err != EEXIST) return fail(fmt::format("open {}: {}", full, made.error().msg));
     }
     return fail(fmt::format("open {}: tidak ada nama file yang masih bebas", folder));
 }
@@ -178,7 +179,7 @@ bool isiPunyaCreateTable(const std::string& path) {
     return line.find("CREATE TABLE") != std::string::npos;  // a last line without a line feed
 }
 
-std::string backupDir() { return (fs::path(dataDir()) / "backup").string(); }
+std::string backupDir() { return platform::pathText(platform::fsPath(dataDir()) / "backup"); }
 
 Result<std::string> BackupDB(const StoreSource& source) {
     auto [cfg, err] = LoadConfig();
@@ -189,7 +190,7 @@ Result<std::string> BackupDB(const StoreSource& source) {
 Result<std::vector<BackupInfo>> ListBackups() {
     const std::string dir = backupDir();
     std::error_code ec;
-    fs::directory_iterator it(dir, ec);
+    fs::directory_iterator it(platform::fsPath(dir), ec);
     if (ec) {
         if (ec == std::errc::no_such_file_or_directory) return std::vector<BackupInfo>{};
         return fail(fmt::format("open {}: {}", dir, ec.message()));
@@ -201,16 +202,19 @@ Result<std::vector<BackupInfo>> ListBackups() {
     std::vector<Entry> found;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return fail(fmt::format("readdir {}: {}", dir, ec.message()));
-        const std::string name = it->path().filename().string();
+        const std::string name = platform::pathText(it->path().filename());
         std::string lower = lowerASCII(name);
         if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".sql") != 0) continue;
-        struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-        TimePoint mt = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec) +
-                       std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                           std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-        found.push_back({BackupInfo{name, (fs::path(dir) / name).string(), static_cast<int64_t>(st.st_size) / 1024,
-                                    fmtDateTime(mt), ""},
+        std::error_code e2;
+        if (it->is_directory(e2)) continue;
+        const uintmax_t size = it->file_size(e2);
+        if (e2) continue;
+        const auto written = it->last_write_time(e2);
+        if (e2) continue;
+        const TimePoint mt = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written));
+        found.push_back({BackupInfo{name, platform::pathText(platform::fsPath(dir) / it->path().filename()),
+                                    static_cast<int64_t>(size) / 1024, fmtDateTime(mt), ""},
                          mt});
     }
     std::stable_sort(found.begin(), found.end(), [](const Entry& x, const Entry& y) { return x.mtime > y.mtime; });
@@ -224,12 +228,12 @@ Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
     auto [cfg, err] = LoadConfig();
     if (err) return fail(*err);
 
-    const std::string name = fs::path(path).filename().string();
+    const std::string name = platform::pathText(platform::fsPath(path).filename());
     auto dot = name.rfind('.');
     if (name.rfind("kasir-", 0) != 0 || dot == std::string::npos || lowerASCII(name.substr(dot)) != ".sql")
         return fail("hanya backup .sql milik aplikasi yang boleh di-restore");
 
-    const std::string target = (fs::path(backupDir()) / name).string();
+    const std::string target = platform::pathText(platform::fsPath(backupDir()) / platform::fsPath(name));
     if (path != name && lowerASCII(cleanPath(path)) != lowerASCII(cleanPath(target)))
         return fail("file restore harus berada di folder backup aplikasi");
     if (!platform::isNonFolder(target)) return fail(fmt::format("file backup tidak ditemukan: {}", target));
@@ -239,20 +243,20 @@ Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
     if (!safety) return fail(wrap("backup otomatis gagal, restore dibatalkan", safety.error()));
 
     KTRY_SET(std::string tool, cariMySQLTool(kMysqlTool));
-    const platform::Fd in{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (!in)
-        return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, platform::errnoText(errno)));
+    const auto in = platform::openForReading(target);
+    if (!in) return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, in.error().msg));
 
     platform::ChildCommand cmd;
     cmd.program = tool;
     cmd.args = argumenKoneksiMySQL(cfg.DB, true);
     cmd.args.push_back("--binary-mode");
     cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
-    cmd.stdinFd = in.get();
+    cmd.stdinFd = in->get();
     auto run = platform::runProcess(cmd);
     if (!run || !run->ok())
         return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}",
-                                fs::path(*safety).filename().string(), run ? toolFailure(*run) : run.error().msg));
+                                platform::pathText(platform::fsPath(*safety).filename()),
+                                run ? toolFailure(*run) : run.error().msg));
     return {};
 }
 

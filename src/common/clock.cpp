@@ -22,10 +22,21 @@ void setForTest(std::function<TimePoint()> fn) {
 }
 }  // namespace clock
 
+namespace {
+// The reentrant localtime: the C library of Windows names it localtime_s, arguments swapped.
+void localTime(std::time_t t, std::tm& tm) {
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+}
+}  // namespace
+
 std::tm localTm(TimePoint tp) {
     std::time_t t = std::chrono::system_clock::to_time_t(tp);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localTime(t, tm);
     return tm;
 }
 
@@ -84,8 +95,13 @@ TimePoint fromLocal(int y, int mo, int d, int h, int mi, int s) {
 std::string rfc3339Local(int y, int mo, int d, int h, int mi, int s) {
     std::time_t t = localToTimeT(y, mo, d, h, mi, s);
     std::tm back{};
-    localtime_r(&t, &back);
+    localTime(t, back);
+#ifdef _WIN32
+    // No tm_gmtoff there: the offset is the local time read as UTC, less the time itself.
+    long off = static_cast<long>(_mkgmtime(&back) - t);
+#else
     long off = back.tm_gmtoff;
+#endif
     std::string zone;
     if (off == 0) {
         zone = "Z";

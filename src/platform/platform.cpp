@@ -1,59 +1,18 @@
 #include "platform/platform.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fmt/format.h>
 #include <sodium.h>
-
-extern char** environ;
 
 namespace kel::platform {
 
-std::optional<std::string> getenvCI(const std::string& name) {
-    if (const char* v = std::getenv(name.c_str())) return std::string(v);
-    for (char** e = environ; e && *e; ++e) {
-        const char* eq = std::strchr(*e, '=');
-        if (!eq) continue;
-        size_t n = static_cast<size_t>(eq - *e);
-        if (n == name.size() && strncasecmp(*e, name.c_str(), n) == 0) return std::string(eq + 1);
-    }
-    return std::nullopt;
+std::filesystem::path fsPath(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-Result<void> setenv(const std::string& name, const std::optional<std::string>& value) {
-    int rc = value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    if (rc != 0) return fail(errnoText(errno));
-    return {};
-}
-
-std::string executableDir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    std::string p(buf, static_cast<size_t>(n));
-    auto slash = p.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : p.substr(0, slash));
-}
-
-std::string machineWideBase() {
-    auto v = getenvCI("ProgramData");
-    if (v && !v->empty()) return *v;
-    return "/var/lib";
-}
-
-std::string perUserBase() {
-    auto v = getenvCI("LocalAppData");
-    if (v && !v->empty()) return *v;
-    if (auto x = getenvCI("XDG_DATA_HOME"); x && !x->empty()) return *x;
-    if (auto h = getenvCI("HOME"); h && !h->empty()) return *h + "/.local/share";
-    return "";
+std::string pathText(const std::filesystem::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
 std::string randomHex(size_t bytes) {
@@ -72,48 +31,5 @@ std::string randomHex(size_t bytes) {
 }
 
 std::string errnoText(int err) { return std::strerror(err); }
-
-void closeFd(int fd) { ::close(fd); }
-
-Result<Fd> createPrivateFile(const std::string& path) {
-    Fd fd{::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)};
-    if (!fd) return fail(errnoText(errno));
-    return fd;
-}
-
-Result<void> makePrivateDir(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return fail(ec.message());
-    if (!std::filesystem::is_directory(path, ec)) return fail("bukan folder: " + path);
-    if (::chmod(path.c_str(), 0700) != 0) return fail(errnoText(errno));
-    return {};
-}
-
-Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data) {
-    auto abandon = [&](const char* step, int err) {
-        fd.reset();
-        ::unlink(path.c_str());
-        return fail(fmt::format("{} {}: {}", step, path, errnoText(err)));
-    };
-    // The creation mode passes through the umask; the file is owner-only whatever it is.
-    if (::fchmod(fd.get(), 0600) != 0) return abandon("chmod", errno);
-    size_t off = 0;
-    while (off < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + off, data.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("write", errno);
-        }
-        off += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) return abandon("sync", errno);
-    if (::close(fd.release()) != 0) {
-        const int err = errno;
-        ::unlink(path.c_str());
-        return fail(fmt::format("close {}: {}", path, errnoText(err)));
-    }
-    return {};
-}
 
 }  // namespace kel::platform

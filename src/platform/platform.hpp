@@ -1,5 +1,6 @@
 #pragma once
 // Everything that differs between operating systems lives behind these functions.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,12 @@
 #include "common/result.hpp"
 
 namespace kel::platform {
+
+// Paths travel through the program as UTF-8 text. A std::filesystem::path is made from such a text
+// and turned back into one only through these two: on Windows the path's own conversion of a
+// plain string would read it in a single-byte code page, not as UTF-8.
+std::filesystem::path fsPath(std::string_view utf8);
+std::string pathText(const std::filesystem::path& p);
 
 void closeFd(int fd);
 // An open file descriptor, closed when its owner goes away.
@@ -22,6 +29,14 @@ Result<Fd> createPrivateFile(const std::string& path);
 // is removed and the error names the step and the path ("write PATH: TEXT").
 Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data);
 
+// Opens an existing file for reading (a child's standard input); the error is the system's text.
+Result<Fd> openForReading(const std::string& path);
+// Moves `from` over `to` in one step (the target replaced whole or not at all); on Windows the
+// move reaches the disk before this returns. The error is the system's text alone.
+Result<void> replaceFile(const std::string& from, const std::string& to);
+// Removes a file, best effort: false when it could not be removed (or was not there).
+bool removeFile(const std::string& path);
+
 // Creates the folder (and its parents) and makes the folder itself readable only by its owner, also
 // when it already existed: backups and reports hold the shop's data and the sync key. The error is
 // the system's text alone.
@@ -34,8 +49,10 @@ std::optional<std::string> getenvCI(const std::string& name);
 Result<void> setenv(const std::string& name, const std::optional<std::string>& value);
 
 std::string executableDir();          // folder of the running program, "" when unknown
-std::string machineWideBase();        // ProgramData, else /var/lib
-std::string perUserBase();            // LocalAppData, else $XDG_DATA_HOME or ~/.local/share
+// ProgramData, else /var/lib (on Windows the known ProgramData folder).
+std::string machineWideBase();
+// LocalAppData, else $XDG_DATA_HOME or ~/.local/share (on Windows the known LocalAppData folder).
+std::string perUserBase();
 
 std::string randomHex(size_t bytes);  // from the OS's secure random source
 std::string errnoText(int err);

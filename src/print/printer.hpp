@@ -1,8 +1,10 @@
 #pragma once
-// Where the receipt printer is and how bytes reach it: a CUPS queue (the job sent raw), a device
-// file (/dev/usb/lp0) or a network printer (host:port, 9100 when no port is given). Every send runs
-// on a thread of its own under a time limit, one job at a time, so a printer that is off, out of
-// paper or unplugged answers with an error in a few seconds and never holds up its caller.
+// Where the receipt printer is and how bytes reach it: the system's print queue (a CUPS queue on
+// Linux, a printer of the Windows spooler on Windows; the job sent raw), a device (a device file
+// such as /dev/usb/lp0; on Windows a port such as COM3, \\.\COM10 or LPT1, or a file) or a network
+// printer (host:port, 9100 when no port is given). Every send runs on a thread of its own under a
+// time limit, one job at a time, so a printer that is off, out of paper or unplugged answers with
+// an error in a few seconds and never holds up its caller.
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -14,13 +16,15 @@
 namespace kel {
 
 struct Sambungan {
-    enum class Jenis { Kosong, Cups, Berkas, Jaringan };
+    enum class Jenis { Kosong, Cups, Windows, Berkas, Jaringan };
     Jenis jenis = Jenis::Kosong;
-    std::string tujuan;  // queue name, device path or host
+    std::string tujuan;  // queue or printer name, device path or host
     int port = 9100;     // network printers only
 };
 
-// The connection setting: "cups:QUEUE", a path starting with "/", or "host[:port]"; empty for none.
+// The connection setting: "cups:QUEUE", "windows:PRINTER", a device ("/dev/usb/lp0", "COM3",
+// "\\.\COM10", "\\server\printer", "D:\\struk.prn"), or "host[:port]"; empty for none. Each
+// system sends only to its own queue kind.
 Result<Sambungan> bacaSambungan(std::string_view teks);
 // The connection as the user wrote it, for messages.
 std::string teksSambungan(const Sambungan& s);
@@ -29,12 +33,13 @@ std::string teksSambungan(const Sambungan& s);
 // after it, so a printer that accepts a connection and never reads is found out.
 Result<void> kirimKePrinter(const Sambungan& s, const std::string& data, std::chrono::milliseconds batas);
 
-// Whether the printer answers now: a CUPS queue that exists and is not stopped, a network printer
-// that takes a connection within one second, a device file that opens for writing.
+// Whether the printer answers now: a queue that exists and is not stopped (or offline), a network
+// printer that takes a connection within one second, a device that opens for writing.
 Result<void> periksaPrinter(const Sambungan& s);
 
-// The queues the local CUPS server knows (empty when there is none).
-std::vector<std::string> antreanCups();
+// The system's print queues: those the local CUPS server knows, or the printers installed in
+// Windows (empty when there are none).
+std::vector<std::string> daftarAntrean();
 
 // The printer as the page shows it.
 struct KeadaanPrinter {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace kel {
 
-std::string exportDir() { return (fs::path(dataDir()) / "laporan").string(); }
+std::string exportDir() { return platform::pathText(platform::fsPath(dataDir()) / "laporan"); }
 
 std::string namaFileLaporan(const std::string& jenis, const std::string& ext) {
     std::string prefix = "Laporan";
@@ -48,17 +47,15 @@ Result<std::string> tulisEkspor(const std::string& jenis, const std::string& ext
     KTRY_SET(const std::string path, pathExport(jenis, ext));
     const std::string tmp = path + ".part";
     auto gagal = [&](Error e) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        fs::remove(path, ec);
+        platform::removeFile(tmp);
+        platform::removeFile(path);
         return fail(std::move(e));
     };
     if (auto r = tulis(tmp); !r) return gagal(wrap(pesanGagal, r.error()));
     std::error_code ec;
-    const uintmax_t size = fs::file_size(tmp, ec);
+    const uintmax_t size = fs::file_size(platform::fsPath(tmp), ec);
     if (ec || size < minimum) return gagal(Error{pesanKosong});
-    fs::rename(tmp, path, ec);
-    if (ec) return gagal(wrap(pesanGagal, Error{ec.message()}));
+    if (auto r = platform::replaceFile(tmp, path); !r) return gagal(wrap(pesanGagal, r.error()));
     return path;
 }
 
@@ -70,13 +67,13 @@ Result<std::string> pathExport(const std::string& jenis, const std::string& ext)
     // is created here, exclusively, so two exporters can never be handed the same path.
     const fs::path nama = namaFileLaporan(jenis, ext);
     for (int n = 1; n <= 1000; ++n) {
-        const fs::path path = fs::path(exportDir()) /
-                              (n == 1 ? nama : fs::path(fmt::format("{}-{}{}", nama.stem().string(), n,
-                                                                     nama.extension().string())));
-        auto fd = platform::createPrivateFile(path.string());
+        const std::string path = platform::pathText(
+            platform::fsPath(exportDir()) /
+            (n == 1 ? nama : fs::path(fmt::format("{}-{}{}", nama.stem().string(), n, nama.extension().string()))));
+        auto fd = platform::createPrivateFile(path);
         const int err = errno;
-        if (fd) return path.string();
-        if (err != EEXIST) return fail(fmt::format("tidak bisa membuat file laporan {}: {}", path.string(), fd.error().msg));
+        if (fd) return path;
+        if (err != EEXIST) return fail(fmt::format("tidak bisa membuat file laporan {}: {}", path, fd.error().msg));
     }
     return fail("terlalu banyak file laporan dengan nama yang sama dalam satu detik");
 }
@@ -87,9 +84,9 @@ Result<std::string> amanDiFolderExport(const std::string& path) {
     // A backslash separates folders in paths typed for the shop's Windows machines as well.
     std::string p = path;
     std::replace(p.begin(), p.end(), '\\', '/');
-    const fs::path dir = fs::absolute(exportDir(), ec).lexically_normal();
+    const fs::path dir = fs::absolute(platform::fsPath(exportDir()), ec).lexically_normal();
     if (ec) return fail(ec.message());
-    const fs::path abs = fs::absolute(p, ec).lexically_normal();
+    const fs::path abs = fs::absolute(platform::fsPath(p), ec).lexically_normal();
     if (ec) return fail(ec.message());
     auto inside = [](const fs::path& folder, const fs::path& file) {
         const fs::path rel = file.lexically_relative(folder);
@@ -103,8 +100,8 @@ Result<std::string> amanDiFolderExport(const std::string& path) {
     if (ec) return fail(luar);
     const fs::path realFile = fs::weakly_canonical(abs, ec);
     if (ec || !inside(realDir, realFile)) return fail(luar);
-    std::string out = abs.string();
-    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    std::string out = platform::pathText(abs);
+    if (out.size() > 1 && (out.back() == '/' || out.back() == '\\')) out.pop_back();
     return out;
 }
 
@@ -134,10 +131,10 @@ Result<std::string> ExportLaporanExcel(Store& s, const std::string& jenis, const
 Result<void> BukaFile(const std::string& path) {
     KTRY_SET(const std::string abs, amanDiFolderExport(path));
     std::error_code ec;
-    if (!fs::is_regular_file(abs, ec)) {
+    if (!fs::is_regular_file(platform::fsPath(abs), ec)) {
         std::string p = path;
         std::replace(p.begin(), p.end(), '\\', '/');
-        return fail("file tidak ditemukan: " + fs::path(p).filename().string());
+        return fail("file tidak ditemukan: " + platform::pathText(platform::fsPath(p).filename()));
     }
     if (auto r = platform::openWithDesktop(abs); !r) return fail(wrap("tidak bisa membuka file", r.error()));
     return {};
@@ -151,7 +148,7 @@ Result<void> BukaFolderLaporan() {
 
 Result<std::vector<FileLaporan>> ListFileLaporan() {
     std::vector<FileLaporan> out;
-    const fs::path dir = exportDir();
+    const fs::path dir = platform::fsPath(exportDir());
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) {
@@ -163,15 +160,18 @@ Result<std::vector<FileLaporan>> ListFileLaporan() {
         const auto& e = *it;
         std::error_code e2;
         if (e.is_directory(e2)) continue;
-        const std::string nama = e.path().filename().string();
+        const std::string nama = platform::pathText(e.path().filename());
         const size_t dot = nama.rfind('.');
         if (dot == std::string::npos || nama.find_first_of("/\\", dot) != std::string::npos) continue;
         const std::string ext = lowerASCII(nama.substr(dot));
         if (ext != ".pdf" && ext != ".xlsx") continue;
-        struct stat st {};
-        if (::stat(e.path().c_str(), &st) != 0) continue;
-        out.push_back({nama, (dir / nama).string(), static_cast<int64_t>(st.st_size),
-                       fmtDateTime(std::chrono::system_clock::from_time_t(st.st_mtime))});
+        const uintmax_t size = e.file_size(e2);
+        if (e2) continue;
+        const auto written = e.last_write_time(e2);
+        if (e2) continue;
+        out.push_back({nama, platform::pathText(dir / e.path().filename()), static_cast<int64_t>(size),
+                       fmtDateTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                           std::chrono::file_clock::to_sys(written)))});
     }
     std::stable_sort(out.begin(), out.end(), [](const FileLaporan& a, const FileLaporan& b) { return a.Waktu > b.Waktu; });
     return out;

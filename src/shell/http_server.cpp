@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -24,15 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/operations.hpp"
 #include "common/text.hpp"
+#include "platform/net.hpp"
 #include "platform/platform.hpp"
 #include "shell/http_request.hpp"
 #include "shell/page.hpp"
@@ -92,11 +85,6 @@ std::string contentTypeFor(const std::string& name) {
     return "application/octet-stream";
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 }  // namespace
 
 std::optional<std::string> reportDownloadPath(const std::string& name) {
@@ -104,18 +92,18 @@ std::optional<std::string> reportDownloadPath(const std::string& name) {
         name.find('\0') != std::string::npos)
         return std::nullopt;
     std::error_code ec;
-    fs::path dir = fs::weakly_canonical(fs::path(dataDir()) / "laporan", ec);
+    fs::path dir = fs::weakly_canonical(platform::fsPath(dataDir()) / "laporan", ec);
     if (ec) return std::nullopt;
-    fs::path p = fs::weakly_canonical(dir / name, ec);
+    fs::path p = fs::weakly_canonical(dir / platform::fsPath(name), ec);
     if (ec || p.parent_path() != dir || !fs::is_regular_file(p, ec)) return std::nullopt;
-    return p.string();
+    return platform::pathText(p);
 }
 
 struct HttpBridge::Impl {
     enum class State { Head, Body, Working, Writing, Lingering };
 
     struct Conn {
-        int fd = -1;
+        platform::Socket sock;
         State state = State::Head;
         std::string in;       // bytes read and not yet consumed
         std::string out;      // answer being written
@@ -138,8 +126,8 @@ struct HttpBridge::Impl {
     };
 
     HttpBridge& owner;
-    int listenFd = -1;
-    int wakeRead = -1, wakeWrite = -1;
+    platform::Socket listener;
+    platform::Waker waker;
     std::atomic<bool> stopping{false};
     std::unordered_map<uint64_t, Conn> conns;
     uint64_t nextId = 1;
@@ -152,18 +140,8 @@ struct HttpBridge::Impl {
     std::vector<std::thread> workers;
 
     explicit Impl(HttpBridge& o) : owner(o) {}
-    ~Impl() {
-        closeFd(listenFd);
-        closeFd(wakeRead);
-        closeFd(wakeWrite);
-    }
 
-    void wake() {
-        if (wakeWrite >= 0) {
-            char c = 1;
-            [[maybe_unused]] ssize_t n = ::write(wakeWrite, &c, 1);
-        }
-    }
+    void wake() { waker.wake(); }
 
     // ---- checks made on the head alone -------------------------------------------------------
 
@@ -256,13 +234,13 @@ struct HttpBridge::Impl {
         auto path = reportDownloadPath(req.path.substr(std::strlen("/files/laporan/")));
         if (!path) return errorAnswer(404, "file laporan tidak ditemukan");
         // The file may be gone or unreadable between the check and here.
-        std::ifstream in(*path, std::ios::binary);
+        std::ifstream in(platform::fsPath(*path), std::ios::binary);
         if (!in) return errorAnswer(404, "file laporan tidak ditemukan");
         std::ostringstream ss;
         ss << in.rdbuf();
         if (in.bad()) return errorAnswer(500, "file laporan gagal dibaca");
         http::Response r;
-        const std::string name = fs::path(*path).filename().string();
+        const std::string name = platform::pathText(platform::fsPath(*path).filename());
         r.contentType = contentTypeFor(name);
         r.body = ss.str();
         r.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
@@ -299,7 +277,6 @@ struct HttpBridge::Impl {
     void closeConn(uint64_t id) {
         auto it = conns.find(id);
         if (it == conns.end()) return;
-        closeFd(it->second.fd);
         conns.erase(it);
     }
 
@@ -365,7 +342,7 @@ struct HttpBridge::Impl {
             }
             if (c.req.expectContinue && c.in.size() < c.headLen + c.req.contentLength) {
                 static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                [[maybe_unused]] ssize_t n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+                [[maybe_unused]] auto n = platform::sendSome(c.sock.get(), kContinue, sizeof kContinue - 1);
             }
             c.state = State::Body;
         }
@@ -386,7 +363,7 @@ struct HttpBridge::Impl {
         Conn& c = conns.at(id);
         char buf[65536];
         for (;;) {
-            ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            const auto n = platform::recvSome(c.sock.get(), buf, sizeof buf);
             if (n > 0) {
                 if (c.state == State::Lingering) continue;  // swallowed
                 c.in.append(buf, static_cast<size_t>(n));
@@ -396,8 +373,9 @@ struct HttpBridge::Impl {
                 if (c.state != State::Head && c.state != State::Body) return;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n < 0 && errno == EINTR) continue;
+            const int err = n < 0 ? platform::socketError() : 0;
+            if (n < 0 && platform::wouldBlock(err)) return;
+            if (n < 0 && platform::interrupted(err)) continue;
             return closeConn(id);  // the client closed (or failed): nothing more will come
         }
     }
@@ -405,20 +383,21 @@ struct HttpBridge::Impl {
     void onWritable(uint64_t id) {
         Conn& c = conns.at(id);
         while (c.outPos < c.out.size()) {
-            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+            const auto n = platform::sendSome(c.sock.get(), c.out.data() + c.outPos, c.out.size() - c.outPos);
             if (n > 0) {
                 c.outPos += static_cast<size_t>(n);
                 c.deadline = Clock::now() + kWriteTime;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n < 0 && errno == EINTR) continue;
+            const int err = n < 0 ? platform::socketError() : 0;
+            if (n < 0 && platform::wouldBlock(err)) return;
+            if (n < 0 && platform::interrupted(err)) continue;
             return closeConn(id);
         }
         c.out.clear();
         c.outPos = 0;
         if (!c.keepAlive) {
-            ::shutdown(c.fd, SHUT_WR);
+            platform::shutdownWrite(c.sock.get());
             c.state = State::Lingering;
             c.in.clear();
             c.deadline = Clock::now() + kLingerTime;
@@ -454,14 +433,11 @@ struct HttpBridge::Impl {
 
     void acceptAll() {
         for (;;) {
-            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or a transient failure: try again at the next wake-up
-            if (!makeRoom()) {
-                ::close(fd);
-                continue;
-            }
+            platform::Socket sock = platform::acceptConnection(listener.get());
+            if (!sock) return;  // none waiting, or a transient failure: try again at the next wake-up
+            if (!makeRoom()) continue;
             Conn c;
-            c.fd = fd;
+            c.sock = std::move(sock);
             beginRequest(c);
             conns.emplace(nextId++, std::move(c));
         }
@@ -496,23 +472,21 @@ struct HttpBridge::Impl {
         while (!stopping) {
             fds.clear();
             ids.clear();
-            fds.push_back({wakeRead, POLLIN, 0});
-            fds.push_back({listenFd, POLLIN, 0});
+            fds.push_back({waker.pollable(), POLLIN, 0});
+            fds.push_back({listener.get(), POLLIN, 0});
             auto next = Clock::now() + 1s;
             for (const auto& [id, c] : conns) {
                 if (c.state == State::Working) continue;  // its worker answers through the wake-up pipe
                 next = std::min(next, c.deadline);
-                fds.push_back({c.fd, static_cast<short>(c.state == State::Writing ? POLLOUT : POLLIN), 0});
+                fds.push_back({c.sock.get(), static_cast<short>(c.state == State::Writing ? POLLOUT : POLLIN), 0});
                 ids.push_back(id);
             }
             auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-            int rc = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait) + 1));
-            if (rc < 0 && errno != EINTR) break;
+            int rc = platform::pollSockets(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait) + 1));
+            if (rc < 0 && !platform::interrupted(platform::socketError())) break;
             if (stopping) break;
             if (fds[0].revents) {
-                char buf[256];
-                while (::read(wakeRead, buf, sizeof buf) > 0) {
-                }
+                waker.drain();
                 std::deque<Done> ready;
                 {
                     std::lock_guard lk(mu);
@@ -538,7 +512,6 @@ struct HttpBridge::Impl {
         cv.notify_all();
         for (auto& t : workers) t.join();
         workers.clear();
-        for (auto& [id, c] : conns) closeFd(c.fd);
         conns.clear();
     }
 };
@@ -555,33 +528,19 @@ HttpBridge::~HttpBridge() { stop(); }
 
 Result<int> HttpBridge::bind() {
     auto& im = *impl_;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail("tidak bisa menyiapkan server: " + platform::errnoText(errno));
-    im.wakeRead = pipeFds[0];
-    im.wakeWrite = pipeFds[1];
-
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return fail("tidak bisa membuka port di 127.0.0.1");
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(opts_.port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
-        ::close(fd);
+    if (auto w = im.waker.open(); !w) return fail("tidak bisa menyiapkan server: " + w.error().msg);
+    auto bound = platform::listenLoopback(opts_.port, true);
+    if (!bound) {
         if (opts_.port == 0) return fail("tidak bisa membuka port di 127.0.0.1");
         return fail("port " + std::to_string(opts_.port) + " sudah dipakai");
     }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    im.listenFd = fd;
-    port_ = ntohs(addr.sin_port);
+    im.listener = std::move(bound->socket);
+    port_ = bound->port;
     return port_;
 }
 
 void HttpBridge::listen() {
-    if (impl_->listenFd < 0) return;
+    if (!impl_->listener) return;
     impl_->run();
 }
 

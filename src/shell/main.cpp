@@ -1,18 +1,15 @@
 // Process entry: the provisioning command, browser mode (--serve) or the desktop window. Both
 // modes first start the shop's own database server when this start uses it (preparing it on the
 // very first start) and stop it when they end.
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <fcntl.h>
-#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app.hpp"
 #include "common/text.hpp"
+#include "platform/program.hpp"
 #include "server/local_server.hpp"
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
@@ -21,15 +18,6 @@
 
 namespace {
 
-// SIGINT/SIGTERM in browser mode: the handler only writes a byte into this pipe, whichever thread
-// the signal lands on (libraries may start threads before main), and a waiter thread ends the
-// server cleanly, so the shut-down and the own database server's stop always run.
-int gStopPipe[2] = {-1, -1};
-void onStopSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(gStopPipe[1], &c, 1);
-}
-
 int serve(kel::App& app, int port) {
     kel::HttpBridge bridge(app, kel::ServeOptions{port, ""});
     auto bound = bridge.bind();
@@ -37,10 +25,10 @@ int serve(kel::App& app, int port) {
         std::fprintf(stderr, "Error: %s\n", bound.error().msg.c_str());
         return 1;
     }
+    // A stop request (Ctrl+C, SIGTERM) ends the server cleanly, so the shut-down and the own
+    // database server's stop always run.
     std::thread waiter([&] {
-        char c = 0;
-        while (::read(gStopPipe[0], &c, 1) < 0 && errno == EINTR) {
-        }
+        kel::platform::waitForStopRequest();
         bridge.stop();
     });
     waiter.detach();
@@ -55,7 +43,8 @@ int serve(kel::App& app, int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    kel::platform::useStartingConsole();
+    const std::vector<std::string> args = kel::platform::programArguments(argc, argv);
     if (!args.empty() && args[0] == "--provision-local-db") return kel::provisionCommand(args);
 
     bool serveMode = false;
@@ -73,17 +62,11 @@ int main(int argc, char** argv) {
         }
     }
     if (serveMode) {
-        // A stop signal that comes while the database starts waits in the pipe.
-        if (::pipe2(gStopPipe, O_CLOEXEC) != 0) {
-            std::perror("pipe");
+        // A stop request that comes while the database starts waits until the server runs.
+        if (auto r = kel::platform::catchStopRequests(); !r) {
+            std::fprintf(stderr, "%s\n", r.error().msg.c_str());
             return 1;
         }
-        struct sigaction sa {};
-        sa.sa_handler = onStopSignal;
-        sa.sa_flags = SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
     }
     // Each step of the own server's start is one line on the terminal as well.
     const kel::Progress say = [](const std::string& line) {
