@@ -47,3 +47,4 @@ set(KEL_PLATFORM_LIBS ws2_32 shell32 advapi32 userenv)
 set(KEL_PLATFORM_SOURCES src/platform/platform.cpp src/platform/platform_windows.cpp src/platform/open_windows.cpp
     src/platform/process_windows.cpp src/platform/program_windows.cpp)
 set(KEL_PRINT_SOURCES src/print/printer_windows.cpp)
+set(KEL_SERVER_SOURCES src/server/local_server_windows.cpp)

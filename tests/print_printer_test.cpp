@@ -196,6 +196,14 @@ TEST(PrinterConnection, SettingsText) {
         {"fe80::1", J::Jaringan, "fe80::1", 9100, "[fe80::1]:9100"},
         {"/dev/usb/lp0", J::Berkas, "/dev/usb/lp0", 9100, "/dev/usb/lp0"},
         {"cups:Struk_Kasir", J::Cups, "Struk_Kasir", 9100, "cups:Struk_Kasir"},
+        {"windows: EPSON TM-T82 Receipt ", J::Windows, "EPSON TM-T82 Receipt", 9100, "windows:EPSON TM-T82 Receipt"},
+        {"COM3", J::Berkas, "COM3", 9100, "COM3"},
+        {"lpt1", J::Berkas, "lpt1", 9100, "lpt1"},
+        {"\\\\.\\COM10", J::Berkas, "\\\\.\\COM10", 9100, "\\\\.\\COM10"},
+        {"\\\\kasir-pc\\struk", J::Berkas, "\\\\kasir-pc\\struk", 9100, "\\\\kasir-pc\\struk"},
+        {"D:\\struk.prn", J::Berkas, "D:\\struk.prn", 9100, "D:\\struk.prn"},
+        // Not a port name: a printer on the network called so.
+        {"COMPUTER:9100", J::Jaringan, "COMPUTER", 9100, "COMPUTER:9100"},
     };
     for (const auto& c : cases) {
         auto s = bacaSambungan(c.in);
@@ -205,7 +213,24 @@ TEST(PrinterConnection, SettingsText) {
         EXPECT_EQ(s->port, c.port) << c.in;
         EXPECT_EQ(teksSambungan(*s), c.back) << c.in;
     }
-    for (const char* bad : {"host:0", "host:abc", "host:", "cups:", ":9100"}) EXPECT_FALSE(bacaSambungan(bad)) << bad;
+    for (const char* bad : {"host:0", "host:abc", "host:", "cups:", "windows:", ":9100"}) EXPECT_FALSE(bacaSambungan(bad)) << bad;
+}
+
+// The other system's print queue is refused with a message that names the kind to use instead.
+TEST(PrinterConnection, OtherSystemsQueueIsRefused) {
+#ifdef _WIN32
+    const char* other = "cups:Struk";
+    const char* hint = "windows:NAMA";
+#else
+    const char* other = "windows:Struk";
+    const char* hint = "cups:NAMA";
+#endif
+    auto s = bacaSambungan(other);
+    ASSERT_TRUE(s);
+    for (const auto& r : {kirimKePrinter(*s, "x", std::chrono::seconds(5)), periksaPrinter(*s)}) {
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().msg.find(hint), std::string::npos) << r.error().msg;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -63,36 +61,32 @@ std::string appDir() {
 
 bool installedSystemWide() {
     std::error_code ec;
-    return fs::is_regular_file(fs::path(appDir()) / "installed.marker", ec);
+    return fs::is_regular_file(platform::fsPath(appDir()) / "installed.marker", ec);
 }
 
 bool bisaTulis(const std::string& dir) {
-    const std::string p = (fs::path(dir) / (".kasir-write-test-" + platform::randomHex(8))).string();
+    const std::string p = platform::pathText(platform::fsPath(dir) / (".kasir-write-test-" + platform::randomHex(8)));
     if (!platform::createPrivateFile(p)) return false;
-    ::unlink(p.c_str());
+    platform::removeFile(p);
     return true;
 }
 
 std::string dataDir() {
     if (auto v = platform::getenvCI("KASIR_DATA_DIR"); v && !v->empty()) return *v;
-    if (installedSystemWide()) return (fs::path(platform::machineWideBase()) / "Kelantra" / "settings").string();
+    if (installedSystemWide()) return platform::pathText(platform::fsPath(platform::machineWideBase()) / "Kelantra" / "settings");
     const std::string app = appDir();
     if (bisaTulis(app)) return app;
     for (const std::string& base : {platform::getenvCI("ProgramData").value_or(""), platform::perUserBase()}) {
         if (base.empty()) continue;
-        fs::path dir = fs::path(base) / "Kelantra" / "settings";
+        const std::string dir = platform::pathText(platform::fsPath(base) / "Kelantra" / "settings");
         std::error_code ec;
-        if (fs::is_regular_file(dir / "config.json", ec)) return dir.string();
-        fs::create_directories(dir, ec);
-        if (!ec) {
-            ::chmod(dir.c_str(), 0755);
-            if (bisaTulis(dir.string())) return dir.string();
-        }
+        if (fs::is_regular_file(platform::fsPath(dir) / "config.json", ec)) return dir;
+        if (platform::makeSharedDir(dir) && bisaTulis(dir)) return dir;
     }
     return app;
 }
 
-std::string configPath() { return (fs::path(dataDir()) / "config.json").string(); }
+std::string configPath() { return platform::pathText(platform::fsPath(dataDir()) / "config.json"); }
 
 // ---------------------------------------------------------------- load / save
 
@@ -151,11 +145,11 @@ json encodeConfig(const Config& cfg) {
 std::pair<Config, std::optional<Error>> LoadConfig() {
     Config cfg;
     const std::string path = configPath();
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::fsPath(path), std::ios::binary);
     if (!in) {
         const int err = errno;
         std::error_code ec;
-        const bool exists = fs::exists(path, ec);
+        const bool exists = fs::exists(platform::fsPath(path), ec);
         if (!exists && err == ENOENT) {
             auto dd = platform::getenvCI("KASIR_DATA_DIR");
             if (installedSystemWide() && (!dd || dd->empty()))
@@ -191,16 +185,15 @@ std::pair<Config, std::optional<Error>> LoadConfig() {
 
 Result<void> SaveConfig(const Config& cfg) {
     const std::string target = configPath();
-    const std::string dir = fs::path(target).parent_path().string();
-    const std::string tmp = (fs::path(dir) / (".config-" + platform::randomHex(8) + ".tmp")).string();
+    const std::string dir = platform::pathText(platform::fsPath(target).parent_path());
+    const std::string tmp = platform::pathText(platform::fsPath(dir) / (".config-" + platform::randomHex(8) + ".tmp"));
     // Written whole and synced under a temporary name, then moved over the old file in one step.
     auto fd = platform::createPrivateFile(tmp);
     if (!fd) return fail(fmt::format("tidak bisa menulis folder pengaturan {}: {}", dir, fd.error().msg));
     KTRY(platform::writeAndSync(std::move(*fd), tmp, encodeConfig(cfg).dump(2)));
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(fmt::format("gagal mengganti config.json: rename {} {}: {}", tmp, target, platform::errnoText(err)));
+    if (auto moved = platform::replaceFile(tmp, target); !moved) {
+        platform::removeFile(tmp);
+        return fail(fmt::format("gagal mengganti config.json: rename {} {}: {}", tmp, target, moved.error().msg));
     }
     return {};
 }

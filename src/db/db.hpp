@@ -66,6 +66,7 @@ public:
     Arg(long long i) : v_(int64_t(i)) {}                            // NOLINT
     Arg(unsigned i) : v_(int64_t(i)) {}                             // NOLINT
     Arg(unsigned long i) : v_(int64_t(i)) {}                        // NOLINT
+    Arg(unsigned long long i) : v_(int64_t(i)) {}                   // NOLINT (size_t on Windows)
     Arg(double d) : v_(d) {}                                        // NOLINT
     Arg(const char* s) : v_(std::string(s)) {}                      // NOLINT
     Arg(std::string s) : v_(std::move(s)) {}                        // NOLINT

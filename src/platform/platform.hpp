@@ -42,6 +42,10 @@ bool removeFile(const std::string& path);
 // the system's text alone.
 Result<void> makePrivateDir(const std::string& path);
 
+// Creates the folder (and its parents), readable by everyone and writable by its owner (0755);
+// on Windows it takes the permissions of the folder it is made in. False when it could not be made.
+bool makeSharedDir(const std::string& path);
+
 // Environment variable by name, matched without regard to letter case (as on Windows); an exact
 // match wins. nullopt when the variable does not exist (an empty value is returned as "").
 std::optional<std::string> getenvCI(const std::string& name);

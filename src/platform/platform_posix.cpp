@@ -76,6 +76,14 @@ Result<void> replaceFile(const std::string& from, const std::string& to) {
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool makeSharedDir(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return false;
+    ::chmod(path.c_str(), 0755);  // made through the umask; an old folder of another owner stays as it is
+    return true;
+}
+
 Result<void> makePrivateDir(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);

@@ -151,6 +151,12 @@ Result<void> replaceFile(const std::string& from, const std::string& to) {
 
 bool removeFile(const std::string& path) { return ::DeleteFileW(widen(path).c_str()) != 0; }
 
+bool makeSharedDir(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(fsPath(path), ec);
+    return !ec;
+}
+
 Result<void> makePrivateDir(const std::string& path) {
     std::error_code ec;
     const auto p = fsPath(path);

@@ -17,6 +17,7 @@
 #include "db/db.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
+#include "server/own_server.hpp"
 #include "server/provision.hpp"
 
 namespace fs = std::filesystem;
@@ -25,28 +26,16 @@ namespace kel {
 
 namespace {
 
-// The shop server's options, built in from src/server/local_server.options.
-const std::vector<std::string> kServerOptions = {
-#include "local_server_options.inc"
-};
+using own::configNamesOwnServer;
+using own::databaseGivenByEnvironment;
+using own::keepOnlyLocalRoot;
+using own::logTail;
+using own::readFirstLine;
+using own::writeText;
+const std::vector<std::string>& kServerOptions = own::options();
 
 constexpr auto kStartWait = std::chrono::seconds(120);
 constexpr auto kStopWait = std::chrono::seconds(120);
-
-std::string readFirstLine(const fs::path& p) {
-    std::ifstream in(p);
-    std::string line;
-    std::getline(in, line);
-    return trim(line);
-}
-
-Result<void> writeText(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return fail(fmt::format("tidak bisa menulis {}", p.string()));
-    return {};
-}
 
 // The first of the names found in the PATH or in the folders Debian keeps them in.
 std::optional<std::string> findProgram(std::initializer_list<const char*> names) {
@@ -84,19 +73,6 @@ Result<int> freePort(int preferred) {
         return static_cast<int>(ntohs(a.sin_port));
     }
     return fail("tidak ada port lokal yang bebas");
-}
-
-// The last lines of the server's error log, for a failure text.
-std::string logTail(const fs::path& log) {
-    std::ifstream in(log);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        lines.push_back(l);
-        if (lines.size() > 3) lines.erase(lines.begin());
-    }
-    std::string out;
-    for (const auto& l : lines) out += (out.empty() ? "" : " | ") + trim(l);
-    return out;
 }
 
 // The server a killed earlier start left running in this folder: its pid file names a live
@@ -156,42 +132,6 @@ Result<int> startServer(const fs::path& dir, int port) {
         return fail(r.error());
     }
     return pid;
-}
-
-// mariadb-install-db also creates root at 127.0.0.1, ::1 and the host name; only root@localhost
-// stays, so that locking that account during provisioning really locks root. Returns the server's
-// version.
-Result<std::string> keepOnlyLocalRoot(int port) {
-    db::ConnParams p;
-    p.port = port;
-    p.user = "root";
-    const auto root = db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::minutes(5)});
-    KTRY_SET(auto v, root->queryRow("SELECT VERSION()"));
-    if (!v) return fail("SELECT VERSION(): tidak ada baris");
-    const std::string version = v->str(0);
-    KTRY_SET(auto hosts, root->query("SELECT host FROM mysql.user WHERE user = 'root' AND host <> 'localhost'"));
-    for (const auto& row : hosts) {
-        std::string host = row.str(0);
-        std::string escaped;
-        for (char c : host) escaped += c == '\'' ? std::string("''") : std::string(1, c);
-        KTRY(root->execText(fmt::format("DROP USER 'root'@'{}'", escaped)));
-    }
-    root->close();
-    return version;
-}
-
-// Whether config.json names the own server: its application account on this machine, with the
-// server's data folder and recovery file in place.
-bool configNamesOwnServer(const Config& cfg, const fs::path& dir) {
-    std::error_code ec;
-    return cfg.DB.Host == "127.0.0.1" && cfg.DB.User == "kelantra_app" && fs::is_directory(dir / "data" / "mysql", ec) &&
-           fs::exists(dir / "root-password.txt", ec);
-}
-
-bool databaseGivenByEnvironment() {
-    for (const char* name : {"KASIR_DB_HOST", "KASIR_DB_PORT", "KASIR_DB_USER", "KASIR_DB_NAME"})
-        if (auto v = platform::getenvCI(name); v && !v->empty()) return true;
-    return false;
 }
 
 }  // namespace

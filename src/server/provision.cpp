@@ -31,7 +31,7 @@ const char* const kBundledVersion = "8.4.7";
 
 // A folder path without redundant separators or a trailing separator.
 std::string cleanPath(const std::string& p) {
-    std::string s = fs::path(p).lexically_normal().string();
+    std::string s = platform::pathText(platform::fsPath(p).lexically_normal());
     while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
     return s;
 }
@@ -80,9 +80,9 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
 
     // 2. absolute folders
     std::error_code ec;
-    fs::path mysqlRoot = fs::absolute(mysqlRootArg, ec);
+    fs::path mysqlRoot = fs::absolute(platform::fsPath(mysqlRootArg), ec);
     if (ec) return fail(fmt::format("{}: {}", mysqlRootArg, ec.message()));
-    fs::path settingsDir = fs::absolute(settingsDirArg, ec);
+    fs::path settingsDir = fs::absolute(platform::fsPath(settingsDirArg), ec);
     if (ec) return fail(fmt::format("{}: {}", settingsDirArg, ec.message()));
 
     // 3./4. never a second time
@@ -107,7 +107,7 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     KTRY_SET(auto row, root->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
     if (!row) return fail("SELECT @@datadir, VERSION(), CURRENT_USER(): tidak ada baris");
     const std::string datadir = row->str(0), version = row->str(1), user = row->str(2);
-    const std::string expected = cleanPath((mysqlRoot / "data").string());
+    const std::string expected = cleanPath(platform::pathText(mysqlRoot / "data"));
     if (lowerASCII(cleanPath(datadir)) != lowerASCII(expected))
         return fail(fmt::format("server di port {} bukan MySQL bawaan: datadir {} (harus {})", port, quoted(datadir),
                                 quoted(expected)));
@@ -148,19 +148,19 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     }
 
     // 13. the recovery copy is on disk before root's password changes
-    KTRY(saveRecoveryPassword(recovery.string(), rootPassword));
+    KTRY(saveRecoveryPassword(platform::pathText(recovery), rootPassword));
 
     // 14. lock root
     if (auto r = root->execText(fmt::format("ALTER USER 'root'@'localhost' IDENTIFIED BY '{}'", rootPassword)); !r)
-        return fail(fmt::format("gagal mengunci akun root (password pemulihan ada di {}): {}", recovery.string(),
+        return fail(fmt::format("gagal mengunci akun root (password pemulihan ada di {}): {}", platform::pathText(recovery),
                                 r.error().msg));
 
     // 15.-17. config.json in the settings folder
     fs::create_directories(settingsDir, ec);
-    if (ec) return fail(fmt::format("mkdir {}: {}", settingsDir.string(), ec.message()));
+    if (ec) return fail(fmt::format("mkdir {}: {}", platform::pathText(settingsDir), ec.message()));
     {
         EnvRestore env("KASIR_DATA_DIR");
-        KTRY(env.set(settingsDir.string()));
+        KTRY(env.set(platform::pathText(settingsDir)));
         Config cfg;
         cfg.DB = appDB;
         cfg.ShopName = "KELANTRA";

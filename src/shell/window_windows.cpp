@@ -25,7 +25,7 @@
 #include "platform/wide.hpp"
 #include "shell/desktop.hpp"
 #include "shell/http_server.hpp"
-#include "store/config.hpp"
+#include "db/config.hpp"
 
 namespace kel {
 

@@ -1,0 +1,80 @@
+#include "server/own_server.hpp"
+
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "common/text.hpp"
+#include "db/db.hpp"
+#include "platform/platform.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kel::own {
+
+const std::vector<std::string>& options() {
+    static const std::vector<std::string> list = {
+#include "local_server_options.inc"
+    };
+    return list;
+}
+
+std::string readFirstLine(const fs::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return trim(line);
+}
+
+Result<void> writeText(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return fail(fmt::format("tidak bisa menulis {}", platform::pathText(p)));
+    return {};
+}
+
+std::string logTail(const fs::path& log) {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+        if (lines.size() > 3) lines.erase(lines.begin());
+    }
+    std::string out;
+    for (const auto& l : lines) out += (out.empty() ? "" : " | ") + trim(l);
+    return out;
+}
+
+Result<std::string> keepOnlyLocalRoot(int port) {
+    db::ConnParams p;
+    p.port = port;
+    p.user = "root";
+    const auto root = db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::minutes(5)});
+    KTRY_SET(auto v, root->queryRow("SELECT VERSION()"));
+    if (!v) return fail("SELECT VERSION(): tidak ada baris");
+    const std::string version = v->str(0);
+    KTRY_SET(auto hosts, root->query("SELECT host FROM mysql.user WHERE user = 'root' AND host <> 'localhost'"));
+    for (const auto& row : hosts) {
+        std::string host = row.str(0);
+        std::string escaped;
+        for (char c : host) escaped += c == '\'' ? std::string("''") : std::string(1, c);
+        KTRY(root->execText(fmt::format("DROP USER 'root'@'{}'", escaped)));
+    }
+    root->close();
+    return version;
+}
+
+bool configNamesOwnServer(const Config& cfg, const fs::path& dir) {
+    std::error_code ec;
+    return cfg.DB.Host == "127.0.0.1" && cfg.DB.User == "kelantra_app" && fs::is_directory(dir / "data" / "mysql", ec) &&
+           fs::exists(dir / "root-password.txt", ec);
+}
+
+bool databaseGivenByEnvironment() {
+    for (const char* name : {"KASIR_DB_HOST", "KASIR_DB_PORT", "KASIR_DB_USER", "KASIR_DB_NAME"})
+        if (auto v = platform::getenvCI(name); v && !v->empty()) return true;
+    return false;
+}
+
+}  // namespace kel::own

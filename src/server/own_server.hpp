@@ -1,0 +1,35 @@
+#pragma once
+// What the shop's own server needs on every system (local_server.cpp on Linux,
+// local_server_windows.cpp on Windows): its built-in options, the small files kept beside its data,
+// the step that leaves root@localhost the only root account, and whether this start uses the own
+// server at all.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "db/config.hpp"
+
+namespace kel::own {
+
+// The server's options, built in from src/server/local_server.options.
+const std::vector<std::string>& options();
+
+std::string readFirstLine(const std::filesystem::path& p);
+Result<void> writeText(const std::filesystem::path& p, const std::string& text);
+// The last lines of the server's error log, for a failure text.
+std::string logTail(const std::filesystem::path& log);
+
+// The server's install step also creates root at 127.0.0.1, ::1 and the host name; only
+// root@localhost stays, so that locking that account during provisioning really locks root.
+// Returns the server's version.
+Result<std::string> keepOnlyLocalRoot(int port);
+
+// Whether config.json names the own server: its application account on this machine, with the
+// server's data folder and recovery file in place.
+bool configNamesOwnServer(const Config& cfg, const std::filesystem::path& dir);
+
+// Whether the environment names the database (KASIR_DB_HOST and the like): then it is used as it is.
+bool databaseGivenByEnvironment();
+
+}  // namespace kel::own
