@@ -307,7 +307,8 @@ TEST_F(ProvisionTest, ProvisionsOnceAndLocksRoot) {
     auto r = provisionLocalDB(port_, mysqlRoot(), otherSettings.str());
     fs::rename(base.path() / "aman.txt", recovery);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().msg.starts_with("MySQL bawaan tidak bisa dihubungi: Error 1045")) << r.error().msg;
+    EXPECT_TRUE(r.error().msg.starts_with("MySQL bawaan tidak bisa dihubungi: akses ke server database ditolak")) << r.error().msg;
+    EXPECT_EQ(r.error().code, 1045u);
     EXPECT_FALSE(fs::exists(otherSettings.path() / "config.json"));
     EXPECT_EQ(readFile(recovery), recoveryText);
     EXPECT_TRUE(canLogin(port_, "root", rootPassword));

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <set>
 #include <thread>
@@ -90,7 +92,90 @@ TEST_F(DbLayer, TransactionRollsBackUnlessCommitted) {
     auto dup = tx->exec("INSERT INTO t_tx VALUES (2)");
     ASSERT_FALSE(dup);
     EXPECT_EQ(dup.error().code, dberr::DupEntry);
-    EXPECT_EQ(dup.error().msg.rfind("Error 1062 (23000): Duplicate entry", 0), 0u) << dup.error().msg;
+    EXPECT_EQ(dup.error().msg, "\"2\" sudah ada (tidak boleh ganda)");
+}
+
+// What the server or the client library refuses reaches the user in the user's words, with the
+// error's code kept for the program: values refused for a column name the column as the page does,
+// a lost or impossible connection, the server's limits.
+TEST_F(DbLayer, ErrorsAreSaidInTheUsersWords) {
+    auto grosir = pool().queryRow("SELECT id FROM level_harga WHERE kode = 'GROSIR'");
+    ASSERT_TRUE(grosir && *grosir);
+    auto other = [](const std::string& password, const std::string& database, int port) {
+        db::ConnParams p;
+        p.port = port;
+        p.user = "root";
+        p.password = password;
+        p.database = database;
+        return db::Pool::create(p);
+    };
+    auto error = [](const auto& r) { return r ? Error{"(berhasil)", 0} : r.error(); };
+    std::string many = "SELECT 1 FROM DUAL WHERE 1 IN (?";
+    for (int i = 1; i < 70000; ++i) many += ",?";
+    many += ")";
+    struct Case {
+        const char* name;
+        std::function<Error()> run;
+        std::string want;
+        unsigned code;
+    };
+    const std::vector<Case> cases = {
+        {"a reference to a product that does not exist", [&] {
+             return error(pool().exec("INSERT INTO harga_level (produk_kode, level_id, harga) "
+                                      "SELECT 'BUKAN-PRODUK', id, 1 FROM level_harga WHERE kode = 'GROSIR'"));
+         }, "Kode produk tidak ada di data produk", 1452},
+        {"a row others still refer to",
+         [&] { return error(pool().exec("DELETE FROM level_harga WHERE kode = 'GROSIR'")); },
+         "data masih dipakai di data level pelanggan", 1451},
+        {"a date the server cannot read", [&] {
+             return error(pool().exec("INSERT INTO promosi (kode, nama, tipe, dari, created_at) VALUES ('X', 'X', 'PERSEN', ?, "
+                                      "'2025-01-01')",
+                                      {"besok pagi"}));
+         }, "Mulai berlaku bukan tanggal/waktu yang sah: \"besok pagi\"", 1292},
+        {"a number the server cannot read",
+         [&] { return error(pool().exec("INSERT INTO level_harga (kode, nama, urutan) VALUES ('X', 'X', ?)", {"abc"})); },
+         "Urutan harus angka: \"abc\"", 1366},
+        {"a required value left out",
+         [&] { return error(pool().exec("INSERT INTO level_harga (kode, nama) VALUES (?, 'X')", {nullptr})); },
+         "Kode wajib diisi", 1048},
+        {"the same code twice",
+         [&] { return error(pool().exec("INSERT INTO level_harga (kode, nama) VALUES ('GROSIR', 'X')")); },
+         "\"GROSIR\" sudah ada (tidak boleh ganda)", dberr::DupEntry},
+        {"more values than one statement takes", [&] { return error(pool().query(many)); },
+         "permintaan terlalu besar untuk satu perintah database", 1390},
+        {"no server at the address", [&] { return error(other("", "", 1)->queryRow("SELECT 1")); },
+         "tidak bisa terhubung ke server database di 127.0.0.1:1 — pastikan server database berjalan", 2002},
+        {"a wrong password", [&] { return error(other("salah", "", test::dbPort())->queryRow("SELECT 1")); },
+         "akses ke server database ditolak untuk pengguna \"root\" — periksa nama pengguna dan kata sandi", 1045},
+        {"a database that does not exist",
+         [&] { return error(other("", "tidak_ada_sama_sekali", test::dbPort())->queryRow("SELECT 1")); },
+         "database \"tidak_ada_sama_sekali\" tidak ada di server", 1049},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Error e = c.run();
+        EXPECT_EQ(e.msg, c.want);
+        EXPECT_EQ(e.code, c.code);
+    }
+
+    // A connection killed while its statement runs: the statement's answer is lost.
+    auto victim = pool().acquire();
+    ASSERT_TRUE(victim);
+    auto id = (*victim)->queryRow("SELECT CONNECTION_ID()");
+    ASSERT_TRUE(id && *id);
+    std::thread killer([&, conn = (*id)->i64(0)] {
+        for (int i = 0; i < 500; ++i) {
+            auto busy = pool().queryRow("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND INFO LIKE 'SELECT SLEEP%'",
+                                        {conn});
+            if (busy && *busy && (*busy)->i64(0) > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        (void)pool().execText("KILL " + std::to_string(conn));
+    });
+    auto lost = (*victim)->queryRow("SELECT SLEEP(20)");
+    killer.join();
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.error().msg, "koneksi ke server database terputus");
 }
 
 TEST_F(DbLayer, RetriesADeadlockedTransaction) {

@@ -15,6 +15,7 @@
 #include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/handle.hpp"
+#include "common/text.hpp"
 
 namespace kel::db {
 
@@ -23,11 +24,66 @@ namespace {
 std::once_flag libraryInit;
 
 // Server errors look like "Error 1062 (23000): Duplicate entry ..."; client errors are the
-// library's own text.
+// library's own text. (The user reads them translated: meaning and Conn::explainError.)
 Error makeError(unsigned code, const char* sqlstate, const char* msg) {
     if (code >= 1000 && code < 2000) return Error{fmt::format("Error {} ({}): {}", code, sqlstate, msg), code};
     if (code >= 3000) return Error{fmt::format("Error {} ({}): {}", code, sqlstate, msg), code};
     return Error{msg && *msg ? std::string(msg) : fmt::format("kesalahan koneksi {}", code), code};
+}
+
+// What an error means, in the user's words, for the errors whose meaning needs no column: the
+// connection, the server's limits, locks. The code stays, so callers still tell errors apart by it;
+// an error without a translation keeps its text.
+Error meaning(Error e) {
+    const char* text = nullptr;
+    switch (e.code) {
+        case CR_SERVER_GONE_ERROR:
+        case CR_SERVER_LOST:
+        case CR_SERVER_LOST_EXTENDED:
+        case 1927:  // the connection was killed
+        case 4031:  // disconnected by the server for inactivity
+            text = "koneksi ke server database terputus";
+            break;
+        case CR_CONN_HOST_ERROR:
+        case CR_CONNECTION_ERROR:
+        case CR_UNKNOWN_HOST:
+            text = "tidak bisa terhubung ke server database — pastikan server database berjalan";
+            break;
+        case CR_COMMANDS_OUT_OF_SYNC:
+            text = "koneksi ke server database kacau (perintah tidak berurutan); coba lagi";
+            break;
+        case dberr::LockWaitTimeout:
+            text = "database sibuk: data yang dibutuhkan terlalu lama dipakai pekerjaan lain; coba lagi";
+            break;
+        case dberr::Deadlock:
+            text = "database sibuk: dua pekerjaan saling menunggu; coba lagi";
+            break;
+        case 1390:  // too many placeholders in one statement
+            text = "permintaan terlalu besar untuk satu perintah database";
+            break;
+        case 1153:  // packet bigger than max_allowed_packet
+            text = "permintaan terlalu besar untuk server database";
+            break;
+        case 1040:
+            text = "server database sedang penuh (terlalu banyak koneksi); coba lagi sebentar lagi";
+            break;
+        case 1969:  // MariaDB's max_statement_time
+        case 3024:  // MySQL's max_execution_time
+            text = "perintah database terlalu lama dan dihentikan server";
+            break;
+        case 1317:
+            text = "perintah database dihentikan";
+            break;
+        case 1045:
+            text = "akses ke server database ditolak — periksa nama pengguna dan kata sandi";
+            break;
+        case 1049:
+            text = "database yang dipilih tidak ada di server";
+            break;
+        default: break;
+    }
+    if (text) e.msg = text;
+    return e;
 }
 
 bool connectionLost(unsigned code) {
@@ -118,7 +174,7 @@ Conn::Conn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), created_(std::c
 
 Conn::~Conn() = default;
 
-Error Conn::lastError(MYSQL_STMT* st) {
+Error Conn::lastError(MYSQL_STMT* st, std::string_view sql) {
     Error e;
     // A connection lost while a statement's rows stream in is told on the connection only.
     if (st && mysql_stmt_errno(st) != 0) {
@@ -127,7 +183,7 @@ Error Conn::lastError(MYSQL_STMT* st) {
         e = makeError(mysql_errno(impl_->mysql.get()), mysql_sqlstate(impl_->mysql.get()), mysql_error(impl_->mysql.get()));
     }
     if (connectionLost(e.code)) broken_ = true;
-    return e;
+    return explainError(std::move(e), sql);
 }
 
 namespace {
@@ -141,18 +197,54 @@ std::string writtenTable(std::string_view sql) {
     return "";
 }
 
-// The column a server error names: "... for column 'nama' at row 1" (MariaDB may qualify it as
-// `db`.`table`.`column`).
+// The column a server error names: "... for column 'nama' at row 1", "Column 'nama' cannot be null",
+// or MariaDB's "... for column `db`.`table`.`nama` at row 1".
 std::string namedColumn(const std::string& msg) {
-    const auto open = msg.find("column '");
-    if (open == std::string::npos) return "";
-    const auto start = open + 8;
-    const auto end = msg.find('\'', start);
-    if (end == std::string::npos) return "";
-    std::string col = msg.substr(start, end - start);
-    if (auto dot = col.rfind('.'); dot != std::string::npos) col.erase(0, dot + 1);
-    col.erase(std::remove(col.begin(), col.end(), '`'), col.end());
+    auto at = msg.find("column ");
+    if (at == std::string::npos) at = msg.find("Column ");
+    if (at == std::string::npos) return "";
+    size_t i = at + 7;
+    if (i < msg.size() && msg[i] == '\'') {
+        const auto end = msg.find('\'', i + 1);
+        if (end == std::string::npos) return "";
+        std::string col = msg.substr(i + 1, end - i - 1);
+        if (auto dot = col.rfind('.'); dot != std::string::npos) col.erase(0, dot + 1);
+        return col;
+    }
+    // `a`.`b`.`c`: the last name.
+    std::string col;
+    while (i < msg.size() && msg[i] == '`') {
+        const auto end = msg.find('`', i + 1);
+        if (end == std::string::npos) return "";
+        col = msg.substr(i + 1, end - i - 1);
+        i = end + 1;
+        if (i < msg.size() && msg[i] == '.') ++i;
+    }
     return col;
+}
+
+// The text between `open` and the next `close` after it, or "".
+std::string between(const std::string& msg, std::string_view open, std::string_view close) {
+    const auto a = msg.find(open);
+    if (a == std::string::npos) return "";
+    const auto b = msg.find(close, a + open.size());
+    if (b == std::string::npos) return "";
+    return msg.substr(a + open.size(), b - a - open.size());
+}
+
+// The value a server error quotes: "Incorrect datetime value: 'besok' for column ...".
+std::string quotedValue(const std::string& msg) {
+    const auto a = msg.find(": '");
+    const auto b = msg.rfind("' for column");
+    if (a == std::string::npos || b == std::string::npos || b < a + 3) return "";
+    return msg.substr(a + 3, b - a - 3);
+}
+
+// A table's name as a word of the page: "harga_level" reads "harga level".
+std::string tableWords(std::string t) {
+    for (char& c : t)
+        if (c == '_') c = ' ';
+    return t;
 }
 
 // "-128 dan 127" for a whole-number column type; empty for other types.
@@ -172,24 +264,63 @@ std::string integerRange(const std::string& dataType, const std::string& columnT
 
 }  // namespace
 
-Error Conn::explainColumnError(Error e, std::string_view sql) {
-    if (e.code != dberr::DataTooLong && e.code != dberr::OutOfRange) return e;
+Error Conn::explainError(Error e, std::string_view sql) {
     const std::string column = namedColumn(e.msg);
-    if (column.empty()) return e;
-    // The column as the database holds it now, preferring the table the statement writes.
-    auto def = queryRow(
-        "SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
-        "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? ORDER BY TABLE_NAME = ? DESC LIMIT 1",
-        {column, writtenTable(sql)});
-    const std::string label = impl_->columnLabel ? impl_->columnLabel(column) : columnPhrase(column);
-    if (e.code == dberr::DataTooLong) {
-        if (def && *def && !(*def)->isNull(2))
-            return Error{fmt::format("{} terlalu panjang (maksimal {} karakter)", label, (*def)->i64(2)), e.code};
-        return Error{label + " terlalu panjang", e.code};
+    const std::string label = column.empty() ? std::string()
+                              : impl_->columnLabel ? impl_->columnLabel(column)
+                                                   : columnPhrase(column);
+    switch (e.code) {
+        case dberr::DataTooLong:
+        case dberr::OutOfRange: {
+            if (column.empty()) break;
+            // The column as the database holds it now, preferring the table the statement writes;
+            // only after a statement ran (the connection is free then).
+            std::optional<Row> def;
+            if (!sql.empty()) {
+                auto r = queryRow("SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? ORDER BY TABLE_NAME = ? DESC LIMIT 1",
+                                  {column, writtenTable(sql)});
+                if (r) def = std::move(*r);
+            }
+            if (e.code == dberr::DataTooLong) {
+                if (def && !def->isNull(2))
+                    return Error{fmt::format("{} terlalu panjang (maksimal {} karakter)", label, def->i64(2)), e.code};
+                return Error{label + " terlalu panjang", e.code};
+            }
+            const std::string range = def ? integerRange(def->str(0), def->str(1)) : "";
+            if (!range.empty()) return Error{fmt::format("{} harus antara {}", label, range), e.code};
+            return Error{label + " di luar jangkauan", e.code};
+        }
+        case 1292:  // a date or time the server cannot read
+            if (column.empty()) break;
+            return Error{fmt::format("{} bukan tanggal/waktu yang sah: {}", label, kel::quoted(quotedValue(e.msg))), e.code};
+        case 1366:  // a number the server cannot read
+            if (column.empty()) break;
+            return Error{fmt::format("{} harus angka: {}", label, kel::quoted(quotedValue(e.msg))), e.code};
+        case 1048:  // NULL into a NOT NULL column
+            if (column.empty()) break;
+            return Error{label + " wajib diisi", e.code};
+        case 1452: {  // a reference to a row that does not exist
+            const std::string col = between(e.msg, "FOREIGN KEY (`", "`)");
+            const std::string parent = between(e.msg, "REFERENCES `", "`");
+            if (col.empty() || parent.empty()) return Error{"data yang dirujuk tidak ada", e.code};
+            const std::string what = impl_->columnLabel ? impl_->columnLabel(col) : columnPhrase(col);
+            return Error{fmt::format("{} tidak ada di data {}", what, tableWords(parent)), e.code};
+        }
+        case 1451: {  // a row others still refer to
+            std::string child = between(e.msg, "fails (`", ", CONSTRAINT");
+            if (auto dot = child.rfind("`.`"); dot != std::string::npos) child = child.substr(dot + 3);
+            if (!child.empty() && child.back() == '`') child.pop_back();
+            return Error{child.empty() ? "data masih dipakai oleh data lain"
+                                       : fmt::format("data masih dipakai di data {}", tableWords(child)),
+                         e.code};
+        }
+        case dberr::DupEntry:
+            return Error{fmt::format("{} sudah ada (tidak boleh ganda)", kel::quoted(between(e.msg, "entry '", "' for key"))),
+                         e.code};
+        default: break;
     }
-    const std::string range = def && *def ? integerRange((*def)->str(0), (*def)->str(1)) : "";
-    if (!range.empty()) return Error{fmt::format("{} harus antara {}", label, range), e.code};
-    return Error{label + " di luar jangkauan", e.code};
+    return meaning(std::move(e));
 }
 
 Result<ExecResult> Conn::execText(std::string_view sql) {
@@ -269,7 +400,7 @@ Result<MYSQL_STMT*> Conn::run(std::string_view sql, const Args& args) {
         return fail(fmt::format("sql: jumlah parameter {} tidak cocok dengan {}", args.size(), mysql_stmt_param_count(st)));
     BoundParams bp(args);
     if (!args.empty() && mysql_stmt_bind_param(st, bp.binds.data())) return fail(lastError(st));
-    if (mysql_stmt_execute(st) != 0) return fail(explainColumnError(lastError(st), sql));
+    if (mysql_stmt_execute(st) != 0) return fail(lastError(st, sql));
     return st;
 }
 
@@ -522,7 +653,16 @@ Result<std::unique_ptr<Conn>> Pool::connect() {
     const char* dbname = params_.database.empty() ? nullptr : params_.database.c_str();
     if (!mysql_real_connect(m, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), dbname,
                             static_cast<unsigned>(params_.port), nullptr, CLIENT_FOUND_ROWS & 0)) {
-        return fail(makeError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m)));
+        Error e = meaning(makeError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m)));
+        if (e.code == CR_CONN_HOST_ERROR || e.code == CR_CONNECTION_ERROR || e.code == CR_UNKNOWN_HOST)
+            e.msg = fmt::format("tidak bisa terhubung ke server database di {}:{} — pastikan server database berjalan",
+                                params_.host, params_.port);
+        else if (e.code == 1045)
+            e.msg = fmt::format("akses ke server database ditolak untuk pengguna {} — periksa nama pengguna dan kata sandi",
+                                kel::quoted(params_.user));
+        else if (e.code == 1049)
+            e.msg = fmt::format("database {} tidak ada di server", kel::quoted(params_.database));
+        return fail(e);
     }
     auto impl = std::make_unique<Conn::Impl>();
     impl->mysql = std::move(conn);

@@ -213,11 +213,15 @@ private:
     friend class Pool;
     struct Impl;
     explicit Conn(std::unique_ptr<Impl> impl);
-    // The statement's error, or the connection's when `stmt` is null.
-    Error lastError(st_mysql_stmt* stmt = nullptr);
-    // A value the server refused for its column (a text too long, a number out of range), said in
-    // the user's words with the column's own limit; other errors come back unchanged.
-    Error explainColumnError(Error e, std::string_view sql);
+    // The statement's error, or the connection's when `stmt` is null, in the user's words
+    // (explainError); `sql`: the statement that just ran, when it is the one that failed.
+    Error lastError(st_mysql_stmt* stmt = nullptr, std::string_view sql = {});
+    // What a server or client error means, in the user's words, with the code kept: a value the
+    // server refused for its column (a text too long, a number out of range, a date it cannot read,
+    // NULL, a reference to nothing) names the column as the page does, and the column's own limit
+    // when `sql` is the statement that failed; a lost connection, locks and the server's limits are
+    // said plainly. Errors without a translation come back unchanged.
+    Error explainError(Error e, std::string_view sql);
     Result<st_mysql_stmt*> run(std::string_view sql, const Args& args);  // the executed statement
     // Runs the statement and hands each row to `fn`, after telling `onColumns` the column names and
     // `count` how many rows there are; without `count`, as the rows arrive (the connection takes no

@@ -371,6 +371,7 @@ std::string columnLabel(std::string_view column) {
         {"no", "Nomor"},                   {"id", "ID"},
         {"pin", "PIN"},                    {"stok_min", "Stok minimum"},
         {"min_poin", "Minimal poin"},      {"diskon_persen", "Diskon (%)"},
+        {"dari", "Mulai berlaku"},         {"sampai", "Akhir berlaku"},
     };
     for (const auto& [name, word] : words)
         if (name == column) return word;

@@ -207,7 +207,7 @@ describe("settings screens", () => {
     await page.getByRole("button", { name: "Uji Koneksi" }).click();
     const refused = page.locator("main .banner.fail");
     await refused.waitFor({ timeout: 30000 });
-    assert.match(await refused.textContent(), new RegExp(`Access denied for user '${USER}'`));
+    assert.match(await refused.textContent(), new RegExp(`akses ke server database ditolak untuk pengguna "${USER}"`));
     assert.equal(JSON.parse(readFileSync(path.join(dataDir, "config.json"), "utf8")).db.password, PASSWORD);
 
     await page.locator('input[name="password"]').fill("");
@@ -282,6 +282,7 @@ describe("settings screens", () => {
       poinKeluar: 0, items: [item], subtotal: 7000, diskon: 0, ppn: 0, totalAkhir: 7000, metode: "TUNAI", bayar: 10000, kembali: 0,
       caraBayar: "TUNAI", jatuhTempo: "",
     };
+    await server.call("SetPPNRate", [0]); // the sale is priced without PPN
     const paid = await server.call("PayAndPrint", [sale]);
     assert.ok(paid.result, JSON.stringify(paid));
     await open("server");
