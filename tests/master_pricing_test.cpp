@@ -1,5 +1,7 @@
 // Price levels, level prices, customer levels, promotions and the point rule against the real
 // database.
+#include <functional>
+
 #include "master_fixture.hpp"
 #include "store/pricing.hpp"
 
@@ -54,6 +56,7 @@ TEST_F(Pricing, SetHargaLevelReplacesAndIgnoresUnknownLevel) {
     auto bad = SetHargaLevel(*store, "BUKAN-PRODUK", "GOLD", 1);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().code, 1452u) << bad.error().msg;  // the reference to produk refuses it
+    EXPECT_EQ(bad.error().msg, "Kode produk tidak ada di data produk");
 
     // In the levels' display order, a deactivated level included.
     ASSERT_TRUE(DeleteLevelHarga(*store, "GOLD"));
@@ -231,6 +234,49 @@ TEST_F(Pricing, PromotionScopeNullsAndWindow) {
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().msg.find("besok pagi"), std::string::npos) << bad.error().msg;
     EXPECT_EQ(count("SELECT COUNT(*) FROM promosi WHERE kode = 'P4'"), 0);
+}
+
+// A promotion no shop runs is refused with the words the promotion form shows, and nothing of it
+// is written; the edges of each rule are allowed.
+TEST_F(Pricing, PromotionsAreCheckedBeforeSaving) {
+    struct Case {
+        const char* name;
+        std::function<void(Promosi&)> change;  // of a 10 % promotion on the whole sale
+        std::string wantErr;                   // empty: saved
+    };
+    const std::vector<Case> cases = {
+        {"250 %", [](Promosi& p) { p.Nilai = 250; }, "diskon persen tidak boleh lebih dari 100%"},
+        {"1e9 %", [](Promosi& p) { p.Nilai = 1e9; }, "diskon persen tidak boleh lebih dari 100%"},
+        {"−50 %", [](Promosi& p) { p.Nilai = -50; }, "nilai promosi tidak boleh negatif"},
+        {"a negative amount", [](Promosi& p) { p.Tipe = "NOMINAL"; p.Nilai = -1; }, "nilai promosi tidak boleh negatif"},
+        {"a negative minimum total", [](Promosi& p) { p.MinTotal = -1; }, "minimal belanja tidak boleh negatif"},
+        {"a start after its end", [](Promosi& p) {
+             p.Dari = "2025-03-02";
+             p.Sampai = "2025-03-01 23:59:59";
+         }, "akhir berlaku tidak boleh sebelum mulai berlaku"},
+        {"a start after its end, as the form writes them", [](Promosi& p) {
+             p.Dari = "2025-03-02T08:00";
+             p.Sampai = "2025-03-02T07:59";
+         }, "akhir berlaku tidak boleh sebelum mulai berlaku"},
+        {"100 %", [](Promosi& p) { p.Nilai = 100; }, ""},
+        {"a rupiah amount above 100", [](Promosi& p) { p.Tipe = "NOMINAL"; p.Nilai = 1e9; }, ""},
+        {"a start at its end", [](Promosi& p) { p.Dari = p.Sampai = "2025-03-02 08:00:00"; }, ""},
+        {"a start only, a minimum of 0", [](Promosi& p) { p.Dari = "2025-03-02"; }, ""},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Promosi p = promo(fmt::format("CEK{}", ++i), "", "", "");
+        c.change(p);
+        auto r = SavePromosi(*store, p);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM promosi WHERE kode = ?", {p.Kode}), c.wantErr.empty() ? 1 : 0);
+        if (c.wantErr.empty()) {
+            EXPECT_TRUE(r) << r.error().msg;
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, c.wantErr);
+    }
 }
 
 TEST_F(Pricing, PromotionUpsertKeepsIdAndCreatedAt) {

@@ -1,5 +1,7 @@
 #include "store/pricing.hpp"
 
+#include <cmath>
+
 #include "common/clock.hpp"
 #include "common/text.hpp"
 
@@ -13,7 +15,32 @@ std::optional<std::string> nullIfBlank(const std::string& s) {
     return s;
 }
 
+// A window end in the forms the page writes (YYYY-MM-DD, then optionally " HH:MM" or " HH:MM:SS",
+// "T" in place of the blank) as YYYY-MM-DD HH:MM:SS, which compares as text in time order; nothing
+// for another form (the database judges that one when it stores it).
+std::optional<std::string> waktuPromo(const std::string& s) {
+    const std::string t = trim(s);
+    if (t.size() < 10 || !isDateYMD(std::string_view(t).substr(0, 10))) return std::nullopt;
+    if (t.size() == 10) return t + " 00:00:00";
+    if ((t.size() != 16 && t.size() != 19) || (t[10] != ' ' && t[10] != 'T')) return std::nullopt;
+    std::string w = t.substr(0, 10) + " " + t.substr(11);
+    if (w.size() == 16) w += ":00";
+    for (size_t i : {11u, 12u, 14u, 15u, 17u, 18u})
+        if (w[i] < '0' || w[i] > '9') return std::nullopt;
+    if (w[13] != ':' || w[16] != ':') return std::nullopt;
+    return w;
+}
+
 }  // namespace
+
+Result<void> periksaPromosi(const Promosi& p) {
+    if (!std::isfinite(p.Nilai) || p.Nilai < 0) return fail("nilai promosi tidak boleh negatif");
+    if (p.Tipe == "PERSEN" && p.Nilai > 100) return fail("diskon persen tidak boleh lebih dari 100%");
+    if (!std::isfinite(p.MinTotal) || p.MinTotal < 0) return fail("minimal belanja tidak boleh negatif");
+    const auto dari = waktuPromo(p.Dari), sampai = waktuPromo(p.Sampai);
+    if (dari && sampai && *dari > *sampai) return fail("akhir berlaku tidak boleh sebelum mulai berlaku");
+    return {};
+}
 
 Result<std::vector<LevelHarga>> ListLevelHarga(Store& s) {
     return s.DB().query<LevelHarga>("SELECT id, kode, nama, urutan, aktif FROM level_harga ORDER BY urutan, kode");
@@ -94,6 +121,7 @@ Result<std::vector<Promosi>> ListPromosi(Store& s) {
 }
 
 Result<void> SavePromosi(Store& s, const Promosi& p) {
+    KTRY(periksaPromosi(p));
     const std::string scope = trim(p.Scope).empty() ? "TOTAL" : p.Scope;
     KTRY(s.DB().exec(
         "INSERT INTO promosi (kode, nama, tipe, nilai, scope, produk_kode, kategori, min_total, min_qty, level_id, dari, "

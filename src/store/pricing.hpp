@@ -102,6 +102,9 @@ Result<void> SaveLevelPelanggan(Store& s, const LevelPelanggan& l);
 Result<void> DeleteLevelPelanggan(Store& s, const std::string& kode);
 
 Result<std::vector<Promosi>> ListPromosi(Store& s);
+// Refuses a promotion no shop runs: a value below 0, a percent above 100, a minimum total below 0,
+// or a start after its end; the page's promotion form shows the same messages before saving.
+Result<void> periksaPromosi(const Promosi& p);
 Result<void> SavePromosi(Store& s, const Promosi& p);
 Result<void> DeletePromosi(Store& s, const std::string& kode);
 

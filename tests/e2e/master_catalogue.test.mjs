@@ -221,7 +221,7 @@ describe("catalogue and pricing", () => {
     await field("Minimal Belanja (Rp)").fill("100000");
     await field("Mulai Berlaku").fill("2099-12-01T08:00:00");
     await field("Akhir Berlaku").fill("2099-11-30T23:59:59");
-    await dialog().getByText("Akhir berlaku tidak boleh sebelum mulai berlaku.").waitFor();
+    await dialog().getByText("akhir berlaku tidak boleh sebelum mulai berlaku").waitFor();
     assert.equal(await dialog().getByRole("button", { name: "Simpan Promosi" }).isDisabled(), true);
     await field("Akhir Berlaku").fill("2099-12-31T23:59:59");
     await dialog().getByRole("button", { name: "Simpan Promosi" }).click();

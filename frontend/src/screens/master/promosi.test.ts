@@ -75,9 +75,12 @@ describe("promotion form", () => {
   test.each([
     [{}, null],
     [{ tipe: "PERSEN", nilai: 100 }, null],
-    [{ tipe: "PERSEN", nilai: 101 }, "Diskon persen tidak boleh lebih dari 100%."],
+    [{ tipe: "PERSEN", nilai: 101 }, "diskon persen tidak boleh lebih dari 100%"],
+    [{ tipe: "PERSEN", nilai: -50 }, "nilai promosi tidak boleh negatif"],
     [{ tipe: "NOMINAL", nilai: 150000 }, null],
-    [{ dari: "2026-03-02 00:00:00", sampai: "2026-03-01 23:59:59" }, "Akhir berlaku tidak boleh sebelum mulai berlaku."],
+    [{ tipe: "NOMINAL", nilai: 1e9 }, null],
+    [{ minTotal: -1 }, "minimal belanja tidak boleh negatif"],
+    [{ dari: "2026-03-02 00:00:00", sampai: "2026-03-01 23:59:59" }, "akhir berlaku tidak boleh sebelum mulai berlaku"],
     [{ dari: "2026-03-02 00:00:00", sampai: "2026-03-02 00:00:00" }, null],
     [{ dari: "", sampai: "2020-01-01 00:00:00" }, null],
   ])("%j: problem %j", (change, want) => {

@@ -69,10 +69,13 @@ export function promoReady(p: PromoLike): boolean {
   return p.kode.trim() !== "" && p.nama.trim() !== "" && p.nilai > 0 && (p.scope !== "PRODUK" || p.produkKode.trim() !== "");
 }
 
-// What is wrong with a filled-in promotion, or null.
+// What is wrong with a filled-in promotion, or null: the program refuses to save the same, with
+// the same words.
 export function promoProblem(p: PromoLike): string | null {
-  if (p.tipe === "PERSEN" && p.nilai > 100) return "Diskon persen tidak boleh lebih dari 100%.";
-  if (p.dari && p.sampai && p.sampai < p.dari) return "Akhir berlaku tidak boleh sebelum mulai berlaku.";
+  if (!(p.nilai >= 0)) return "nilai promosi tidak boleh negatif";
+  if (p.tipe === "PERSEN" && p.nilai > 100) return "diskon persen tidak boleh lebih dari 100%";
+  if (!(p.minTotal >= 0)) return "minimal belanja tidak boleh negatif";
+  if (p.dari && p.sampai && p.sampai < p.dari) return "akhir berlaku tidak boleh sebelum mulai berlaku";
   return null;
 }
 
