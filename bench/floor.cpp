@@ -81,8 +81,21 @@ std::string checkout(RawConn& c, const Cart& cart, int* retries) {
             c.exec("START TRANSACTION");
             // Before the numbering lock: the products locked in code order, their balances and
             // purchase prices read.
-            auto locked = c.query("SELECT kode, stok, COALESCE(harga_beli, 0) FROM produk FORCE INDEX (PRIMARY) "
+            auto locked = c.query("SELECT kode, stok, COALESCE(harga_beli, 0), harga_jual, nama FROM produk FORCE INDEX (PRIMARY) "
                                   "WHERE kode IN (" + in + ") ORDER BY kode FOR UPDATE");
+            // What the sale is priced with, under shared locks: the level, its prices for the lines,
+            // the promotions active now, the point rule and the tax rate.
+            const std::string level = c.lit(cart.level), now = c.lit(waktu);
+            c.query("(SELECT 'S' AS jenis, '' AS kode, 0 AS a, 0 AS b, v AS teks, '' AS scope, '' AS dari, '' AS sampai, "
+                    "0 AS urut FROM settings WHERE k = 'ppn_rate' LOCK IN SHARE MODE) UNION ALL (SELECT 'V', kode, 0, 0, '', '', "
+                    "'', '', id FROM level_harga WHERE kode = " + level + " LOCK IN SHARE MODE) UNION ALL (SELECT 'H', "
+                    "h.produk_kode, h.harga, 0, '', '', '', '', h.id FROM harga_level h JOIN level_harga l ON l.id = h.level_id "
+                    "WHERE h.produk_kode IN (" + in + ") AND l.kode = " + level + " LOCK IN SHARE MODE) UNION ALL (SELECT 'P', "
+                    "COALESCE(produk_kode, ''), nilai, min_total, tipe, scope, COALESCE(DATE_FORMAT(dari, '%Y-%m-%d %H:%i:%s'), "
+                    "''), COALESCE(DATE_FORMAT(sampai, '%Y-%m-%d %H:%i:%s'), ''), id FROM promosi WHERE aktif <> 0 AND (dari IS "
+                    "NULL OR dari <= " + now + ") AND (sampai IS NULL OR sampai >= " + now + ") LOCK IN SHARE MODE) UNION ALL "
+                    "(SELECT 'A', '', rupiah_per_poin, 0, '', '', '', '', id FROM aturan_poin ORDER BY id LIMIT 1 LOCK IN SHARE "
+                    "MODE) ORDER BY jenis, urut");
             if (!anchor.empty())
                 c.query(fmt::format("SELECT id FROM penjualan WHERE id = {} FOR UPDATE", c.lit(anchor.rows[0][0])));
             auto last = c.query(kNumbering);

@@ -18,13 +18,15 @@ struct Line {
 
 struct Cart {
     std::string kasir, shift;
+    std::string level = "ECERAN";  // the price level, as the cashier screen sends it
     std::vector<Line> items;
-    double subtotal = 0, ppn = 0, total = 0, bayar = 0;
+    double subtotal = 0, ppn = 0, total = 0, poin = 0, bayar = 0;
 };
 
 // A cash checkout as the program sends it: one transaction that locks the lines' products in code
-// order, then the numbering lock's row, reads the number and writes the sale, its lines, the stock
-// changes, the ledger rows, the summaries and the outbox row. Runs again (after a short random
+// order and reads what the sale is priced with (the level's prices, the active promotions, the point
+// rule, the tax rate), then the numbering lock's row, reads the number and writes the sale, its
+// lines, the stock changes, the ledger rows, the summaries and the outbox row. Runs again (after a short random
 // pause) when the server broke a deadlock or the number was taken, as the program does. Returns
 // the sale number.
 std::string checkout(RawConn& c, const Cart& cart, int* retries = nullptr);

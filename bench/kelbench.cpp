@@ -36,6 +36,7 @@
 #include "app/operations.hpp"
 #include "common/format.hpp"
 #include "floor.hpp"
+#include "store/pricing_rule.hpp"
 #include "rawsql.hpp"
 
 #if __has_include("report/dokumen.hpp") && __has_include("report/pdf.hpp") && __has_include("report/xlsx.hpp")
@@ -262,6 +263,7 @@ struct Item {
 std::vector<Item> items;
 std::vector<double> itemCum;
 std::vector<std::string> levelPriced;  // products with a price at GROSIR
+double ppnRate = 0.11, rupiahPerPoin = 10000;  // the shop's, as the checkout prices with them
 
 void loadCatalogue(RawConn& c) {
     auto rows = c.query("SELECT kode, nama, satuan, barcode, harga_jual FROM produk WHERE aktif = 1 ORDER BY kode");
@@ -277,6 +279,10 @@ void loadCatalogue(RawConn& c) {
     auto lv = c.query("SELECT h.produk_kode FROM harga_level h JOIN level_harga l ON l.id = h.level_id WHERE l.kode = "
                       "'GROSIR' ORDER BY h.produk_kode");
     for (auto& r : lv.rows) levelPriced.push_back(r[0]);
+    auto ppn = c.query("SELECT v FROM settings WHERE k = 'ppn_rate'");
+    if (!ppn.empty()) ppnRate = std::strtod(ppn.rows[0][0].c_str(), nullptr);
+    auto poin = c.query("SELECT rupiah_per_poin FROM aturan_poin ORDER BY id LIMIT 1");
+    if (!poin.empty()) rupiahPerPoin = poin.f64(0, 0);
 }
 
 const Item& popular(std::mt19937_64& g) {
@@ -296,10 +302,16 @@ floor::Cart makeCart(std::mt19937_64& g, int lines) {
         if (dup) continue;
         int64_t qty = int64_t(1 + g() % 3);
         c.items.push_back({it.kode, it.nama, it.satuan, it.harga, qty});
-        c.subtotal += it.harga * double(qty);
     }
-    c.ppn = std::round(c.subtotal * 0.11);
-    c.total = c.subtotal + c.ppn;
+    // Priced as the cashier screen prices it (a walk-in customer at the default level; the shop has
+    // no promotions), so the checkout agrees.
+    std::vector<kel::BarisHarga> baris;
+    for (const auto& l : c.items) baris.push_back({l.kode, l.harga, l.qty, 0});
+    const kel::HasilHarga h = kel::hitungHarga(baris, {}, std::nullopt, ppnRate, rupiahPerPoin, 0, "");
+    c.subtotal = h.subtotal;
+    c.ppn = h.ppn;
+    c.total = h.totalAkhir;
+    c.poin = h.poinMasuk;
     c.bayar = std::ceil(c.total / 50000) * 50000;
     return c;
 }
@@ -311,9 +323,10 @@ kel::json cartJSON(const floor::Cart& c) {
                          {"disc", 0}, {"total", l.harga * double(l.qty)}});
     return {{"id", ""},          {"no", ""},          {"waktu", ""},        {"tanggal", ""},
             {"kasir", c.kasir},  {"shift", c.shift},  {"pelangganNama", "Umum"}, {"pelangganDiskon", 0},
-            {"poinMasuk", 0},    {"poinKeluar", 0},   {"items", lines},     {"subtotal", c.subtotal},
+            {"poinMasuk", c.poin}, {"poinKeluar", 0}, {"items", lines},     {"subtotal", c.subtotal},
             {"diskon", 0},       {"ppn", c.ppn},      {"totalAkhir", c.total}, {"metode", "TUNAI"},
-            {"bayar", c.bayar},  {"kembali", 0},      {"caraBayar", "TUNAI"}, {"jatuhTempo", ""}};
+            {"bayar", c.bayar},  {"kembali", 0},      {"caraBayar", "TUNAI"}, {"jatuhTempo", ""},
+            {"levelHarga", c.level}};
 }
 
 std::string payViaApp(const floor::Cart& c) {

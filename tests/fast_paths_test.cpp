@@ -156,6 +156,11 @@ TEST(TillsAndSearch, EightTillsWhileProductsAreSavedAndSearched) {
     ASSERT_TRUE(store);
     ClockGuard clock(2025, 8, 17, 9);
     const std::vector<std::string> kode = {"001234", "001235", "001236", "001237", "001238", "001239"};
+    {
+        std::vector<CartItem> semua;
+        for (const auto& k : kode) semua.push_back(line(k, 1));
+        shopPrices(store->DB(), cart(semua));
+    }
     constexpr int kTills = 8, kSales = 20;
     std::atomic<bool> selesai{false};
     std::vector<std::vector<std::string>> nomor(kTills);

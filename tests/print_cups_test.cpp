@@ -56,6 +56,7 @@ TEST_F(CupsPrinting, RawQueueReceivesTheReceipt) {
     EXPECT_EQ(app.ok("StatusPrinter")["siap"], true);
 
     Transaction t = test::cart({test::line("001234", 2, 5000)}, 20000);
+    test::shopPrices(app.store()->DB(), t);
     json sale;
     {
         test::StdoutCapture quiet;

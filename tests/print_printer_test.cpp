@@ -30,9 +30,10 @@ protected:
         Transaction t = test::cart({CartItem{"001234", "Kopi Crème Susu", 12500, 2, "Pcs", 1000, 24000},
                                     CartItem{"001235", "Gula", 15000, 1, "Kg", 0, 15000}},
                                    50000);
-        t.Subtotal = 40000;
-        t.Diskon = 1000;
-        t.TotalAkhir = 39000;
+        test::shopPrices(app.store()->DB(), t);
+        EXPECT_EQ(t.Subtotal, 40000);
+        EXPECT_EQ(t.Diskon, 1000);
+        EXPECT_EQ(t.TotalAkhir, 39000);
         t.Metode = metode;
         if (metode != "TUNAI") t.Bayar = t.TotalAkhir;
         test::StdoutCapture quiet;

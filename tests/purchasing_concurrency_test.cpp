@@ -144,6 +144,11 @@ TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
     const std::vector<std::string> kodes = {"001234", "001235", "001236", "001237"};
     std::map<std::string, double> start, expected;
     for (const auto& k : kodes) expected[k] = start[k] = stok(k);
+    {
+        std::vector<CartItem> semua;
+        for (const auto& k : kodes) semua.push_back(line(k, 1));
+        test::shopPrices(store->DB(), test::cart(semua));
+    }
     std::vector<std::pair<std::string, Lines>> purchases;
     for (int i = 0; i < 8; ++i) {
         Lines lines;

@@ -11,6 +11,7 @@
 // (KEL_RELIABILITY_TILLS sets the number of tills, KEL_RELIABILITY_SEED the random seed.)
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -66,6 +67,7 @@ json cartJSON(const Sale& s, int till) {
     }
     return {{"kasir", fmt::format("Kasir {}", till)}, {"shift", "Pagi"}, {"pelangganNama", "Umum"},
             {"items", items}, {"subtotal", subtotal}, {"diskon", 0}, {"ppn", 0}, {"totalAkhir", subtotal},
+            {"poinMasuk", std::floor(subtotal / 10000)},
             {"metode", "TUNAI"}, {"bayar", subtotal}, {"caraBayar", "TUNAI"}, {"kunciPermintaan", s.key}};
 }
 
@@ -176,6 +178,9 @@ TEST(Reliability, TillsKeepEverySaleThroughCrashes) {
                             json::array({p}).dump(), "application/json");
             ASSERT_TRUE(r && r->body == R"({"result":null})") << (r ? r->body : "no answer");
         }
+        // Sold without PPN, as the tills price their carts.
+        auto r = c.Post("/api/SetPPNRate", {{"Authorization", std::string("Bearer ") + kToken}}, "[0]", "application/json");
+        ASSERT_TRUE(r && r->body == R"({"result":null})") << (r ? r->body : "no answer");
     }
 
     Tally tally;

@@ -376,6 +376,7 @@ TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
     };
     auto jual = [&](std::vector<CartItem> items) {
         Transaction t = cart(std::move(items));
+        shopPrices(t);
         auto r = PayAndPrint(*store, t);
         ASSERT_TRUE(r) << r.error().msg;
     };
@@ -487,6 +488,7 @@ TEST_F(RekapToko, EightTillsWhileAProductIsSavedAndReportsRun) {
     std::vector<std::vector<std::string>> nomor(kTills);
     std::atomic<bool> selesai{false};
     std::atomic<int> gagal{0}, laporan{0}, simpan{0};
+    for (int till = 0; till < kTills; ++till) shopPrices(cart({line(fmt::format("R{:03d}", 10 + till), 1, 2500 + 10 * till)}));
     std::vector<std::thread> jalan;
     for (int till = 0; till < kTills; ++till)
         jalan.emplace_back([&, till] {

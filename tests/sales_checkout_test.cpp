@@ -26,6 +26,7 @@ TEST_F(Checkout, CashSaleWritesSaleLinesStockLedgerAndOutboxRow) {
     const double stokA = stok("001234"), stokB = stok("001235");
     const double beliA = num("SELECT harga_beli FROM produk WHERE kode = '001234'");
     Transaction t = cart({line("001234", 2, 10000), line("001235", 3, 5000)}, 50000);
+    shopPrices(t);
     ASSERT_EQ(t.TotalAkhir, 35000);
 
     auto r = PayAndPrint(*store, t);
@@ -111,6 +112,7 @@ TEST_F(Checkout, NumberIsNumericGreatestSequencePlusOneAcrossDays) {
                  "VALUES (?, ?, '2024-05-01 08:00:00', '2024-05-01', 'Sari', 'Pagi', 'TUNAI')",
                  {id, id});
         Transaction t = cart({line("001236", 1)});
+        shopPrices(t);
         auto r = PayAndPrint(*store, t);
         ASSERT_TRUE(r) << r.error().msg;
         EXPECT_EQ(t.No, c.want);
@@ -122,6 +124,7 @@ TEST_F(Checkout, PaymentTermsAreCheckedInOrderAndFailuresStoreNothing) {
     ClockGuard clock(2024, 2, 10, 11, 0, 0);
     const int64_t plg = pelangganId("PL-0001");
     ASSERT_GT(plg, 0);
+    ASSERT_EQ(pelangganHarga(plg).diskonPersen, 0) << "the carts below are priced without a customer discount";
     struct Case {
         const char* name;
         std::string cara;
@@ -142,6 +145,9 @@ TEST_F(Checkout, PaymentTermsAreCheckedInOrderAndFailuresStoreNothing) {
         {"unknown terms", "CICIL", 15000, plg, "2024-03-01", "cara bayar harus TUNAI atau KREDIT", "", 0, 0, 0},
         {"credit in lower case with blanks, no down payment", "  kredit ", 0, plg, "2024-03-01", "", "KREDIT", 0, 0, 0},
         {"credit, down payment", "KREDIT", 5000, plg, "2024-02-29", "", "KREDIT", 0, 5000, 1},
+        {"credit due on the sale's own day", "KREDIT", 0, plg, "2024-02-10", "", "KREDIT", 0, 0, 0},
+        {"credit due the day before the sale", "KREDIT", 0, plg, "2024-02-09",
+         "jatuh tempo 2024-02-09 sebelum tanggal penjualan 2024-02-10", "", 0, 0, 0},
         {"credit, down payment equal to the total", "KREDIT", 15000, plg, "2024-03-01", "", "KREDIT", 0, 15000, 1},
         {"credit without customer, even with a bad date", "KREDIT", 0, {}, "2024-02-30",
          "penjualan kredit wajib pilih pelanggan terdaftar", "", 0, 0, 0},
@@ -165,6 +171,7 @@ TEST_F(Checkout, PaymentTermsAreCheckedInOrderAndFailuresStoreNothing) {
         const double before = stok("001237");
         const Traces tracesBefore = traces();
         Transaction t = cart({line("001237", 1, 15000)});
+        shopPrices(t);
         t.CaraBayar = c.cara;
         t.Bayar = c.bayar;
         t.PelangganID = c.pelanggan;
@@ -202,27 +209,31 @@ TEST_F(Checkout, CustomerNameAndPointsBooked) {
         return r && *r ? (*r)->str(0) : std::string();
     }();
     ASSERT_FALSE(nama.empty());
+    // 65 000 less Dewi's 5 % (3 250) is 61 750, which earns floor(6.175 × 1.2) = 7 points; walk-in,
+    // floor(6.5) = 6 that nobody is credited.
     struct Case {
         const char* name;
         std::optional<int64_t> pelanggan;
-        double start, masuk, keluar, want;
+        double start, keluar, want;
         std::vector<std::pair<int, double>> rows;  // (masuk, poin) of mutasi_poin, in order
     };
     const std::vector<Case> cases = {
-        {"earned before redeemed", plg, 30, 7, 5, 32, {{1, 7}, {0, 5}}},
-        {"the whole balance redeemed", plg, 30, 0, 30, 0, {{0, 30}}},
-        {"earning only", plg, 0, 12, 0, 12, {{1, 12}}},
-        {"walk-in customer: earned points are booked nowhere", std::nullopt, 30, 7, 0, 30, {}},
+        {"earned before redeemed", plg, 30, 5, 32, {{1, 7}, {0, 5}}},
+        {"the whole balance redeemed", plg, 30, 30, 7, {{1, 7}, {0, 30}}},
+        {"earning only", plg, 0, 0, 7, {{1, 7}}},
+        {"walk-in customer: earned points are booked nowhere", std::nullopt, 30, 0, 30, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("UPDATE pelanggan SET poin = ? WHERE id = ?", {c.start, plg});
         exec("DELETE FROM mutasi_poin");
         Transaction t = cart({line("001238", 1, 65000)});
+        shopPrices(t);
         t.PelangganID = c.pelanggan;
         t.PelangganNama = c.pelanggan ? "  " : "Umum";
-        t.PoinMasuk = c.masuk;
         t.PoinKeluar = c.keluar;
+        if (c.pelanggan) price(t, {.pelanggan = pelangganHarga(plg)});
+        EXPECT_EQ(t.PoinMasuk, c.pelanggan ? 7 : 6);
         auto r = PayAndPrint(*store, t);
         ASSERT_TRUE(r) << r.error().msg;
         EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {plg}), c.want);
@@ -248,9 +259,11 @@ TEST_F(Checkout, CustomerNameAndPointsBooked) {
 
 // Points redeemed are a payment of Rp 100 each: cash and down payments are checked against what is
 // left after them, a credit sale books them as an instalment, and a balance that is too small (or
-// no registered customer) refuses the sale.
+// no registered customer), or more points than cover the sale, refuse it.
 TEST_F(Checkout, PointsRedeemedPayPartOfTheSale) {
+    ClockGuard clock(2024, 6, 1, 10, 0, 0);
     const int64_t plg = pelangganId("PL-0003");
+    exec("UPDATE pelanggan SET level_id = NULL WHERE id = ?", {plg});  // no level: no discount, points × 1
     struct Piutang {
         double jumlah;
         std::string metode, catatan;
@@ -264,29 +277,34 @@ TEST_F(Checkout, PointsRedeemedPayPartOfTheSale) {
         std::string wantErr;  // empty: the sale goes through
         double wantKembali, wantDibayar, wantSaldo;
         std::vector<Piutang> wantPiutang;  // "#" in a note stands for the sale number
+        double start = 80;                 // the customer's balance before
     };
-    // Every cart totals 15000; the customer starts with 80 points and earns none.
+    // Every cart totals 15000 and earns 1 point; the customer starts with 80 points.
     const std::vector<Case> cases = {
-        {"cash for what the points leave", "TUNAI", 10000, 50, plg, "", 0, 15000, 30, {}},
-        {"cash with change", "TUNAI", 12000, 50, plg, "", 2000, 15000, 30, {}},
+        {"cash for what the points leave", "TUNAI", 10000, 50, plg, "", 0, 15000, 31, {}},
+        {"cash with change", "TUNAI", 12000, 50, plg, "", 2000, 15000, 31, {}},
         {"cash one rupiah short of what the points leave", "TUNAI", 9999, 50, plg,
          "uang kurang: bayar Rp 9.999, total Rp 10.000", 0, 0, 80, {}},
         {"points above the balance", "TUNAI", 15000, 81, plg, "poin pelanggan tidak cukup: tersedia 80, ditukar 81", 0,
          0, 80, {}},
         {"points without a registered customer", "TUNAI", 15000, 5, std::nullopt,
          "poin pelanggan tidak cukup: tersedia 0, ditukar 5", 0, 0, 80, {}},
-        {"credit: down payment up to what the points leave", "KREDIT", 10000, 50, plg, "", 0, 15000, 30,
+        {"points beyond what covers the sale", "TUNAI", 0, 151, plg, "poin ditukar melebihi tagihan: paling banyak 150 poin",
+         0, 0, 500, {}, 500},
+        {"every point the sale takes", "TUNAI", 0, 150, plg, "", 0, 15000, 351, {}, 500},
+        {"credit: down payment up to what the points leave", "KREDIT", 10000, 50, plg, "", 0, 15000, 31,
          {{10000, "TUNAI", "DP penjualan #"}, {5000, "POIN", "Tukar 50 poin"}}},
-        {"credit without down payment: the points are the only instalment", "KREDIT", 0, 20, plg, "", 0, 2000, 60,
+        {"credit without down payment: the points are the only instalment", "KREDIT", 0, 20, plg, "", 0, 2000, 61,
          {{2000, "POIN", "Tukar 20 poin"}}},
         {"credit: a down payment above what the points leave", "KREDIT", 10001, 50, plg,
          "DP harus antara 0 dan total belanja", 0, 0, 80, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        exec("UPDATE pelanggan SET poin = 80 WHERE id = ?", {plg});
+        exec("UPDATE pelanggan SET poin = ? WHERE id = ?", {c.start, plg});
         const Traces tracesBefore = traces();
         Transaction t = cart({line("001237", 1, 15000)});
+        shopPrices(t);
         t.CaraBayar = c.cara;
         t.Bayar = c.bayar;
         t.PoinKeluar = c.keluar;
@@ -324,13 +342,14 @@ TEST_F(Checkout, PointsRedeemedPayPartOfTheSale) {
         }
         EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_poin WHERE ref_id = ? AND masuk = 0 AND poin = ?", {t.ID, c.keluar}),
                   1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_poin WHERE ref_id = ? AND masuk = 1 AND poin = 1", {t.ID}), 1);
     }
 }
 
-TEST_F(Checkout, NegativeStockAndMissingProducts) {
+TEST_F(Checkout, StockMayGoBelowZero) {
     exec("UPDATE produk SET stok = 2 WHERE kode = '001239'");
-    const int64_t ledgerBefore = count("SELECT COUNT(*) FROM mutasi_stok");
-    Transaction t = cart({line("001239", 3), line("TIDAK-ADA", 4)});
+    Transaction t = cart({line("001239", 3)});
+    shopPrices(t);
     auto r = PayAndPrint(*store, t);
     ASSERT_TRUE(r) << r.error().msg;
 
@@ -340,19 +359,12 @@ TEST_F(Checkout, NegativeStockAndMissingProducts) {
     ASSERT_EQ(m->size(), 1u);
     EXPECT_EQ((*m)[0].Delta, -3);
     EXPECT_EQ((*m)[0].Saldo, -1);
-
-    EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan_item WHERE penjualan_id = ? AND kode = 'TIDAK-ADA' AND qty = 4 "
-                    "AND harga_beli = 0",
-                    {t.ID}),
-              1)
-        << "the line of a missing product is kept, with purchase price 0";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_stok"), ledgerBefore + 1) << "and it leaves no ledger row";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM produk WHERE kode = 'TIDAK-ADA'"), 0);
 }
 
-// The lines' stock changes, whatever the cart repeats or misspells: each line in cart order leaves
-// one ledger row under the code as written, its balance following on from the product's previous
-// line; the product ends at the last balance, and each line keeps its product's purchase price.
+// The lines' stock changes, whatever the cart repeats or writes in other letters: each line in cart
+// order leaves one ledger row under the code as written, its balance following on from the
+// product's previous line; the product ends at the last balance, and each line keeps its product's
+// purchase price.
 TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
     struct Produk {
         std::string kode;
@@ -398,7 +410,6 @@ TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
     const Case cases[] = {
         {"one product on two lines", {{"KOPI-01", 2}, {"TEH-02", 1}, {"KOPI-01", 3}}},
         {"a code typed in small letters", {{"kopi-01", 2}, {"TEH-02", 1}, {"KOPI-01", 1}}},
-        {"an unknown code between known ones", {{"TEH-02", 1}, {"TIDAK-ADA", 4}, {"KOPI-01", 1}}},
         {"lines against the code order", {{"TEH-02", 2}, {"KOPI-01", 1}}},
     };
     for (const auto& c : cases) {
@@ -411,6 +422,7 @@ TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
         std::vector<CartItem> items;
         for (const auto& [kode, qty] : c.lines) items.push_back(line(kode, qty));
         Transaction t = cart(items);
+        shopPrices(t);
         auto r = PayAndPrint(*store, t);
         ASSERT_TRUE(r) << r.error().msg;
 
@@ -430,8 +442,9 @@ TEST_F(Checkout, LedgerRowsFollowTheCartLineByLine) {
         ASSERT_EQ(beli->size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const Produk* p = stored(c.lines[i].first);
+            ASSERT_NE(p, nullptr) << c.lines[i].first;
             EXPECT_EQ((*beli)[i].str(0), c.lines[i].first);
-            EXPECT_EQ((*beli)[i].f64(1), p ? p->beli : 0) << "line " << i;
+            EXPECT_EQ((*beli)[i].f64(1), p->beli) << "line " << i;
         }
         // The ledger's summary, written by the sale, is what a rebuild from the ledger gives.
         const auto written = summary();
@@ -448,10 +461,11 @@ TEST_F(Checkout, FailingLineRollsBackTheWholeSaleAndTheNumberIsReused) {
     const Traces tracesBefore = traces();
 
     Transaction t = cart({line("001240", 2), line("001241", 1)});
+    shopPrices(t);
     t.Items[1].Nama = std::string(300, 'x');  // longer than the column: the second line's insert fails
     t.PelangganID = plg;
-    t.PoinMasuk = 5;
     t.PoinKeluar = 10;
+    price(t, {.pelanggan = pelangganHarga(plg)});
     auto r = PayAndPrint(*store, t);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().msg, "Nama terlalu panjang (maksimal 200 karakter)");
@@ -462,7 +476,7 @@ TEST_F(Checkout, FailingLineRollsBackTheWholeSaleAndTheNumberIsReused) {
     EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {plg}), 100);
 
     Transaction next = cart({line("001240", 2)});
-    ASSERT_TRUE(PayAndPrint(*store, next));
+    ASSERT_TRUE(PayAndPrint(*store, next)) << "the shop prices it as before";
     EXPECT_EQ(next.No, "TRX-20240503-0001");
 }
 
@@ -472,6 +486,7 @@ TEST_F(Checkout, LedgerListingFiltersAndLimits) {
     for (int i = 0; i < 4; ++i) {
         ClockGuard clock(2024, 6, days[i], 9, i, 0);
         Transaction t = cart({line(i == 3 ? "001243" : "001242", i + 1)});
+        shopPrices(t);
         ASSERT_TRUE(PayAndPrint(*store, t));
     }
     struct Case {
@@ -515,67 +530,218 @@ TEST_F(Checkout, LedgerListingFiltersAndLimits) {
     EXPECT_EQ(all->front().RefID, "PB-204");
 }
 
-// Carts no till can produce are refused before anything is written, each with its own message;
-// a cart whose amounts differ from the exact sums by less than a rupiah still goes through.
-TEST_F(Checkout, ImpossibleCartsAreRefusedBeforeAnythingIsWritten) {
+// Every sale is worked out from the shop's own data. A cart the shop would not price so (a tampered
+// page, an outdated one, a mistyped amount) is refused with a message that names the difference,
+// and nothing of it is written; a cart that agrees is stored with the shop's figures.
+TEST_F(Checkout, EverySaleIsTheShopsOwnOrRefusedWithNothingWritten) {
+    ClockGuard clock(2024, 5, 2, 10, 0, 0);
+    ASSERT_TRUE(SetHargaLevel(*store, "001234", "GOLD", 3000));
+    exec("UPDATE settings SET v = '0.11' WHERE k = 'ppn_rate'");
     const double inf = std::numeric_limits<double>::infinity();
+    const int64_t budi = pelangganId("PL-0001");  // level REGULER: no discount, points × 1
+    const Pricing ppn11{.ppnRate = 0.11};
+    struct Stored {
+        double subtotal, diskon, ppn, total, kembali;
+    };
     struct Case {
         const char* name;
-        std::function<void(Transaction&)> change;  // applied to a cash cart of 2 × 1000 and 1 × 3000
-        std::string wantErr;                       // empty: the sale goes through
+        // Applied to a cash cart of 2 × Mi Goreng (Rp 3.500) and 1 × Teh Botol (Rp 4.000) with
+        // PPN 11 %: Rp 12.210, Rp 20.000 received.
+        std::function<void(Transaction&)> change;
+        std::string wantErr;  // empty: stored
+        Stored want{};
     };
     const std::vector<Case> cases = {
-        {"no lines", [](Transaction& t) { t.Items.clear(); t.Subtotal = t.TotalAkhir = 0; },
-         "keranjang kosong: belum ada barang untuk dibayar"},
+        {"the page's figures", [](Transaction&) {}, "", {11000, 0, 1210, 12210, 7790}},
+        {"page amounts a hair beside the whole rupiah are stored as the shop's",
+         [](Transaction& t) { t.PPN = 1210.3; t.TotalAkhir = 12210.3; }, "", {11000, 0, 1210, 12210, 7790}},
+        {"at the GOLD level, the level's price", [&](Transaction& t) {
+             t.LevelHarga = "GOLD";
+             t.Items[0].Harga = 3000;
+             price(t, ppn11, 20000);
+         }, "", {10000, 0, 1100, 11100, 8900}},
+        {"a line discount of the line's whole value", [&](Transaction& t) {
+             t.Items[0].Disc = 7000;
+             price(t, ppn11, 20000);
+         }, "", {11000, 7000, 440, 4440, 15560}},
+        {"a quantity of 100 000", [&](Transaction& t) {
+             t.Items[0].Qty = 100000;
+             price(t, ppn11);
+         }, "", {350004000, 0, 38500440, 388504440, 0}},
+        {"change above a million, but not above the bill, is cash", [&](Transaction& t) {
+             t.Items[0].Qty = 1000;
+             price(t, ppn11, 5000000);
+         }, "", {3504000, 0, 385440, 3889440, 1110560}},
+        {"change of exactly a million is cash", [](Transaction& t) { t.Bayar = 1012210; }, "",
+         {11000, 0, 1210, 12210, 1000000}},
+
+        {"no lines", [](Transaction& t) { t.Items.clear(); }, "keranjang kosong: belum ada barang untuk dibayar"},
+        {"more than 1 000 lines", [](Transaction& t) { t.Items.resize(1001, t.Items[0]); },
+         "keranjang paling banyak 1.000 baris (ada 1.001)"},
         {"negative quantity", [](Transaction& t) { t.Items[0].Qty = -5; },
-         "qty baris 1 harus bilangan bulat 1 sampai 1.000.000"},
-        {"zero quantity", [](Transaction& t) { t.Items[1].Qty = 0; },
-         "qty baris 2 harus bilangan bulat 1 sampai 1.000.000"},
+         "qty baris 1 harus bilangan bulat 1 sampai 100.000"},
+        {"zero quantity", [](Transaction& t) { t.Items[1].Qty = 0; }, "qty baris 2 harus bilangan bulat 1 sampai 100.000"},
+        {"a quantity above 100 000", [&](Transaction& t) {
+             t.Items[0].Qty = 100001;
+             price(t, ppn11);
+         }, "qty baris 1 harus bilangan bulat 1 sampai 100.000"},
         {"quantity of 2^31", [](Transaction& t) { t.Items[0].Qty = int64_t(1) << 31; },
-         "qty baris 1 harus bilangan bulat 1 sampai 1.000.000"},
+         "qty baris 1 harus bilangan bulat 1 sampai 100.000"},
         {"negative price", [](Transaction& t) { t.Items[1].Harga = -3000; }, "harga baris 2 harus angka 0 atau lebih"},
         {"infinite price", [inf](Transaction& t) { t.Items[0].Harga = inf; }, "harga baris 1 harus angka 0 atau lebih"},
+        {"a price of 1e300", [&](Transaction& t) {
+             t.Items[0].Harga = 1e300;
+             price(t, ppn11);
+         }, "harga baris 1 terlalu besar: paling banyak 1.000.000.000.000.000"},
         {"negative line discount", [](Transaction& t) { t.Items[0].Disc = -1; }, "diskon baris 1 harus angka 0 atau lebih"},
         {"negative line total", [](Transaction& t) { t.Items[1].Total = -1; }, "total baris 2 harus angka 0 atau lebih"},
-        {"negative discount", [](Transaction& t) { t.Diskon = -500; t.TotalAkhir = 5500; },
-         "diskon harus angka 0 atau lebih"},
-        {"negative tax", [](Transaction& t) { t.PPN = -1; t.TotalAkhir = 4999; }, "PPN harus angka 0 atau lebih"},
+        {"negative discount", [](Transaction& t) { t.Diskon = -500; }, "diskon harus angka 0 atau lebih"},
+        {"negative tax", [](Transaction& t) { t.PPN = -1; }, "PPN harus angka 0 atau lebih"},
         {"negative points", [](Transaction& t) { t.PoinKeluar = -10; }, "poin keluar harus angka 0 atau lebih"},
-        {"subtotal not the sum of price × quantity", [](Transaction& t) { t.Subtotal = 4000; t.TotalAkhir = 4000; },
-         "subtotal Rp 4.000 tidak sama dengan jumlah harga × qty Rp 5.000"},
-        {"discount above the subtotal", [](Transaction& t) { t.Diskon = 6000; t.TotalAkhir = 0; },
-         "diskon Rp 6.000 melebihi subtotal Rp 5.000"},
-        {"grand total of 1 for a 5000 cart", [](Transaction& t) { t.TotalAkhir = 1; t.Bayar = 1; },
-         "total akhir Rp 1 tidak sama dengan subtotal − diskon + PPN = Rp 5.000"},
-        {"grand total without the tax", [](Transaction& t) { t.PPN = 550; },
-         "total akhir Rp 5.000 tidak sama dengan subtotal − diskon + PPN = Rp 5.550"},
         {"infinite amount paid", [inf](Transaction& t) { t.Bayar = inf; }, "bayar harus angka"},
         {"cash sale with a due date that is not a date", [](Transaction& t) { t.JatuhTempo = "besok"; },
          "jatuh tempo harus tanggal YYYY-MM-DD yang sah"},
-        {"discount, tax and total that add up", [](Transaction& t) { t.Diskon = 500; t.PPN = 495; t.TotalAkhir = 4995; }, ""},
-        {"page rounding within a rupiah", [](Transaction& t) { t.PPN = 549.6; t.TotalAkhir = t.Bayar = 5550; }, ""},
-        {"a quantity of a million", [](Transaction& t) {
-             t.Items[0].Qty = 1'000'000;
-             t.Items[0].Total = t.Subtotal = t.TotalAkhir = t.Bayar = 1'000'000'000 + 3000;
-         }, ""},
+        {"a line priced Rp 1 for a product that costs Rp 3 500", [&](Transaction& t) {
+             t.Items[0].Harga = 1;
+             price(t, ppn11, 20000);
+         }, "harga Mi Goreng Instan Rasa Original berubah: Rp 1 di kasir, Rp 3.500 di data produk — muat ulang kasir"},
+        {"the normal price at the GOLD level", [](Transaction& t) { t.LevelHarga = "GOLD"; },
+         "harga Mi Goreng Instan Rasa Original berubah: Rp 3.500 di kasir, Rp 3.000 di data produk — muat ulang kasir"},
+        {"a price level that does not exist", [](Transaction& t) { t.LevelHarga = "GROSIR2"; },
+         "level harga \"GROSIR2\" tidak ada — muat ulang kasir"},
+        {"a line total of 1 where price × quantity is 7 000", [](Transaction& t) { t.Items[0].Total = 1; },
+         "total baris Mi Goreng Instan Rasa Original tidak cocok: Rp 1 di kasir, Rp 7.000 menurut harga dan diskon — "
+         "muat ulang kasir"},
+        {"a line discount ten times the price", [](Transaction& t) { t.Items[0].Disc = 35000; },
+         "diskon Mi Goreng Instan Rasa Original Rp 35.000 melebihi nilai barisnya Rp 7.000"},
+        {"a subtotal that is not the lines'", [](Transaction& t) { t.Subtotal = 10000; },
+         "subtotal tidak cocok: Rp 10.000 di kasir, Rp 11.000 menurut data toko — muat ulang kasir"},
+        {"a discount the shop does not give, with amounts that add up", [](Transaction& t) {
+             t.Diskon = 1000;
+             t.PPN = 1100;
+             t.TotalAkhir = 11100;
+         }, "diskon tidak cocok: Rp 1.000 di kasir, Rp 0 menurut data toko — muat ulang kasir"},
+        {"PPN 123 456 on a sale at 0.11", [](Transaction& t) {
+             t.PPN = 123456;
+             t.TotalAkhir = 11000 + 123456;
+             t.Bayar = 200000;
+         }, "PPN tidak cocok: Rp 123.456 di kasir, Rp 1.210 menurut data toko — muat ulang kasir"},
+        {"a grand total of 1", [](Transaction& t) { t.TotalAkhir = t.Bayar = 1; },
+         "total akhir tidak cocok: Rp 1 di kasir, Rp 12.210 menurut data toko — muat ulang kasir"},
+        {"a billion points earned", [&](Transaction& t) {
+             t.PelangganID = budi;
+             t.PoinMasuk = 1e9;
+         }, "poin diperoleh tidak cocok: 1.000.000.000 di kasir, 1 menurut aturan poin — muat ulang kasir"},
+        {"cash tendered 1e15", [](Transaction& t) { t.Bayar = 1e15; },
+         "uang diterima tidak wajar: Rp 1.000.000.000.000.000 untuk tagihan Rp 12.210"},
+        {"a barcode scanned into the amount received", [](Transaction& t) { t.Bayar = 8998866200011; },
+         "uang diterima tidak wajar: Rp 8.998.866.200.011 untuk tagihan Rp 12.210"},
+        {"a code no product has", [](Transaction& t) { t.Items[1].Kode = "TIDAK-ADA"; },
+         "produk \"TIDAK-ADA\" tidak ada di data produk — hapus dari keranjang"},
+        {"a code with a trailing blank", [](Transaction& t) { t.Items[0].Kode = "001234 "; },
+         "produk \"001234 \" tidak ada di data produk — hapus dari keranjang"},
+        {"a customer that does not exist", [](Transaction& t) {
+             t.PelangganID = 999999;
+             t.PelangganNama = "Hantu";
+         }, "pelanggan tidak ditemukan — muat ulang kasir"},
+        {"a credit sale due in the past", [&](Transaction& t) {
+             t.CaraBayar = "KREDIT";
+             t.PelangganID = budi;
+             t.Bayar = 0;
+             t.JatuhTempo = "2024-05-01";
+         }, "jatuh tempo 2024-05-01 sebelum tanggal penjualan 2024-05-02"},
     };
+    auto poinSemua = [&] { return num("SELECT SUM(poin) FROM pelanggan"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Traces before = traces();
-        const double stock = stok("001237");
-        Transaction t = cart({line("001237", 2, 1000), line("001238", 1, 3000)});
+        const double stock = stok("001234"), poin = poinSemua();
+        Transaction t = cart({line("001234", 2, 3500), line("001235", 1, 4000)});
+        price(t, ppn11, 20000);
+        ASSERT_EQ(t.TotalAkhir, 12210);
         c.change(t);
         auto r = PayAndPrint(*store, t);
         if (c.wantErr.empty()) {
             ASSERT_TRUE(r) << r.error().msg;
-            EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE id = ?", {t.ID}), 1);
+            const Stored& w = c.want;
+            EXPECT_EQ(std::vector<double>({t.Subtotal, t.Diskon, t.PPN, t.TotalAkhir, t.Kembali}),
+                      std::vector<double>({w.subtotal, w.diskon, w.ppn, w.total, w.kembali}));
+            auto row = pool().queryRow("SELECT subtotal, diskon, ppn, total, kembali FROM penjualan WHERE id = ?", {t.ID});
+            ASSERT_TRUE(row && *row);
+            EXPECT_EQ(std::vector<double>({(*row)->f64(0), (*row)->f64(1), (*row)->f64(2), (*row)->f64(3), (*row)->f64(4)}),
+                      std::vector<double>({w.subtotal, w.diskon, w.ppn, w.total, w.kembali}));
+            EXPECT_EQ(num("SELECT SUM(total) FROM penjualan_item WHERE penjualan_id = ?", {t.ID}), w.subtotal - w.diskon)
+                << "the stored lines are the shop's";
             continue;
         }
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().msg, c.wantErr);
         EXPECT_EQ(traces(), before);
-        EXPECT_EQ(stok("001237"), stock);
+        EXPECT_EQ(stok("001234"), stock);
+        EXPECT_EQ(poinSemua(), poin);
     }
+}
+
+// A sale at a level price, with a product promotion, a sale-wide promotion and a GOLD customer is
+// stored with the figures the page previews (the shared pricing case of the same name); a page that
+// loaded the promotions before they were saved is refused.
+TEST_F(Checkout, LevelPricePromotionsAndGoldCustomerAreStoredAsPriced) {
+    ClockGuard clock(2026, 3, 15, 12, 0, 0);
+    ASSERT_TRUE(SetHargaLevel(*store, "001234", "GOLD", 3000));
+    exec("UPDATE settings SET v = '0.11' WHERE k = 'ppn_rate'");
+    const int64_t agus = pelangganId("PL-0003");
+    exec("UPDATE pelanggan SET poin = 0 WHERE id = ?", {agus});
+    auto promo = [](const char* kode, const char* scope, const char* tipe, double nilai, double minTotal) {
+        Promosi p;
+        p.Kode = kode;
+        p.Nama = kode;
+        p.Scope = scope;
+        p.Tipe = tipe;
+        p.Nilai = nilai;
+        p.MinTotal = minTotal;
+        p.ProdukKode = std::string(scope) == "PRODUK" ? "001234" : "";
+        p.Aktif = 1;
+        return p;
+    };
+    std::vector<Promosi> promosi = {promo("MIE10", "PRODUK", "PERSEN", 10, 0), promo("HEMAT2RB", "TOTAL", "NOMINAL", 2000, 10000)};
+    Promosi lewat = promo("LEWAT", "TOTAL", "PERSEN", 50, 0);
+    lewat.Sampai = "2026-03-14 23:59:59";
+    Promosi mati = promo("MATI", "TOTAL", "PERSEN", 50, 0);
+    mati.Aktif = 0;
+    for (const auto& p : {promosi[0], promosi[1], lewat, mati}) ASSERT_TRUE(SavePromosi(*store, p)) << p.Kode;
+
+    Transaction stale = cart({line("001234", 5, 3000), line("001235", 2, 4000)});
+    stale.LevelHarga = "GOLD";
+    stale.PelangganID = agus;
+    price(stale, {.pelanggan = pelangganHarga(agus), .ppnRate = 0.11});
+    const Traces before = traces();
+    auto refused = PayAndPrint(*store, stale);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().msg, "diskon tidak cocok: Rp 2.300 di kasir, Rp 5.450 menurut data toko — muat ulang kasir");
+    EXPECT_EQ(traces(), before);
+
+    Transaction t = cart({line("001234", 5, 3000), line("001235", 2, 4000)});
+    t.LevelHarga = "GOLD";
+    t.PelangganID = agus;
+    price(t, {.promosi = promosi, .pelanggan = pelangganHarga(agus), .ppnRate = 0.11}, 20000);
+    ASSERT_EQ(t.TotalAkhir, 19481);
+    auto r = PayAndPrint(*store, t);
+    ASSERT_TRUE(r) << r.error().msg;
+    auto row = pool().queryRow("SELECT subtotal, diskon, ppn, total, bayar, kembali FROM penjualan WHERE id = ?", {t.ID});
+    ASSERT_TRUE(row && *row);
+    EXPECT_EQ(std::vector<double>({(*row)->f64(0), (*row)->f64(1), (*row)->f64(2), (*row)->f64(3), (*row)->f64(4),
+                                   (*row)->f64(5)}),
+              std::vector<double>({23000, 5450, 1931, 19481, 20000, 519}));
+    auto items = pool().query("SELECT kode, harga, qty, disc, total FROM penjualan_item WHERE penjualan_id = ? ORDER BY id",
+                              {t.ID});
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].f64(1), 3000) << "the GOLD price";
+    EXPECT_EQ((*items)[0].f64(4), 15000);
+    EXPECT_EQ((*items)[1].f64(1), 4000) << "no GOLD price: the product's own";
+    // floor(19 481 / 10 000 × 1.5) = 2 points for Agus.
+    EXPECT_EQ(num("SELECT poin FROM pelanggan WHERE id = ?", {agus}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_poin WHERE ref_id = ? AND masuk = 1 AND poin = 2", {t.ID}), 1);
 }
 
 // A held cart carries the same lines: impossible quantities and amounts are refused there too.
@@ -584,7 +750,7 @@ TEST_F(Checkout, HeldCartsRefuseImpossibleLines) {
     t.Items[0].Qty = -5;
     auto r = HoldTransaction(*store, t);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().msg, "qty baris 1 harus bilangan bulat 1 sampai 1.000.000");
+    EXPECT_EQ(r.error().msg, "qty baris 1 harus bilangan bulat 1 sampai 100.000");
     EXPECT_EQ(count("SELECT COUNT(*) FROM hold"), 0);
 }
 
@@ -602,6 +768,7 @@ TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
     const double stock = stok("001237");
 
     Transaction t = cart({line("001237", 2)});
+    shopPrices(t);
     t.KunciPermintaan = "a1b2c3d4e5f60718";
     relay.loseNextCommitAnswer();
     auto r = PayAndPrint(**till, t);
@@ -610,11 +777,14 @@ TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE kunci_permintaan = ? AND id = ?", {*t.KunciPermintaan, t.ID}), 1);
 
     const Traces once = traces();
-    Transaction retry = cart({line("001237", 2)});
+    // The page keeps the key for the cart's payment, whatever the cashier types when trying again.
+    Transaction retry = cart({line("001237", 2)}, 5000);
     retry.KunciPermintaan = t.KunciPermintaan;
     ASSERT_TRUE(PayAndPrint(**till, retry));
     EXPECT_EQ(retry.No, t.No);
     EXPECT_EQ(retry.Waktu, t.Waktu);
+    EXPECT_EQ(retry.Bayar, 2000) << "the sale as stored";
+    EXPECT_EQ(retry.Items.size(), 1u);
     EXPECT_EQ(traces(), once);
     EXPECT_EQ(stok("001237"), stock - 2);
     (void)(*till)->Close();
@@ -632,6 +802,51 @@ TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE kunci_permintaan IS NULL"), 2);
 }
 
+// The connection dies with the commit's answer and the database cannot be reached to look the key
+// up either: the till is told that the outcome is unknown. Asking by the key afterwards finds the
+// sale as stored; a key no sale carries is answered with nothing.
+TEST_F(Checkout, UnknownOutcomeIsSaidSoAndSettledByTheKey) {
+    test::LossyRelay relay(test::dbPort());
+    relay.goDarkAfterLoss();
+    Config viaRelay;
+    viaRelay.DB = store->cfg();
+    viaRelay.DB.Host = "127.0.0.1";
+    viaRelay.DB.Port = relay.port();
+    auto till = OpenStore(viaRelay);
+    ASSERT_TRUE(till) << till.error().msg;
+
+    Transaction t = cart({line("001238", 1, 65000)}, 70000);
+    shopPrices(t);
+    t.KunciPermintaan = "d1e2f3a4b5c60718";
+    relay.loseNextCommitAnswer();
+    auto r = PayAndPrint(**till, t);
+    EXPECT_EQ(relay.lost(), 1) << "the relay did not lose the commit's answer";
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg, kHasilBelumPasti);
+    (void)(*till)->Close();
+
+    auto found = HasilPembayaran(*store, *t.KunciPermintaan);
+    ASSERT_TRUE(found) << found.error().msg;
+    ASSERT_TRUE(*found) << "the sale was committed";
+    const Transaction& sale = **found;
+    EXPECT_EQ(sale.ID, text("SELECT id FROM penjualan WHERE kunci_permintaan = ?", {*t.KunciPermintaan}));
+    EXPECT_EQ(sale.No, sale.ID);
+    EXPECT_EQ(std::vector<double>({sale.Subtotal, sale.TotalAkhir, sale.Bayar, sale.Kembali, sale.PoinMasuk}),
+              std::vector<double>({65000, 65000, 70000, 5000, 0}));
+    ASSERT_EQ(sale.Items.size(), 1u);
+    EXPECT_EQ(sale.Items[0].Kode, "001238");
+    EXPECT_EQ(sale.Items[0].Qty, 1);
+    EXPECT_EQ(sale.Items[0].Total, 65000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan"), 1);
+
+    auto none = HasilPembayaran(*store, "tidak-pernah-dipakai");
+    ASSERT_TRUE(none) << none.error().msg;
+    EXPECT_FALSE(*none);
+    auto bad = HasilPembayaran(*store, "");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().msg, "kunci permintaan harus 1 sampai 64 huruf/angka tanpa spasi");
+}
+
 TEST_F(Checkout, RequestKeysThatCannotBeStoredAreRefused) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"", true} /* as if none */, {std::string(65, 'k'), false}, {"ada spasi", false}, {"baris\nbaru", false},
@@ -640,6 +855,7 @@ TEST_F(Checkout, RequestKeysThatCannotBeStoredAreRefused) {
     for (const auto& [key, ok] : cases) {
         SCOPED_TRACE(key);
         Transaction t = cart({line("001237", 1)});
+        shopPrices(t);
         t.KunciPermintaan = key;
         auto r = PayAndPrint(*store, t);
         EXPECT_EQ(bool(r), ok) << (r ? "" : r.error().msg);

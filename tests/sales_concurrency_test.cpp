@@ -27,6 +27,11 @@ TEST(SalesTills, ConcurrentCheckoutsLoseNothing) {
     const Dispatcher ops = salesOps();
     ClockGuard clock(2024, 7, 1, 12, 0, 0);
     const std::vector<std::string> kode = {"001234", "001235", "001236", "001237", "001238"};
+    {
+        std::vector<CartItem> semua;
+        for (const auto& k : kode) semua.push_back(line(k, 1));
+        shopPrices(store->DB(), cart(semua));
+    }
     std::map<std::string, double> awal;
     for (const auto& k : kode) {
         auto r = store->DB().queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
@@ -120,6 +125,7 @@ TEST(SalesTills, SaleChosenAsDeadlockVictimIsRunAgain) {
         auto r = store->DB().queryRow("SELECT stok FROM produk WHERE kode = ?", {k});
         return r && *r ? (*r)->f64(0) : -1e18;
     };
+    shopPrices(store->DB(), cart({line("001234", 1), line("001240", 1), line("001241", 1)}));
     // A first sale, whose row the numbering lock takes.
     StdoutCapture out;
     const OpOutcome first = ops.call(*env.app, "PayAndPrint", json::array({toJSON(cart({line("001234", 1)}))}));
@@ -231,12 +237,16 @@ TEST(SalesTills, TillsRedeemingTheSamePointsSpendThemOnce) {
     const int64_t plg = (*id)->i64(0);
     ASSERT_TRUE(store->DB().exec("UPDATE pelanggan SET poin = 100 WHERE id = ?", {plg}));
 
-    // Four tills at once, each trading 60 of the customer's 100 points on a 15000 sale.
+    // Four tills at once, each trading 60 of the customer's 100 points on a 15000 sale (Dewi's level:
+    // 5 % off, 14 250, which earns 1 point; 8 250 left to pay).
     constexpr int kTills = 4;
     Transaction t = cart({line("001237", 1, 15000)});
+    shopPrices(store->DB(), t);
     t.PelangganID = plg;
     t.PoinKeluar = 60;
-    t.Bayar = 9000;
+    price(t, {.pelanggan = PelangganHarga{5, 1.2, 100}}, 9000);
+    ASSERT_EQ(t.TotalAkhir, 14250);
+    ASSERT_EQ(t.PoinMasuk, 1);
     const json arg = json::array({toJSON(t)});
     std::vector<json> got(kTills);
     std::vector<std::thread> tills;
@@ -249,12 +259,12 @@ TEST(SalesTills, TillsRedeemingTheSamePointsSpendThemOnce) {
             ++sold;
             continue;
         }
-        EXPECT_EQ(g.value("error", ""), "poin pelanggan tidak cukup: tersedia 40, ditukar 60");
+        EXPECT_EQ(g.value("error", ""), "poin pelanggan tidak cukup: tersedia 41, ditukar 60");
     }
     EXPECT_EQ(sold, 1);
     auto saldo = store->DB().queryRow("SELECT poin FROM pelanggan WHERE id = ?", {plg});
     ASSERT_TRUE(saldo && *saldo);
-    EXPECT_EQ((*saldo)->i64(0), 40);
+    EXPECT_EQ((*saldo)->i64(0), 41);
     auto rows = store->DB().queryRow("SELECT COUNT(*), COALESCE(SUM(poin), 0) FROM mutasi_poin WHERE pelanggan_id = ? AND masuk = 0",
                                      {plg});
     ASSERT_TRUE(rows && *rows);
@@ -274,6 +284,7 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
 
     // Checkout prints its receipt line for a stored sale only, with that sale's number.
     Transaction t = cart({line("001251", 2, 10000), line("001252", 1, 15000)}, 50000);
+    shopPrices(store->DB(), t);
     t.Metode = "QRIS";
     StdoutCapture out;
     OpOutcome paid = ops.call(*env.app, "PayAndPrint", json::array({toJSON(t)}));
@@ -288,7 +299,7 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "no", "waktu", "tanggal", "kasir", "shift", "pelangganNama",
                                               "pelangganDiskon", "poinMasuk", "poinKeluar", "items", "subtotal",
                                               "diskon", "ppn", "totalAkhir", "metode", "bayar", "kembali", "caraBayar",
-                                              "jatuhTempo"}))
+                                              "jatuhTempo", "levelHarga"}))
         << "pelangganId is left out for a walk-in customer";
     EXPECT_EQ(r["kembali"], 15000);
     EXPECT_EQ(r["items"][0]["qty"], 2);

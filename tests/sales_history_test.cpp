@@ -11,9 +11,10 @@ namespace {
 
 class History : public SalesDB {
 protected:
-    // A credit sale of `total` for PL-0001 with down payment `dp`, due 2024-06-30.
+    // A credit sale of `total` for PL-0001 (no level discount) with down payment `dp`, due 2024-06-30.
     Transaction creditSale(double total, double dp) {
         Transaction t = cart({line("001245", 1, total)});
+        shopPrices(t);
         t.CaraBayar = "KREDIT";
         t.PelangganID = pelangganId("PL-0001");
         t.JatuhTempo = "2024-06-30";
@@ -29,6 +30,7 @@ TEST_F(History, InstalmentsUpToPaidOff) {
     const Transaction kredit = creditSale(500000, 100000);
     const Transaction tunai = [&] {
         Transaction t = cart({line("001246", 1, 20000)});
+        shopPrices(t);
         EXPECT_TRUE(PayAndPrint(*store, t));
         return t;
     }();
@@ -98,6 +100,7 @@ TEST_F(History, InstalmentsUpToPaidOff) {
 }
 
 TEST_F(History, TwoInstalmentsAtOnceAreMeasuredAgainstEachOther) {
+    ClockGuard clock(2024, 5, 1, 10, 0, 0);
     const Transaction kredit = creditSale(400000, 0);
     std::vector<Result<double>> got(2, fail("belum"));
     std::vector<std::thread> tills;
@@ -131,6 +134,7 @@ TEST_F(History, ListsDetailAndLimits) {
     ASSERT_TRUE(tx->commit());
     ClockGuard clock(2024, 4, 3, 9, 0, 0);
     Transaction t = cart({line("001248", 2, 3000), line("001247", 3, 1000)});
+    shopPrices(t);
     ASSERT_TRUE(PayAndPrint(*store, t));
 
     struct Case {

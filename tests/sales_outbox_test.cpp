@@ -31,8 +31,10 @@ protected:
 TEST_F(Outbox, SaleIsQueuedWithTheFieldsTheServerReads) {
     ClockGuard clock(2024, 5, 1, 10, 20, 30);
     const double beli = num("SELECT harga_beli FROM produk WHERE kode = '001249'");
+    const double beli2 = num("SELECT harga_beli FROM produk WHERE kode = '001248'");
 
-    Transaction tunai = cart({line("001249", 2, 10000), line("HILANG", 1, 15000)}, 50000);
+    Transaction tunai = cart({line("001249", 2, 10000), line("001248", 1, 15000)}, 50000);
+    shopPrices(tunai);
     ASSERT_EQ(tunai.TotalAkhir, 35000);
     ASSERT_TRUE(PayAndPrint(*store, tunai));
     const json p = payloadOf(tunai.ID);
@@ -54,11 +56,14 @@ TEST_F(Outbox, SaleIsQueuedWithTheFieldsTheServerReads) {
     EXPECT_EQ(p["items"][0]["qty"], 2);
     EXPECT_DOUBLE_EQ(p["items"][0]["hargaBeli"].get<double>(), beli);
     EXPECT_GT(beli, 0);
-    EXPECT_EQ(p["items"][1]["hargaBeli"], 0) << "a product that does not exist has purchase price 0";
+    EXPECT_DOUBLE_EQ(p["items"][1]["hargaBeli"].get<double>(), beli2);
+    EXPECT_NE(beli2, beli);
 
     Transaction kredit = cart({line("001250", 1, 80000)});
+    shopPrices(kredit);
     kredit.CaraBayar = "kredit";
     kredit.PelangganID = pelangganId("PL-0002");
+    price(kredit, {.pelanggan = pelangganHarga(*kredit.PelangganID)});
     kredit.JatuhTempo = "2024-06-30";
     kredit.Bayar = 0;
     ASSERT_TRUE(PayAndPrint(*store, kredit));

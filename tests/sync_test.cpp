@@ -319,7 +319,10 @@ TEST_F(SyncTest, SaleWhileServerIsDownIsSentOnceItReturns) {
     t.Items = {CartItem{"001234", "Barang A", 10000, 2, "Pcs", 0, 20000}};
     t.Subtotal = 20000;
     t.TotalAkhir = 20000;
+    t.PoinMasuk = 2;
     t.Bayar = 50000;
+    ASSERT_TRUE(store->DB().exec("UPDATE produk SET harga_jual = 10000 WHERE kode = '001234'"));
+    ASSERT_TRUE(store->DB().exec("UPDATE settings SET v = '0' WHERE k = 'ppn_rate'"));
     auto paid = PayAndPrint(*store, t);
     ASSERT_TRUE(paid) << paid.error().msg;
     ASSERT_FALSE(t.No.empty());

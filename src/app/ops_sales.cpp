@@ -1,5 +1,6 @@
-// The page's sales operations: checkout, held carts, sales history, instalments on credit sales,
-// the stock ledger and the manual outbox queueing. Each takes the store and calls its function.
+// The page's sales operations: checkout and what became of a checkout's request key, held carts,
+// sales history, instalments on credit sales, the stock ledger and the manual outbox queueing. Each
+// takes the store and calls its function.
 #include <cstdio>
 
 #include "app/operations.hpp"
@@ -18,6 +19,8 @@ void registerSalesOps(Dispatcher& d) {
         std::fflush(stdout);
         return t;
     });
+
+    d.op("HasilPembayaran", fromStore(HasilPembayaran));
 
     d.op("HoldTransaction", fromStore(HoldTransaction));
     d.op("GetHeldTransactions", fromStore(HeldTransactions));

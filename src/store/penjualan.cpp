@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@
 #include "schema/rekap.hpp"
 #include "store/outbox.hpp"
 #include "store/periksa.hpp"
+#include "store/pricing_rule.hpp"
 #include "store/stok.hpp"
 
 namespace kel {
@@ -96,15 +98,27 @@ Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function
 
 namespace {
 
-// The stored sale of a request key, as the checkout answered it; nothing when the key is not stored.
+// The stored sale of a request key, whole (lines included) and with the figures the checkout stored;
+// false when no sale carries the key. The page's own fields (the price level, the key) stay.
 template <class Q>
 Result<bool> storedSale(Q& q, const std::string& kunci, Transaction& t) {
-    KTRY_SET(auto row, q.queryRow("SELECT id, no, DATE_FORMAT(waktu, '%Y-%m-%d %H:%i:%s') AS waktu, "
-                                  "DATE_FORMAT(tanggal, '%Y-%m-%d') AS tanggal, kembali, cara_bayar AS caraBayar, "
-                                  "COALESCE(pelanggan_nama, '') AS pelangganNama FROM penjualan WHERE kunci_permintaan = ?",
-                                  {kunci}));
+    KTRY_SET(auto row,
+             q.queryRow("SELECT p.id, p.no, DATE_FORMAT(p.waktu, '%Y-%m-%d %H:%i:%s') AS waktu, "
+                        "DATE_FORMAT(p.tanggal, '%Y-%m-%d') AS tanggal, p.kasir, p.shift, p.pelanggan_id AS pelangganId, "
+                        "COALESCE(p.pelanggan_nama, '') AS pelangganNama, p.metode, p.subtotal, p.diskon, "
+                        "p.diskon AS pelangganDiskon, p.ppn, p.total AS totalAkhir, p.bayar, p.kembali, "
+                        "p.cara_bayar AS caraBayar, COALESCE(DATE_FORMAT(p.jatuh_tempo, '%Y-%m-%d'), '') AS jatuhTempo, "
+                        "(SELECT COALESCE(SUM(m.poin), 0) FROM mutasi_poin m WHERE m.pelanggan_id = p.pelanggan_id "
+                        "AND m.ref_id = p.id AND m.masuk = 1) AS poinMasuk, "
+                        "(SELECT COALESCE(SUM(m.poin), 0) FROM mutasi_poin m WHERE m.pelanggan_id = p.pelanggan_id "
+                        "AND m.ref_id = p.id AND m.masuk = 0) AS poinKeluar "
+                        "FROM penjualan p WHERE p.kunci_permintaan = ?",
+                        {kunci}));
     if (!row) return false;
     KTRY(db::fromRow(*row, t));
+    KTRY_SET(t.Items, q.template query<CartItem>("SELECT kode, nama, harga, qty, satuan, disc, total FROM penjualan_item "
+                                                 "WHERE penjualan_id = ? ORDER BY id",
+                                                 {t.ID}));
     return true;
 }
 
@@ -115,10 +129,143 @@ bool answerLost(const Error& e) { return e.code >= 2000 && e.code < 3000; }
 // A request key: printable ASCII without blanks, as long as its column allows.
 constexpr size_t kKunciMaks = 64;
 Result<void> periksaKunci(const std::string& k) {
-    const bool ok = k.size() <= kKunciMaks &&
+    const bool ok = !k.empty() && k.size() <= kKunciMaks &&
                     std::all_of(k.begin(), k.end(), [](char c) { return c > ' ' && c < 0x7f; });
     if (!ok) return fail(fmt::format("kunci permintaan harus 1 sampai {} huruf/angka tanpa spasi", kKunciMaks));
     return {};
+}
+
+// The sale of a request key, looked up under the numbering lock: a checkout that holds it (one
+// whose commit is under way) has ended, committed or not, before the answer is read.
+Result<std::optional<Transaction>> saleOfKey(db::Pool& pool, const std::string& kunci, const Transaction& asked) {
+    std::optional<std::string> anchor;
+    KTRY_SET(auto a, pool.queryRow(kSaleNumbering.anchor));
+    if (a) anchor = a->str(0);
+    return db::inTransaction<std::optional<Transaction>>(
+        pool,
+        [&](db::Tx& tx) -> Result<std::optional<Transaction>> {
+            if (anchor) KTRY(tx.queryRow(kSaleNumbering.lock, {*anchor}));
+            Transaction t = asked;
+            KTRY_SET(const bool stored, storedSale(tx, kunci, t));
+            if (!stored) return std::nullopt;
+            return t;
+        },
+        {.attempts = kAttempts});
+}
+
+// What the shop's data says a sale is priced with, read in the sale's transaction before the
+// numbering lock. These are locking reads (shared: a change of a price, a promotion, the point rule
+// or the tax rate waits for the sales under way, and they for it), so the transaction's snapshot
+// still starts after the numbering lock; a registered customer's row is locked for writing, as the
+// points it earns and spends are booked on it.
+struct DataToko {
+    std::map<std::string, double> hargaLevel;  // price at the sale's level, by product code as stored
+    bool levelAda = false;                     // the sale's price level exists
+    std::vector<Promosi> promosi;              // active now, oldest first
+    double rupiahPerPoin = 0;                  // 0: no point rule (the rule's default applies)
+    double ppnRate = 0.11;
+    std::optional<PelangganHarga> pelanggan;   // the registered customer, when found
+};
+
+// One row of what a sale is priced with: its kind and what that kind carries.
+struct BarisToko {
+    std::string jenis;  // C customer, L its level, V the price level, H a level price, P a promotion,
+                        // A the point rule, S the tax rate
+    std::string kode;   // H, P: the product's code
+    double a = 0;       // C: points held; L: discount %; H: price; P: value; A: rupiah per point
+    double b = 0;       // L: points multiplier; P: minimum total
+    std::string teks;   // P: type; S: the rate as stored
+    std::string scope, dari, sampai;  // P
+    int64_t urut = 0;   // order within the kind (a promotion's id)
+    KEL_FIELDS(BarisToko, F("jenis", &BarisToko::jenis), F("kode", &BarisToko::kode), F("a", &BarisToko::a),
+               F("b", &BarisToko::b), F("teks", &BarisToko::teks), F("scope", &BarisToko::scope),
+               F("dari", &BarisToko::dari), F("sampai", &BarisToko::sampai), F("urut", &BarisToko::urut))
+};
+
+// One statement for all of it, one part per kind of row; the first part names the columns.
+Result<DataToko> bacaDataToko(db::Tx& tx, const std::string& level, const std::vector<std::string>& kodes,
+                              std::optional<int64_t> pelangganId, const std::string& now) {
+    std::string sql =
+        "(SELECT 'S' AS jenis, '' AS kode, 0 AS a, 0 AS b, v AS teks, '' AS scope, '' AS dari, '' AS sampai, 0 AS urut "
+        "FROM settings WHERE k = 'ppn_rate' LOCK IN SHARE MODE)";
+    db::Args args;
+    auto bagian = [&](const char* jenis, const std::string& isi) {
+        sql += fmt::format(" UNION ALL (SELECT '{}', {})", jenis, isi);
+    };
+    if (pelangganId) {
+        bagian("C", "'', poin, 0, '', '', '', '', id FROM pelanggan WHERE id = ? FOR UPDATE");
+        bagian("L", "'', diskon_persen, poin_multiplier, '', '', '', '', id FROM level_pelanggan "
+                    "WHERE id = (SELECT level_id FROM pelanggan WHERE id = ?) LOCK IN SHARE MODE");
+        args.insert(args.end(), {*pelangganId, *pelangganId});
+    }
+    if (!level.empty()) {
+        bagian("V", "kode, 0, 0, '', '', '', '', id FROM level_harga WHERE kode = ? LOCK IN SHARE MODE");
+        args.emplace_back(level);
+        std::string in;
+        for (const auto& k : kodes) {
+            in += in.empty() ? "?" : ",?";
+            args.emplace_back(k);
+        }
+        args.emplace_back(level);
+        bagian("H", "h.produk_kode, h.harga, 0, '', '', '', '', h.id FROM harga_level h JOIN level_harga l "
+                    "ON l.id = h.level_id WHERE h.produk_kode IN (" + in + ") AND l.kode = ? LOCK IN SHARE MODE");
+    }
+    bagian("P", "COALESCE(produk_kode, ''), nilai, min_total, tipe, scope, "
+                "COALESCE(DATE_FORMAT(dari, '%Y-%m-%d %H:%i:%s'), ''), COALESCE(DATE_FORMAT(sampai, '%Y-%m-%d %H:%i:%s'), ''), "
+                "id FROM promosi WHERE aktif <> 0 AND (dari IS NULL OR dari <= ?) AND (sampai IS NULL OR sampai >= ?) "
+                "LOCK IN SHARE MODE");
+    args.insert(args.end(), {now, now});
+    bagian("A", "'', rupiah_per_poin, 0, '', '', '', '', id FROM aturan_poin ORDER BY id LIMIT 1 LOCK IN SHARE MODE");
+    sql += " ORDER BY jenis, urut";
+    KTRY_SET(auto rows, tx.query<BarisToko>(sql, args));
+
+    DataToko d;
+    std::optional<double> poin;
+    for (const auto& r : rows) {
+        if (r.jenis == "C") {
+            poin = r.a;
+        } else if (r.jenis == "L") {
+            d.pelanggan = PelangganHarga{r.a, r.b, 0};
+        } else if (r.jenis == "V") {
+            d.levelAda = true;
+        } else if (r.jenis == "H") {
+            d.hargaLevel[r.kode] = r.a;
+        } else if (r.jenis == "P") {
+            Promosi p;
+            p.ID = r.urut;
+            p.ProdukKode = r.kode;
+            p.Nilai = r.a;
+            p.MinTotal = r.b;
+            p.Tipe = r.teks;
+            p.Scope = r.scope;
+            p.Dari = r.dari;
+            p.Sampai = r.sampai;
+            p.Aktif = 1;
+            d.promosi.push_back(std::move(p));
+        } else if (r.jenis == "A") {
+            d.rupiahPerPoin = r.a;
+        } else if (r.jenis == "S" && !r.teks.empty()) {
+            // As the session reads it for the page: the text's leading number, 0.11 when empty.
+            d.ppnRate = parseLeadingNumber(r.teks).value_or(0.11);
+        }
+    }
+    // A customer without a level earns and pays as one: no discount, multiplier 1.
+    if (poin) {
+        if (!d.pelanggan) d.pelanggan = PelangganHarga{0, 1, 0};
+        d.pelanggan->poin = *poin;
+    } else {
+        d.pelanggan.reset();
+    }
+    return d;
+}
+
+// Two amounts are the same rupiah when they differ by less than half of one (the page may send an
+// amount as a double a hair beside its whole value); anything else, NaN included, differs.
+bool samaRupiah(double a, double b) { return std::fabs(a - b) < 0.5; }
+
+std::string tidakCocok(const std::string& apa, double kasir, double toko, const char* menurut) {
+    return fmt::format("{} tidak cocok: {} di kasir, {} {} — muat ulang kasir", apa, fmtRupiah(kasir), fmtRupiah(toko),
+                       menurut);
 }
 
 }  // namespace
@@ -133,8 +280,8 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     auto setNumber = [&](int64_t lastSeq) { t.ID = t.No = formatSaleNo(hari, lastSeq + 1); };
 
     // 1-2. Number and time. The number is drawn under the numbering lock in the transaction below;
-    // a sale refused before it (its payment terms) still carries the number it would have had, read
-    // then. A failed read counts as "no sale yet".
+    // a sale refused before it still carries the number it would have had, read then. A failed
+    // read counts as "no sale yet".
     t.ID.clear();
     t.No.clear();
     struct NomorBilaDitolak {
@@ -150,29 +297,19 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     t.Waktu = fmtDateTime(now);
     t.Tanggal = fmtDate(now);
 
-    // 3-5. Payment terms.
+    // 3-5. Payment terms, as far as they need no amounts; the amounts are the shop's and are only
+    // known inside the transaction.
     std::string cara = upperASCII(trim(t.CaraBayar));
     if (cara.empty()) cara = "TUNAI";
     if (cara != "TUNAI" && cara != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");
     const bool terdaftar = t.PelangganID && *t.PelangganID > 0;
-    // Points redeemed pay part of the sale, Rp 100 each and never more than the whole total; only a
-    // registered customer has points (their balance is checked under a row lock below).
-    const int64_t poinKeluar = t.PoinKeluar > 0 ? std::llround(t.PoinKeluar) : 0;
-    if (poinKeluar > 0 && !terdaftar) return fail(poinTidakCukup(0, poinKeluar));
-    const double poinNilai = std::min(kRupiahPerPoinDitukar * static_cast<double>(poinKeluar), std::max(0.0, t.TotalAkhir));
-    const double tagihan = t.TotalAkhir - poinNilai;  // what is left to pay after the points
-    double dibayar = 0;
-    if (cara == "TUNAI") {
-        if (t.Bayar < tagihan)
-            return fail(fmt::format("uang kurang: bayar {}, total {}", fmtRupiah(t.Bayar), fmtRupiah(tagihan)));
-        t.Kembali = std::max(0.0, t.Bayar - tagihan);
-        dibayar = t.TotalAkhir;
-    } else {
+    if (t.PoinKeluar > 0 && !terdaftar) return fail(poinTidakCukup(0, std::llround(t.PoinKeluar)));
+    if (t.PoinKeluar != std::floor(t.PoinKeluar)) return fail("poin ditukar harus bilangan bulat");
+    if (cara == "KREDIT") {
         if (!terdaftar) return fail("penjualan kredit wajib pilih pelanggan terdaftar");
         if (!isDateYMD(t.JatuhTempo)) return fail("penjualan kredit wajib punya jatuh tempo (YYYY-MM-DD)");
-        if (t.Bayar < 0 || t.Bayar > tagihan) return fail("DP harus antara 0 dan total belanja");
-        t.Kembali = 0;
-        dibayar = t.Bayar + poinNilai;
+        if (t.JatuhTempo < t.Tanggal)
+            return fail(fmt::format("jatuh tempo {} sebelum tanggal penjualan {}", t.JatuhTempo, t.Tanggal));
     }
     t.CaraBayar = cara;
     if (!t.JatuhTempo.empty() && !isDateYMD(t.JatuhTempo)) return fail("jatuh tempo harus tanggal YYYY-MM-DD yang sah");
@@ -186,43 +323,130 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     const std::optional<std::string> jatuhTempo =
         t.JatuhTempo.empty() ? std::nullopt : std::optional<std::string>(t.JatuhTempo);
 
-    // 10 (first half). The products of the lines are locked, in code order like every stock-moving
-    // document, and their purchase prices read, before the numbering lock: another till can draw
-    // its number meanwhile. These are locking reads, which read the latest committed rows and
-    // leave the transaction's snapshot to start after the numbering lock.
     std::vector<std::string> kodes;
     kodes.reserve(t.Items.size());
     for (const auto& it : t.Items) kodes.push_back(it.Kode);
-    std::vector<LockedProduct> locked;
-    std::vector<double> hargaBeli;
-    // The openings of the ledger's summary, read under the product locks too: the longest read of
-    // the sale, and one that needs no number. (Its shared locks on the ledger can make another
-    // till's first row of a product never moved before wait; should the two then wait on each
-    // other, the server stops one and that sale runs again.)
     std::vector<std::string> kodeSekali;
     for (const auto& k : kodes)
         if (std::find(kodeSekali.begin(), kodeSekali.end(), k) == kodeSekali.end()) kodeSekali.push_back(k);
+
+    // 10 (first half), and the pricing. The products of the lines are locked, in code order like
+    // every stock-moving document, before the numbering lock (another till can draw its number
+    // meanwhile); with them the shop's prices, promotions, point rule, tax rate and the customer
+    // are read, and the sale is worked out from those: the page's figures must agree with it, and
+    // what is stored is the checkout's own. Then the openings of the ledger's summary, the longest
+    // read of the sale and one that needs no number. (Its shared locks on the ledger can make
+    // another till's first row of a product never moved before wait; should the two then wait on
+    // each other, the server stops one and that sale runs again.)
+    std::vector<LockedProduct> locked;
+    std::vector<double> hargaBeli;
     PembukaMutasi pembuka;
+    const Transaction asked = t;
+    double dibayar = 0, poinNilai = 0;
     auto lockLines = [&](db::Tx& tx) -> Result<void> {
+        t = asked;
         KTRY_SET(locked, lockProducts(tx, kodes));
-        KTRY_SET(pembuka, bacaPembukaMutasi(tx, kodeSekali, t.Tanggal));
-        hargaBeli.clear();
+        std::vector<LockedProduct> produk;  // each line's product
         for (const auto& it : t.Items) {
             auto p = std::find_if(locked.begin(), locked.end(), [&](const LockedProduct& x) { return x.kode == it.Kode; });
             if (p != locked.end()) {
-                hargaBeli.push_back(p->hargaBeli);
+                produk.push_back(*p);
                 continue;
             }
             // A code not found as written (other letter case, or no such product): the server's
-            // collation decides.
-            KTRY_SET(auto hb, tx.queryRow("SELECT COALESCE(harga_beli,0) FROM produk WHERE kode = ? FOR UPDATE", {it.Kode}));
-            hargaBeli.push_back(hb ? hb->f64(0) : 0.0);
+            // collation decides. Products are never deleted, only switched off, so a code that
+            // names none comes from a tampered or outdated cart.
+            KTRY_SET(auto row, tx.queryRow("SELECT kode, stok, COALESCE(harga_beli, 0) AS hargaBeli, harga_jual AS hargaJual, "
+                                           "nama FROM produk WHERE kode = ? FOR UPDATE",
+                                           {it.Kode}));
+            if (!row) return fail(fmt::format("produk {} tidak ada di data produk — hapus dari keranjang", kel::quoted(it.Kode)));
+            KTRY_SET(auto found, db::fromRow<LockedProduct>(*row));
+            produk.push_back(std::move(found));
         }
+        std::vector<std::string> tersimpan;
+        for (const auto& p : produk) tersimpan.push_back(p.kode);
+        KTRY_SET(const DataToko data, bacaDataToko(tx, trim(t.LevelHarga), tersimpan, pelangganId, t.Waktu));
+        if (!trim(t.LevelHarga).empty() && !data.levelAda)
+            return fail(fmt::format("level harga {} tidak ada — muat ulang kasir", kel::quoted(trim(t.LevelHarga))));
+        if (pelangganId && !data.pelanggan) return fail("pelanggan tidak ditemukan — muat ulang kasir");
+
+        // Each line at the product's price for the sale's level (its own price where the level has
+        // none), with the cashier's discount as typed, which may not exceed the line.
+        std::vector<BarisHarga> baris;
+        for (size_t i = 0; i < t.Items.size(); ++i) {
+            const CartItem& it = t.Items[i];
+            const LockedProduct& p = produk[i];
+            auto lv = data.hargaLevel.find(p.kode);
+            const double harga = lv != data.hargaLevel.end() ? lv->second : p.hargaJual;
+            if (!samaRupiah(it.Harga, harga))
+                return fail(fmt::format("harga {} berubah: {} di kasir, {} di data produk — muat ulang kasir", p.nama,
+                                        fmtRupiah(it.Harga), fmtRupiah(harga)));
+            const double nilai = roundRp(harga * static_cast<double>(it.Qty));
+            if (roundRp(it.Disc) > nilai)
+                return fail(fmt::format("diskon {} {} melebihi nilai barisnya {}", p.nama, fmtRupiah(it.Disc),
+                                        fmtRupiah(nilai)));
+            baris.push_back({p.kode, harga, it.Qty, it.Disc});
+        }
+        const HasilHarga h =
+            hitungHarga(baris, data.promosi, data.pelanggan, data.ppnRate, data.rupiahPerPoin, t.PoinKeluar, t.Waktu);
+        for (size_t i = 0; i < t.Items.size(); ++i)
+            if (!samaRupiah(t.Items[i].Total, h.baris[i].total))
+                return fail(tidakCocok("total baris " + produk[i].nama, t.Items[i].Total, h.baris[i].total,
+                                       "menurut harga dan diskon"));
+        const std::pair<const char*, std::pair<double, double>> jumlah[] = {
+            {"subtotal", {t.Subtotal, h.subtotal}}, {"diskon", {t.Diskon, h.diskon}},
+            {"PPN", {t.PPN, h.ppn}},                 {"total akhir", {t.TotalAkhir, h.totalAkhir}}};
+        for (const auto& [apa, v] : jumlah)
+            if (!samaRupiah(v.first, v.second)) return fail(tidakCocok(apa, v.first, v.second, "menurut data toko"));
+        if (t.PoinMasuk != h.poinMasuk)
+            return fail(fmt::format("poin diperoleh tidak cocok: {} di kasir, {} menurut aturan poin — muat ulang kasir",
+                                    fmtAngka(0, t.PoinMasuk), fmtAngka(0, h.poinMasuk)));
+        if (t.PoinKeluar != h.poinKeluar) {
+            const double saldo = data.pelanggan ? data.pelanggan->poin : 0;
+            if (t.PoinKeluar > saldo) return fail(poinTidakCukup(std::llround(saldo), std::llround(t.PoinKeluar)));
+            return fail(fmt::format("poin ditukar melebihi tagihan: paling banyak {} poin",
+                                    fmtAngka(0, std::ceil(h.totalAkhir / kRupiahPerPoinDitukar))));
+        }
+
+        // The sale holds the shop's figures from here on.
+        for (size_t i = 0; i < t.Items.size(); ++i) {
+            t.Items[i].Harga = baris[i].harga;
+            t.Items[i].Disc = h.baris[i].disc;
+            t.Items[i].Total = h.baris[i].total;
+        }
+        t.Subtotal = h.subtotal;
+        t.Diskon = t.PelangganDisk = h.diskon;
+        t.PPN = h.ppn;
+        t.TotalAkhir = h.totalAkhir;
+        t.PoinMasuk = h.poinMasuk;
+        t.PoinKeluar = h.poinKeluar;
+
+        // 4-5. What is paid. Points redeemed pay Rp 100 each of the total; cash and the down payment
+        // are checked against what they leave.
+        poinNilai = std::min(kRupiahPerPoinDitukar * h.poinKeluar, h.totalAkhir);
+        if (cara == "TUNAI") {
+            if (t.Bayar < h.tagihan)
+                return fail(fmt::format("uang kurang: bayar {}, total {}", fmtRupiah(t.Bayar), fmtRupiah(h.tagihan)));
+            t.Kembali = t.Bayar - h.tagihan;
+            // Change of more than a million and more than the whole bill is a number typed or scanned
+            // into the amount field, not money handed over.
+            if (t.Kembali > kKembalianWajar && t.Kembali > h.tagihan)
+                return fail(fmt::format("uang diterima tidak wajar: {} untuk tagihan {}", fmtRupiah(t.Bayar),
+                                        fmtRupiah(h.tagihan)));
+            dibayar = h.totalAkhir;
+        } else {
+            if (t.Bayar < 0 || t.Bayar > h.tagihan) return fail("DP harus antara 0 dan total belanja");
+            t.Kembali = 0;
+            dibayar = t.Bayar + poinNilai;
+        }
+
+        KTRY_SET(pembuka, bacaPembukaMutasi(tx, kodeSekali, t.Tanggal));
+        hargaBeli.clear();
+        for (const auto& p : produk) hargaBeli.push_back(p.hargaBeli);
         return {};
     };
 
     bool numberTaken = false;
-    const Transaction asked = t;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
         // A retry of a sale already stored: under the numbering lock no other till can be storing
@@ -257,7 +481,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         };
         if (t.CaraBayar == "KREDIT" && t.Bayar > 0) KTRY(bayarPiutang(t.Bayar, t.Metode, "DP penjualan " + t.No));
         if (t.CaraBayar == "KREDIT" && poinNilai > 0)
-            KTRY(bayarPiutang(poinNilai, "POIN", fmt::format("Tukar {} poin", poinKeluar)));
+            KTRY(bayarPiutang(poinNilai, "POIN", fmt::format("Tukar {} poin", std::llround(t.PoinKeluar))));
 
         // 10. Lines in cart order with their purchase prices, then their stock changes: one
         // statement each for all lines.
@@ -287,25 +511,20 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
                                    hargaBeli[i]});
         KTRY(catatPenjualan(tx, rekap));
 
-        // 11. Points of a registered customer. The balance is read under a row lock, so two tills
-        // redeeming the same points at once cannot both spend them.
+        // 11. Points of a registered customer, on its row locked above (the balance the points
+        // redeemed were checked against).
         if (pelangganId) {
-            if (poinKeluar > 0) {
-                KTRY_SET(auto saldo, tx.queryRow("SELECT poin FROM pelanggan WHERE id = ? FOR UPDATE", {*pelangganId}));
-                const int64_t tersedia = saldo ? saldo->i64(0) : 0;
-                if (poinKeluar > tersedia) return fail(poinTidakCukup(tersedia, poinKeluar));
-            }
             if (t.PoinMasuk > 0) {
                 KTRY(tx.exec("UPDATE pelanggan SET poin = poin + ? WHERE id = ?", {t.PoinMasuk, *pelangganId}));
                 KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
                              "VALUES (?,1,?,?,?)",
                              {*pelangganId, t.PoinMasuk, t.ID, t.Waktu}));
             }
-            if (poinKeluar > 0) {
-                KTRY(tx.exec("UPDATE pelanggan SET poin = poin - ? WHERE id = ?", {poinKeluar, *pelangganId}));
+            if (t.PoinKeluar > 0) {
+                KTRY(tx.exec("UPDATE pelanggan SET poin = poin - ? WHERE id = ?", {t.PoinKeluar, *pelangganId}));
                 KTRY(tx.exec("INSERT INTO mutasi_poin (pelanggan_id, masuk, poin, ref_id, created_at) "
                              "VALUES (?,0,?,?,?)",
-                             {*pelangganId, poinKeluar, t.ID, t.Waktu}));
+                             {*pelangganId, t.PoinKeluar, t.ID, t.Waktu}));
             }
         }
 
@@ -316,12 +535,20 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     auto r = runNumbered(pool, kSaleNumbering, run, numberTaken, lockLines);
     if (r || !t.KunciPermintaan || !answerLost(r.error())) return r;
     // The connection died, perhaps during the commit: the sale may be stored although no answer
-    // came. The key, looked up on a fresh connection, tells.
-    Transaction stored = asked;
-    auto found = storedSale(pool, *t.KunciPermintaan, stored);
-    if (!found || !*found) return r;
-    t = std::move(stored);
+    // came. The key, looked up on a fresh connection, tells; when even that finds no answer, the
+    // outcome is unknown and the page asks again by the key (HasilPembayaran).
+    auto found = saleOfKey(pool, *t.KunciPermintaan, asked);
+    if (!found) return fail(kHasilBelumPasti);
+    if (!*found) return fail(wrap("penjualan tidak tersimpan", r.error()));
+    t = std::move(**found);
     return {};
+}
+
+Result<std::optional<Transaction>> HasilPembayaran(Store& s, const std::string& kunci) {
+    KTRY(periksaKunci(kunci));
+    Transaction t;
+    t.KunciPermintaan = kunci;
+    return saleOfKey(s.DB(), kunci, t);
 }
 
 // ---------------------------------------------------------------------------------------------

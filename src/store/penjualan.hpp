@@ -10,11 +10,14 @@
 #include "common/record.hpp"
 #include "common/result.hpp"
 #include "schema/store.hpp"
+#include "store/pricing_rule.hpp"
 
 namespace kel {
 
-// A redeemed point pays this many rupiah of a sale.
-inline constexpr double kRupiahPerPoinDitukar = 100;
+// The answer of a checkout whose outcome could not be learnt (the database's answer to the sale
+// never came and the sale's request key could not be looked up either): the page then asks again
+// by the key (HasilPembayaran) before the cart may change.
+inline constexpr const char* kHasilBelumPasti = "Hasil pembayaran belum pasti — sedang diperiksa";
 
 struct CartItem {
     std::string Kode;
@@ -29,8 +32,9 @@ struct CartItem {
                F("total", &CartItem::Total))
 };
 
-// A cart from the page, a held cart, or a completed sale. Every amount is taken as the page
-// computed it; checkout only numbers, stamps and settles it.
+// A cart from the page, a held cart, or a completed sale. The page's amounts are its preview: the
+// checkout works the sale out again from the shop's data, refuses it when they differ, and a
+// completed sale carries the checkout's own figures.
 struct Transaction {
     std::string ID;
     std::string No;
@@ -53,6 +57,8 @@ struct Transaction {
     double Kembali = 0;
     std::string CaraBayar;   // TUNAI or KREDIT
     std::string JatuhTempo;  // YYYY-MM-DD for a credit sale
+    // The price level the cart is priced at; empty: each product's own sale price.
+    std::string LevelHarga;
     // A random text the page makes once per payment confirmation and sends again when it retries
     // that confirmation: a checkout whose key is already stored answers that sale instead of
     // booking a second one.
@@ -66,7 +72,7 @@ struct Transaction {
                F("totalAkhir", &Transaction::TotalAkhir), F("metode", &Transaction::Metode),
                F("bayar", &Transaction::Bayar), F("kembali", &Transaction::Kembali),
                F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo),
-               FO("kunciPermintaan", &Transaction::KunciPermintaan))
+               F("levelHarga", &Transaction::LevelHarga), FO("kunciPermintaan", &Transaction::KunciPermintaan))
 };
 
 struct SaleRow {
@@ -152,16 +158,28 @@ struct SaleDetail {
                F("dibayar", &SaleDetail::Dibayar), F("sisa", &SaleDetail::Sisa), F("riwayat", &SaleDetail::Riwayat))
 };
 
-// Checkout. The cart is checked first (lines, quantities, amounts that add up; see periksa.hpp).
-// On success `t` is the completed sale (ID, No, Waktu, Tanggal, Kembali, CaraBayar set,
-// PelangganNama possibly filled in). On failure nothing is stored. A cart with a request key
-// already stored is answered with that sale, unchanged; when the connection is lost so that the
-// commit's outcome is unknown, the key is looked up on a fresh connection before answering. The sale, its lines, the down payment, every stock change and ledger row, the
-// points and the sale's sync-outbox row are one transaction; a deadlock, a lock-wait time-out or a
-// number taken by another till at the same moment runs the whole sale again. Points redeemed
-// (PoinKeluar) pay Rp 100 each: cash and the down payment are checked against what they leave to
-// pay, and a customer's balance too small for them refuses the sale.
+// Checkout. The cart is checked first (lines and quantities within the cart's limits, amounts that
+// are numbers; see periksa.hpp). Then, in the sale's transaction, the sale is worked out from the
+// shop's own data by the pricing rule (pricing_rule.hpp): each line's price at the cart's price
+// level, promotions, the customer level's discount, PPN at the stored rate, points earned and
+// redeemed. Every figure the page sent must be that one to the rupiah (and every code a product's),
+// or the sale is refused with a message naming the difference. Points redeemed (PoinKeluar) pay
+// Rp 100 each, never more than the customer holds: cash and the down payment are checked against
+// what they leave to pay; change of more than Rp 1.000.000 that is also more than that is refused,
+// and so is a credit sale due before its own date.
+//
+// On success `t` is the completed sale with the checkout's figures (ID, No, Waktu, Tanggal,
+// Kembali, CaraBayar set, PelangganNama possibly filled in). On failure nothing is stored. A cart
+// with a request key already stored is answered with that sale as stored; when the connection is
+// lost so that the commit's outcome is unknown, the key is looked up on a fresh connection before
+// answering, and kHasilBelumPasti is the answer when that fails too. The sale, its lines, the down
+// payment, every stock change and ledger row, the points and the sale's sync-outbox row are one
+// transaction; a deadlock, a lock-wait time-out or a number taken by another till at the same
+// moment runs the whole sale again.
 Result<void> PayAndPrint(Store& s, Transaction& t);
+// What became of the checkout of a request key: its sale as stored, or nothing when no sale carries
+// the key. A checkout of the key that is committing meanwhile is waited for.
+Result<std::optional<Transaction>> HasilPembayaran(Store& s, const std::string& kunci);
 
 // Held carts. Hold numbers are HOLD-NNN (at least three digits): the greatest number in use + 1,
 // so a number freed at the top is handed out again.

@@ -12,7 +12,8 @@ Result<std::vector<LockedProduct>> lockProducts(db::Tx& tx, const std::vector<st
     // The primary key is named so that a small table is never scanned whole (which would lock
     // every product); its range scan visits the codes in key order.
     std::string sql =
-        "SELECT kode, stok, COALESCE(harga_beli, 0) AS hargaBeli FROM produk FORCE INDEX (PRIMARY) WHERE kode IN (";
+        "SELECT kode, stok, COALESCE(harga_beli, 0) AS hargaBeli, harga_jual AS hargaJual, nama FROM produk FORCE INDEX "
+        "(PRIMARY) WHERE kode IN (";
     db::Args args;
     for (const auto& k : kodes) {
         sql += args.empty() ? "?" : ",?";

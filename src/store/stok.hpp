@@ -35,13 +35,17 @@ struct StockChange {
 // Returns false (and changes nothing) when no product has the code; true when stock moved.
 Result<bool> applyStockChange(db::Tx& tx, const StockChange& c);
 
-// A product row as locked by lockProducts: its code as stored, its balance and purchase price.
+// A product row as locked by lockProducts: its code as stored, its balance, purchase and sale
+// prices and its name.
 struct LockedProduct {
     std::string kode;
     double stok = 0;
     double hargaBeli = 0;  // 0 when the product has none
+    double hargaJual = 0;
+    std::string nama;
     KEL_FIELDS(LockedProduct, F("kode", &LockedProduct::kode), F("stok", &LockedProduct::stok),
-               F("hargaBeli", &LockedProduct::hargaBeli))
+               F("hargaBeli", &LockedProduct::hargaBeli), F("hargaJual", &LockedProduct::hargaJual),
+               F("nama", &LockedProduct::nama))
 };
 
 // Locks the product rows of the given codes in one statement, in one fixed order (the primary

@@ -62,20 +62,24 @@ describe("document screens", () => {
       dataDir,
       env: { KASIR_DB_HOST: "127.0.0.1", KASIR_DB_PORT: String(db.port), KASIR_DB_USER: "root", KASIR_DB_PASSWORD: "", KASIR_DB_NAME: dbName },
     });
+    await call("SetPPNRate", [0]); // the sales below are priced without PPN
     session = await call("GetSession");
     const pelanggan = (await call("ListPelanggan")).find((p) => p.kode === "PL-0001");
-    // A credit sale of 3 sacks of rice (195.000) with 20.000 down, due yesterday; and a cash sale
-    // of 4 packs of coffee that a customer later brings 2 of back.
+    // A credit sale of 3 sacks of rice (195.000) with 20.000 down, due today and then left until it
+    // is overdue (due yesterday); and a cash sale of 4 packs of coffee that a customer later brings
+    // 2 of back. PL-0001's level gives no discount and points × 1.
     const beras = { kode: "001238", nama: "Beras Pandan Wangi 5 kg", harga: 65000, qty: 3, satuan: "Karung", disc: 0, total: 195000 };
     creditSale = await call("PayAndPrint", [
       {
         kasir: "Sari", shift: "Pagi", pelangganId: pelanggan.id, items: [beras], subtotal: 195000, diskon: 0, ppn: 0, totalAkhir: 195000,
-        metode: "TUNAI", bayar: 20000, caraBayar: "KREDIT", jatuhTempo: YESTERDAY,
+        poinMasuk: 19, metode: "TUNAI", bayar: 20000, caraBayar: "KREDIT", jatuhTempo: TODAY,
       },
     ]);
+    sql(`UPDATE penjualan SET jatuh_tempo = '${YESTERDAY}' WHERE id = '${creditSale.id}'`);
+    creditSale.jatuhTempo = YESTERDAY;
     const kopi = { kode: "001241", nama: "Kopi Bubuk Robusta 165 g", harga: 14500, qty: 4, satuan: "Pcs", disc: 0, total: 58000 };
     cashSale = await call("PayAndPrint", [
-      { kasir: "Sari", shift: "Pagi", items: [kopi], subtotal: 58000, diskon: 0, ppn: 0, totalAkhir: 58000, metode: "TUNAI", bayar: 60000, caraBayar: "TUNAI" },
+      { kasir: "Sari", shift: "Pagi", items: [kopi], subtotal: 58000, diskon: 0, ppn: 0, totalAkhir: 58000, poinMasuk: 5, metode: "TUNAI", bayar: 60000, caraBayar: "TUNAI" },
     ]);
     browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 1366, height: 768 } });

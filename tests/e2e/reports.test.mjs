@@ -63,7 +63,10 @@ describe("home and report screens", () => {
     const items = lines.map(([p, qty]) => ({ kode: p.kode, nama: p.nama, harga: p.hargaJual, qty, satuan: "pcs", disc: 0, total: p.hargaJual * qty }));
     const total = items.reduce((a, i) => a + i.total, 0);
     const t = await call("PayAndPrint", [
-      { kasir: "Sari", shift: "Pagi", items, subtotal: total, diskon: 0, ppn: 0, totalAkhir: total, metode: "TUNAI", bayar: total, caraBayar: "TUNAI", ...(pelangganId ? { pelangganId } : {}) },
+      {
+        kasir: "Sari", shift: "Pagi", items, subtotal: total, diskon: 0, ppn: 0, totalAkhir: total, poinMasuk: Math.floor(total / 10000),
+        metode: "TUNAI", bayar: total, caraBayar: "TUNAI", ...(pelangganId ? { pelangganId } : {}),
+      },
     ]);
     if (back > 0)
       sql(`UPDATE penjualan SET tanggal = DATE_SUB(tanggal, INTERVAL ${back} DAY), waktu = DATE_SUB(waktu, INTERVAL ${back} DAY) WHERE no = '${t.no}'`);
@@ -86,6 +89,7 @@ describe("home and report screens", () => {
       });
     server = await serve();
     await call("SetSetting", ["nama_toko", SHOP]);
+    await call("SetPPNRate", [0]); // the sales below are priced without PPN
     for (const p of [kopi, roti, gula]) await call("SaveProduct", [{ ...p, barcode: "", kategori: "", satuan: "pcs", aktif: 1 }]);
     await call("SaveWilayah", [{ kode: "JABAR", nama: "Jawa Barat", level: 1, parentId: 0 }]);
     const jabar = (await call("ListWilayah")).find((w) => w.kode === "JABAR");

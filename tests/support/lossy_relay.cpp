@@ -73,14 +73,15 @@ void LossyRelay::acceptLoop() {
 }
 
 void LossyRelay::relay(int client) {
-    int server = connectLoopback(serverPort_);
+    auto dark = [this] { return dark_ && lost_ > 0; };
+    int server = dark() ? -1 : connectLoopback(serverPort_);
     if (server < 0) {
         ::close(client);
         return;
     }
     char buf[65536];
     bool dropAnswer = false;
-    while (!stopping_) {
+    while (!stopping_ && !dark()) {
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(fds, 2, 200) < 0) break;
         if (fds[0].revents) {

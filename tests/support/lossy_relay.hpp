@@ -23,6 +23,9 @@ public:
     void loseNextCommitAnswer() { armed_ = true; }
     // How many answers were lost so far.
     int lost() const { return lost_; }
+    // From the lost answer on, every connection through the relay is cut and new ones are dropped,
+    // as when the database server itself went away with it.
+    void goDarkAfterLoss() { dark_ = true; }
 
 private:
     void acceptLoop();
@@ -31,6 +34,7 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> armed_{false};
+    std::atomic<bool> dark_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<int> lost_{0};
     std::thread acceptor_;
