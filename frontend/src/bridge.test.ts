@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { apiOver, decodeAnswer, errorText, httpTransport, makeApi, type Transport } from "./bridge";
+import { AnswerError, apiOver, decodeAnswer, errorText, httpTransport, makeApi, type Transport } from "./bridge";
 
 function fakeFetch(status: number, body: string, seen: { url?: string; init?: RequestInit }[]): typeof fetch {
   return (async (url: string, init: RequestInit) => {
@@ -78,6 +78,18 @@ describe("answers", () => {
     [{ result: [] }, []],
   ])("result %j is delivered as is", (body, want) => {
     expect(decodeAnswer(body, "x")).toEqual(want);
+  });
+
+  // Only an error the back end answered is its word on the call; an answer that cannot be read, or
+  // none at all, leaves the outcome unknown (the checkout then asks again by its request key).
+  test.each([
+    ["the back end's error", fakeFetch(200, '{"error":"uang kurang"}', []), true],
+    ["an answer that is no JSON", fakeFetch(502, "<html>Bad Gateway</html>", []), false],
+    ["no answer at all", async () => Promise.reject(new TypeError("Failed to fetch")), false],
+  ])("%s: answered %s", async (_name, fetchFn, answered) => {
+    const err = await httpTransport(fetchFn)("PayAndPrint", []).catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(Error);
+    expect(err instanceof AnswerError).toBe(answered);
   });
 
   test("desktop error answers reject with the back end's text", async () => {

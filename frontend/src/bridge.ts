@@ -29,11 +29,15 @@ export function errorText(e: unknown): string {
   return String(e);
 }
 
-// Decodes one answer of the back end: the result, or an Error carrying the back end's own text.
+// The back end answered with its own error text (a refusal, or a failure it reports): as opposed
+// to an answer that never came or could not be read, whose outcome is unknown.
+export class AnswerError extends Error {}
+
+// Decodes one answer of the back end: the result, or an AnswerError carrying the back end's own text.
 export function decodeAnswer(body: unknown, fallback: string): OpResult {
   if (body && typeof body === "object" && !Array.isArray(body)) {
     const o = body as Record<string, unknown>;
-    if (typeof o.error === "string") throw new Error(o.error);
+    if (typeof o.error === "string") throw new AnswerError(o.error);
     if ("result" in o) return o.result === undefined ? null : o.result;
   }
   throw new Error(fallback);

@@ -11,7 +11,7 @@ import { app } from "../bridge";
 import type { Operations } from "./generated";
 
 export type * from "./generated";
-export { errorText, insideShell, onAccessRefused, runtimeMode } from "../bridge";
+export { AnswerError, errorText, insideShell, onAccessRefused, runtimeMode } from "../bridge";
 
 // Bound to the transport on first use (the desktop window's message handler or the serving
 // program's HTTP door), so importing this module touches nothing.

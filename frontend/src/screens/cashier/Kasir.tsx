@@ -129,7 +129,7 @@ export function Kasir() {
 
   // ---- the record sent ----
   const record = (metode: string, pay?: Payment): Transaction =>
-    saleRecord({ kasir: session.kasir, shift: session.shift, customer, lines: cart.lines, priced, poinKeluar, metode }, pay);
+    saleRecord({ kasir: session.kasir, shift: session.shift, customer, level: data.level, lines: cart.lines, priced, poinKeluar, metode }, pay);
 
   // ---- hold, resume, payment ----
   const hold = async () => {
@@ -505,6 +505,7 @@ export function Kasir() {
           poin={poinKeluar}
           onPoin={setPoin}
           onPay={pay}
+          notice={checkout.checking}
           onClose={closeOverlay}
         />
       ) : null}

@@ -27,6 +27,8 @@ export interface PaymentDialogProps {
   onPoin: (n: number) => void;
   // Runs the checkout; resolves true when the sale is stored (the screen then shows the receipt).
   onPay: (p: Payment) => Promise<boolean>;
+  // Shown while the checkout is still finding out what became of the payment.
+  notice?: string | null;
   onClose: () => void;
 }
 
@@ -140,6 +142,11 @@ export function PaymentDialog(p: PaymentDialogProps) {
           })}
         </div>
 
+        {p.notice ? (
+          <div class="pay-warn" role="status" data-testid="pay-notice">
+            {p.notice}
+          </div>
+        ) : null}
         <div class="pay-due">
           <span class="label muted">Total Tagihan</span>
           <span class="num amber" data-testid="pay-due">

@@ -7,6 +7,8 @@ export interface SaleInput {
   kasir: string;
   shift: string;
   customer: Pick<Pelanggan, "id" | "nama"> | null;
+  // The price level the lines were priced at (the checkout prices them there again).
+  level: string;
   lines: CartLine[];
   priced: Priced;
   poinKeluar: number;
@@ -19,7 +21,10 @@ export type SaleSettlement = Pick<Transaction, "bayar" | "kembali" | "caraBayar"
 const HELD: SaleSettlement = { bayar: 0, kembali: 0, caraBayar: "TUNAI", jatuhTempo: "" };
 
 // Number, time and date are left empty for the checkout or the hold to assign; a walk-in customer
-// sends no customer id at all. `pelangganDiskon` carries the sale's discount figure.
+// sends no customer id at all. `pelangganDiskon` carries the sale's discount figure. Each line goes
+// with its discount and total as the pricing counts them (a discount typed before the quantity
+// went down counts only up to the line's value), so the checkout, which works the sale out again,
+// finds the same figures.
 export function saleRecord(s: SaleInput, settlement: SaleSettlement = HELD): Transaction {
   const { priced } = s;
   return {
@@ -34,30 +39,34 @@ export function saleRecord(s: SaleInput, settlement: SaleSettlement = HELD): Tra
     pelangganDiskon: priced.diskon,
     poinMasuk: priced.poinMasuk,
     poinKeluar: s.poinKeluar,
-    items: s.lines,
+    items: s.lines.map((l, i) => {
+      const p = priced.lines[i];
+      return p ? { ...l, disc: p.disc, total: p.total } : l;
+    }),
     subtotal: priced.subtotal,
     diskon: priced.diskon,
     ppn: priced.ppn,
     totalAkhir: priced.totalAkhir,
     metode: s.metode,
+    levelHarga: s.level,
     ...settlement,
   };
 }
 
-// The checkout books each request key once and answers a key it already booked with that sale. A
-// confirmation repeated because its answer never arrived (same record) must carry the same key, so
-// it gets the stored sale back instead of making a second one; any other record is a new
-// confirmation with a key of its own. `done` forgets the key once the sale is answered.
+// The checkout books each request key once and answers a key it already booked with that sale. The
+// key belongs to the cart's payment: every confirmation of it carries the same key, whatever the
+// cashier changed in between (another amount received, a refusal fixed), until a sale is stored
+// under it; so an answer that was lost can never turn into a second sale. `done` forgets the key
+// once its sale is known; the next cart gets a new one.
 export function requestKeys(fresh: () => string = randomKey) {
-  let last: { record: string; key: string } | null = null;
+  let current: string | null = null;
   return {
-    keyFor(t: Transaction): string {
-      const record = JSON.stringify(t);
-      if (last?.record !== record) last = { record, key: fresh() };
-      return last.key;
+    key(): string {
+      current ??= fresh();
+      return current;
     },
     done() {
-      last = null;
+      current = null;
     },
   };
 }
