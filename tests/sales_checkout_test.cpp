@@ -19,7 +19,19 @@
 namespace kel::test {
 namespace {
 
-class Checkout : public SalesDB {};
+class Checkout : public SalesDB {
+protected:
+    // A till whose connections to the database go through `relay`.
+    StorePtr tillThrough(const test::LossyRelay& relay) {
+        Config viaRelay;
+        viaRelay.DB = store->cfg();
+        viaRelay.DB.Host = "127.0.0.1";
+        viaRelay.DB.Port = relay.port();
+        auto till = OpenStore(viaRelay);
+        EXPECT_TRUE(till) << till.error().msg;
+        return till ? *till : nullptr;
+    }
+};
 
 TEST_F(Checkout, CashSaleWritesSaleLinesStockLedgerAndOutboxRow) {
     ClockGuard clock(2024, 5, 1, 10, 20, 30);
@@ -759,19 +771,15 @@ TEST_F(Checkout, HeldCartsRefuseImpossibleLines) {
 // is answered that sale again, and the sale is booked once.
 TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
     test::LossyRelay relay(test::dbPort());
-    Config viaRelay;
-    viaRelay.DB = store->cfg();
-    viaRelay.DB.Host = "127.0.0.1";
-    viaRelay.DB.Port = relay.port();
-    auto till = OpenStore(viaRelay);
-    ASSERT_TRUE(till) << till.error().msg;
+    StorePtr till = tillThrough(relay);
+    ASSERT_TRUE(till);
     const double stock = stok("001237");
 
     Transaction t = cart({line("001237", 2)});
     shopPrices(t);
     t.KunciPermintaan = "a1b2c3d4e5f60718";
     relay.loseNextCommitAnswer();
-    auto r = PayAndPrint(**till, t);
+    auto r = PayAndPrint(*till, t);
     EXPECT_EQ(relay.lost(), 1) << "the relay did not lose the commit's answer";
     ASSERT_TRUE(r) << r.error().msg;
     EXPECT_EQ(count("SELECT COUNT(*) FROM penjualan WHERE kunci_permintaan = ? AND id = ?", {*t.KunciPermintaan, t.ID}), 1);
@@ -780,14 +788,14 @@ TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
     // The page keeps the key for the cart's payment, whatever the cashier types when trying again.
     Transaction retry = cart({line("001237", 2)}, 5000);
     retry.KunciPermintaan = t.KunciPermintaan;
-    ASSERT_TRUE(PayAndPrint(**till, retry));
+    ASSERT_TRUE(PayAndPrint(*till, retry));
     EXPECT_EQ(retry.No, t.No);
     EXPECT_EQ(retry.Waktu, t.Waktu);
     EXPECT_EQ(retry.Bayar, 2000) << "the sale as stored";
     EXPECT_EQ(retry.Items.size(), 1u);
     EXPECT_EQ(traces(), once);
     EXPECT_EQ(stok("001237"), stock - 2);
-    (void)(*till)->Close();
+    (void)till->Close();
 
     // Another confirmation (another key) is another sale; without a key every checkout books one.
     Transaction other = cart({line("001237", 2)});
@@ -808,22 +816,18 @@ TEST_F(Checkout, RequestKeyBooksTheSaleOnceWhenTheCommitAnswerIsLost) {
 TEST_F(Checkout, UnknownOutcomeIsSaidSoAndSettledByTheKey) {
     test::LossyRelay relay(test::dbPort());
     relay.goDarkAfterLoss();
-    Config viaRelay;
-    viaRelay.DB = store->cfg();
-    viaRelay.DB.Host = "127.0.0.1";
-    viaRelay.DB.Port = relay.port();
-    auto till = OpenStore(viaRelay);
-    ASSERT_TRUE(till) << till.error().msg;
+    StorePtr till = tillThrough(relay);
+    ASSERT_TRUE(till);
 
     Transaction t = cart({line("001238", 1, 65000)}, 70000);
     shopPrices(t);
     t.KunciPermintaan = "d1e2f3a4b5c60718";
     relay.loseNextCommitAnswer();
-    auto r = PayAndPrint(**till, t);
+    auto r = PayAndPrint(*till, t);
     EXPECT_EQ(relay.lost(), 1) << "the relay did not lose the commit's answer";
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().msg, kHasilBelumPasti);
-    (void)(*till)->Close();
+    (void)till->Close();
 
     auto found = HasilPembayaran(*store, *t.KunciPermintaan);
     ASSERT_TRUE(found) << found.error().msg;
