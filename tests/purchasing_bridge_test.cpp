@@ -89,12 +89,29 @@ TEST(PurchasingBridge, StockCountsAnswerWithTheirKeys) {
 
 TEST(PurchasingBridge, ReturnsAnswerWithTheirKeys) {
     PurchasingApp a;
-    const json items = json::parse(R"([{"kode":"001234","nama":"Mi","qty":2,"harga":5000,"total":1}])");
+    auto s = a.store();
+    ASSERT_TRUE(s->DB().exec("INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, metode, subtotal, total, "
+                             "bayar, status) VALUES ('TRX-1','TRX-1','2025-01-15 09:00:00','2025-01-15','Sari','Pagi',"
+                             "'TUNAI',10000,10000,10000,'SELESAI')"));
+    ASSERT_TRUE(s->DB().exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total) "
+                             "VALUES ('TRX-1','001234','Mi',5000,2,10000)"));
+    const json po = a.ok("CreatePurchase", "SUP-0001",
+                         json::parse(R"([{"kode":"001234","nama":"Mi","satuan":"Pcs","harga":5000,"qty":2}])"), "", "", "");
+    ASSERT_TRUE(po.is_string());
+    EXPECT_TRUE(a.callWith("ReceivePurchase", po)["result"].is_null());
+
+    const json sisa = a.ok("ListReturSisa", "PENJUALAN", "TRX-1");
+    ASSERT_EQ(sisa.size(), 1u);
+    EXPECT_EQ(keysOf(sisa[0]), (std::vector<std::string>{"kode", "nama", "harga", "qty", "diretur", "sisa"}));
+    EXPECT_EQ(sisa[0]["sisa"], 2.0);
+
+    const json items = json::parse(R"([{"kode":"001234","nama":"Mi","qty":2,"harga":1,"total":1}])");
     const json jual = a.ok("CreateReturPenjualan", "TRX-1", "Sari", "rusak", items);
-    const json beli = a.ok("CreateReturPembelian", "PB-1", "Sari", "kedaluwarsa", items);
+    const json beli = a.ok("CreateReturPembelian", po, "Sari", "kedaluwarsa", items);
     ASSERT_TRUE(jual.is_string() && beli.is_string());
     EXPECT_EQ(jual.get<std::string>().rfind("PENJUALAN-", 0), 0u);
     EXPECT_EQ(beli.get<std::string>().rfind("PEMBELIAN-", 0), 0u);
+    EXPECT_EQ(a.ok("ListReturSisa", "PENJUALAN", "TRX-1")[0]["sisa"], 0.0);
 
     const std::vector<std::string> rowKeys = {"id",    "no",    "waktu",  "tanggal",  "tipe",
                                               "refId", "kasir", "total", "alasan", "itemCount"};
@@ -113,6 +130,8 @@ TEST(PurchasingBridge, ReturnsAnswerWithTheirKeys) {
     EXPECT_EQ(d["items"][0]["total"], 10000.0);
     EXPECT_TRUE(a.ok("GetReturDetail", "PENJUALAN-TIDAK-ADA").is_null());
     EXPECT_EQ(a.callWith("CreateReturPembelian", "", "", "", json::array())["error"], "minimal satu item retur");
+    EXPECT_EQ(a.callWith("CreateReturPenjualan", "TRX-TIDAK-ADA", "", "", items)["error"], "No. struk tidak ditemukan");
+    EXPECT_EQ(a.callWith("ListReturSisa", "PEMBELIAN", "PB-NOPE")["error"], "No. PO tidak ditemukan");
 }
 
 }  // namespace

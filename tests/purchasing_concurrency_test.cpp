@@ -45,6 +45,9 @@ void expectLedgerChains(Store& s, const std::map<std::string, double>& start) {
 
 TEST_F(Concurrency, ReceiptsAndReturnsBesideTillsLoseNoStockChange) {
     const std::vector<std::string> kodes = {"001234", "001235", "001236", "001237"};
+    // Enough on the shelf that no purchase return meets an empty one.
+    exec("UPDATE produk SET stok = 1000 WHERE kode IN ('001234','001235','001236','001237')");
+    const auto [trx, po] = returnableDocuments(kodes, 1000);
     std::map<std::string, double> start;
     for (const auto& k : kodes) start[k] = stok(k);
 
@@ -115,8 +118,8 @@ TEST_F(Concurrency, ReceiptsAndReturnsBesideTillsLoseNoStockChange) {
                 std::vector<ReturItem> items;
                 for (const auto& [k, q] : lines) items.push_back(ReturItem{k, "Barang", q, 500, 0});
                 const bool beli = (i + t) % 2 == 0;
-                auto r = beli ? CreateReturPembelian(*store, "", "", "", items)
-                              : CreateReturPenjualan(*store, "", "", "", items);
+                auto r = beli ? CreateReturPembelian(*store, po, "", "", items)
+                              : CreateReturPenjualan(*store, trx, "", "", items);
                 if (r) applied(lines, beli ? -1 : 1);
                 else failed("retur", r.error());
             }
@@ -142,6 +145,7 @@ TEST_F(Concurrency, ReceiptsAndReturnsBesideTillsLoseNoStockChange) {
 TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
     ClockGuard clock(2025, 3, 4, 9, 0, 0);
     const std::vector<std::string> kodes = {"001234", "001235", "001236", "001237"};
+    const std::string trx = returnableDocuments(kodes, 1000).first;
     std::map<std::string, double> start, expected;
     for (const auto& k : kodes) expected[k] = start[k] = stok(k);
     {
@@ -207,7 +211,7 @@ TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
                 lines.push_back({k, 1});
             }
             std::sort(items.begin(), items.end(), [](const ReturItem& a, const ReturItem& b) { return a.Kode > b.Kode; });
-            auto r = CreateReturPenjualan(*store, "", "", "", items);
+            auto r = CreateReturPenjualan(*store, trx, "", "", items);
             if (!r) {
                 failed("retur", r.error());
                 continue;
@@ -221,14 +225,16 @@ TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
     ASSERT_EQ(numbers.size(), size_t(kTills * kSales));
     std::sort(numbers.begin(), numbers.end());
+    // The sale the returns name is the first one: the tills' numbers follow it.
     for (size_t i = 0; i < numbers.size(); ++i)
-        EXPECT_EQ(numbers[i], formatSaleNo("20250304", int64_t(i) + 1)) << "unique and without gaps";
+        EXPECT_EQ(numbers[i], formatSaleNo("20250304", int64_t(i) + 2)) << "unique and without gaps";
     for (const auto& k : kodes) EXPECT_DOUBLE_EQ(stok(k), expected[k]) << k;
     expectLedgerChains(*store, start);
 }
 
 TEST_F(Concurrency, DocumentsCreatedAtTheSameMomentGetDistinctNumbers) {
     product("N-1", "Produk", 1000);
+    const auto [trx, po] = returnableDocuments({"N-1"}, 1000);
     constexpr int kThreads = 4, kEach = 6;
     std::mutex mu;
     std::vector<std::string> numbers;
@@ -243,8 +249,8 @@ TEST_F(Concurrency, DocumentsCreatedAtTheSameMomentGetDistinctNumbers) {
                         r = CreatePurchase(*store, "", "", {PurchaseItem{"N-1", "Produk", "Pcs", 10, 1}}, "", "", "");
                         break;
                     case 1: r = CreateOpname(*store, "TOKO", ""); break;
-                    case 2: r = CreateReturPenjualan(*store, "", "", "", {ReturItem{"N-1", "Produk", 1, 10, 0}}); break;
-                    default: r = CreateReturPembelian(*store, "", "", "", {ReturItem{"N-1", "Produk", 1, 10, 0}}); break;
+                    case 2: r = CreateReturPenjualan(*store, trx, "", "", {ReturItem{"N-1", "Produk", 1, 10, 0}}); break;
+                    default: r = CreateReturPembelian(*store, po, "", "", {ReturItem{"N-1", "Produk", 1, 10, 0}}); break;
                 }
                 std::lock_guard lk(mu);
                 if (r) numbers.push_back(*r);

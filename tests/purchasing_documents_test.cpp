@@ -112,18 +112,21 @@ class DocumentLines : public test::PurchasingDB {};
 
 TEST_F(DocumentLines, ImpossibleLinesAreRefusedBeforeAnythingIsWritten) {
     const double inf = std::numeric_limits<double>::infinity();
+    const auto [trx, po] = returnableDocuments({"001234", "001235"}, 10);
     struct Case {
         const char* name;
         double qty, harga;
         std::string want;
+        bool returns;  // a return takes its prices from its document: only its quantities are checked
     };
     const std::vector<Case> cases = {
-        {"negative quantity", -5, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
-        {"zero quantity", 0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
-        {"2^31 pieces", 2147483648.0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
-        {"infinite quantity", inf, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000"},
-        {"negative price", 1, -1000, "harga baris 2 harus angka 0 atau lebih"},
-        {"infinite price", 1, inf, "harga baris 2 harus angka 0 atau lebih"},
+        {"negative quantity", -5, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000", true},
+        {"zero quantity", 0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000", true},
+        {"2^31 pieces", 2147483648.0, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000", true},
+        {"infinite quantity", inf, 1000, "qty baris 2 harus lebih dari 0 dan paling banyak 1.000.000", true},
+        {"negative price", 1, -1000, "harga baris 2 harus angka 0 atau lebih", false},
+        {"infinite price", 1, inf, "harga baris 2 harus angka 0 atau lebih", false},
+        {"a price with twenty digits", 1, 1e20, "harga baris 2 paling tinggi Rp 1.000.000.000.000", false},
     };
     const auto rows = [&] {
         return count("SELECT (SELECT COUNT(*) FROM pembelian) + (SELECT COUNT(*) FROM retur) + "
@@ -138,8 +141,9 @@ TEST_F(DocumentLines, ImpossibleLinesAreRefusedBeforeAnythingIsWritten) {
                                  "", "", "");
         ASSERT_FALSE(pb);
         EXPECT_EQ(pb.error().msg, c.want);
-        for (const std::string tipe : {"PENJUALAN", "PEMBELIAN"}) {
-            auto rt = CreateRetur(*store, tipe, "", "", "", {ReturItem{"001234", "Mi", 1, 1000, 0}, ReturItem{"001235", "Teh", c.qty, c.harga, 0}});
+        if (!c.returns) continue;
+        for (const auto& [tipe, ref] : {std::pair{"PENJUALAN", trx}, std::pair{"PEMBELIAN", po}}) {
+            auto rt = CreateRetur(*store, tipe, ref, "", "", {ReturItem{"001234", "Mi", 1, 1000, 0}, ReturItem{"001235", "Teh", c.qty, c.harga, 0}});
             ASSERT_FALSE(rt);
             EXPECT_EQ(rt.error().msg, c.want);
         }
@@ -150,12 +154,15 @@ TEST_F(DocumentLines, ImpossibleLinesAreRefusedBeforeAnythingIsWritten) {
     auto id = CreateOpname(*store, "GUDANG", "");
     ASSERT_TRUE(id) << id.error().msg;
     const int64_t line = count("SELECT id FROM opname_item WHERE opname_id = ? AND kode = '001234'", {*id});
-    for (double fisik : {-1.0, inf}) {
+    for (const auto& [fisik, want] : {std::pair{-1.0, "stok fisik harus angka 0 atau lebih"},
+                                      std::pair{inf, "stok fisik harus angka 0 atau lebih"},
+                                      std::pair{1000001.0, "stok fisik paling banyak 1.000.000"}}) {
         auto r = UpdateOpnameItem(*store, line, fisik);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().msg, "stok fisik harus angka 0 atau lebih");
+        EXPECT_EQ(r.error().msg, want);
     }
     EXPECT_TRUE(UpdateOpnameItem(*store, line, 0));
+    EXPECT_TRUE(UpdateOpnameItem(*store, line, 1000000));
 }
 
 }  // namespace

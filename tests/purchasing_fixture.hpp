@@ -2,6 +2,7 @@
 // Shared set-up of the purchasing tests: a fresh store per test on the private MariaDB, small
 // readers of stock and ledger, and a till's sale written through the stock-change rule.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -43,6 +44,54 @@ protected:
                              "BEGIN IF NEW.kode = '{}' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                              "'mutasi ditolak uji'; END IF; END",
                              kode));
+    }
+    // A completed sale as checkout stores it, dated `tanggal`: lines of (code, quantity, line total,
+    // captured purchase price) under a head whose subtotal is their sum, less `diskon`, plus `ppn`.
+    struct SoldLine {
+        std::string kode;
+        double qty = 0;
+        double total = 0;
+        double hargaBeli = 0;
+    };
+    void storedSale(const std::string& id, const std::vector<SoldLine>& lines, double diskon = 0, double ppn = 0,
+                    const std::string& tanggal = "2025-01-15") {
+        double subtotal = 0;
+        for (const auto& l : lines) subtotal += l.total;
+        exec("INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, metode, subtotal, diskon, ppn, total, bayar, "
+             "status) VALUES (?,?,?,?,'Sari','Pagi','TUNAI',?,?,?,?,?,'SELESAI')",
+             {id, id, tanggal + " 09:00:00", tanggal, subtotal, diskon, ppn, subtotal - diskon + ppn,
+              subtotal - diskon + ppn});
+        for (const auto& l : lines)
+            exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total, harga_beli) "
+                 "SELECT ?, ?, COALESCE((SELECT nama FROM produk WHERE kode = ?), ?), ?, ?, ?, ?",
+                 {id, l.kode, l.kode, "Barang " + l.kode, l.total / l.qty, l.qty, l.total, l.hargaBeli});
+    }
+    // A purchase from SUP-0001 of lines (code, quantity, price), received into stock; its number.
+    std::string receivedPurchase(const std::vector<std::tuple<std::string, double, double>>& lines) {
+        std::vector<PurchaseItem> items;
+        for (const auto& [kode, qty, harga] : lines) items.push_back(PurchaseItem{kode, "", "Pcs", harga, qty});
+        auto no = CreatePurchase(*store, "SUP-0001", "Supplier", items, "", "TUNAI", "");
+        EXPECT_TRUE(no) << no.error().msg;
+        if (!no) return "";
+        auto r = ReceivePurchase(*store, *no);
+        EXPECT_TRUE(r) << r.error().msg;
+        return *no;
+    }
+    // A sale TRX-20250101-0001 and a received purchase PB-20250101-0001 that each hold `qty` of
+    // every code, stored as they are left behind (without moving stock now): documents for returns
+    // to name.
+    std::pair<std::string, std::string> returnableDocuments(const std::vector<std::string>& kodes, double qty) {
+        std::vector<SoldLine> sold;
+        for (const auto& k : kodes) sold.push_back({k, qty, qty * 500});
+        storedSale("TRX-20250101-0001", sold, 0, 0, "2025-01-01");
+        const std::string po = "PB-20250101-0001";
+        exec("INSERT INTO pembelian (id, no, waktu, tanggal, status, created_at) VALUES "
+             "(?,?,'2025-01-01 08:00:00','2025-01-01','DITERIMA','2025-01-01 08:00:00')",
+             {po, po});
+        for (const auto& k : kodes)
+            exec("INSERT INTO pembelian_item (pembelian_id, kode, nama, harga, qty, total) VALUES (?,?,'Barang',500,?,?)",
+                 {po, k, qty, qty * 500});
+        return {"TRX-20250101-0001", po};
     }
     // A product of our own, with a known stock, purchase price and unit.
     void product(const std::string& kode, const std::string& nama, double stokAwal, double hargaBeli = 1000,

@@ -111,6 +111,41 @@ TEST_F(Opname, EnteredCountsKeepDifferenceAndValueAtThePurchasePrice) {
     EXPECT_DOUBLE_EQ((*list)[0].TotalSelisih, -1);
 }
 
+TEST_F(Opname, AnEmptyCountLeavesTheStockWhileZeroEmptiesIt) {
+    const std::string id = open();
+    struct Case {
+        const char* name;
+        const char* kode;
+        std::optional<double> fisik;  // none: the field left empty
+        double wantFisik, wantSelisih;
+    };
+    const std::vector<Case> cases = {
+        {"0 typed: nothing on the shelf", "P-CABE", 0, 0, -10},
+        {"counted", "P-APEL", 7, 7, 2},
+        {"then the field emptied again", "P-APEL", std::nullopt, 5, 0},
+        {"never counted and emptied", "P-DURIAN", std::nullopt, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kode);
+        ASSERT_TRUE(UpdateOpnameItem(*store, lineId(id, c.kode), c.fisik));
+        for (const auto& it : detail(id).Items) {
+            if (it.Kode != c.kode) continue;
+            EXPECT_DOUBLE_EQ(it.StokFisik, c.wantFisik);
+            EXPECT_DOUBLE_EQ(it.Selisih, c.wantSelisih);
+            if (c.wantSelisih == 0) {
+                EXPECT_DOUBLE_EQ(it.SelisihNilai, 0);
+            }
+        }
+    }
+    ASSERT_TRUE(FinalizeOpname(*store, id));
+    EXPECT_DOUBLE_EQ(stok("P-CABE"), 0);
+    EXPECT_DOUBLE_EQ(stok("P-APEL"), 5);
+    EXPECT_DOUBLE_EQ(stok("P-DURIAN"), 7);
+    const auto rows = ledger(id);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kode, "P-CABE");
+}
+
 TEST_F(Opname, ApprovalAppliesDifferencesToStockMovedSinceTheSnapshot) {
     const std::string id = open();
     ASSERT_TRUE(UpdateOpnameItem(*store, lineId(id, "P-CABE"), 7));  // 10 -> 7: -3

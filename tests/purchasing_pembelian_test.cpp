@@ -143,7 +143,7 @@ TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
     const double awal34 = stok("001234");
     const double awal35 = stok("001235");
     const std::string id = create({line("001234", 10, 3000, "Dus"), line("001235", 2.5, 3300, "Pcs"),
-                                   line("TIDAK-ADA", 7, 500, "Pcs"), line("001234", 5, 3100, "Karton")});
+                                   line("001234", 5, 3100, "Karton")});
     ASSERT_TRUE(ReceivePurchase(*store, id));
 
     EXPECT_DOUBLE_EQ(stok("001234"), awal34 + 15);
@@ -151,10 +151,9 @@ TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
     EXPECT_DOUBLE_EQ(num("SELECT harga_beli FROM produk WHERE kode = '001234'"), 3100);
     EXPECT_EQ(text("SELECT satuan FROM produk WHERE kode = '001234'"), "Karton");
     EXPECT_DOUBLE_EQ(num("SELECT harga_beli FROM produk WHERE kode = '001235'"), 3300);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM produk WHERE kode = 'TIDAK-ADA'"), 0);
 
     const auto rows = ledger(id);
-    ASSERT_EQ(rows.size(), 3u);  // the line without a product leaves no ledger row
+    ASSERT_EQ(rows.size(), 3u);
     const std::vector<std::pair<std::string, std::pair<double, double>>> want = {
         {"001234", {10, awal34 + 10}}, {"001235", {2.5, awal35 + 2.5}}, {"001234", {5, awal34 + 15}}};
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -166,8 +165,7 @@ TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
         EXPECT_EQ(rows[i].catatan, "Terima pembelian " + id);
     }
     EXPECT_EQ(detail(id).Status, "DITERIMA");
-    // The document keeps all four lines.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM pembelian_item WHERE pembelian_id = ?", {id}), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pembelian_item WHERE pembelian_id = ?", {id}), 3);
 
     // Receiving again is harmless.
     ASSERT_TRUE(ReceivePurchase(*store, id));
@@ -177,6 +175,40 @@ TEST_F(Pembelian, ReceiveAppliesStockPriceAndUnitWithTheLastLineWinning) {
     auto missing = ReceivePurchase(*store, "PB-20990101-0001");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().msg, "pembelian tidak ditemukan");
+}
+
+TEST_F(Pembelian, EveryLineNamesAProductOfTheCatalogue) {
+    product("P-1", "Pupuk Organik", 4, 9000, true, "Sak");
+    auto r = CreatePurchase(*store, "SUP-0001", "Supplier", {line("001234", 1, 1000), line("NOPE", 3, 500)}, "", "", "");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg, "kode \"NOPE\" (baris 2) tidak ada di daftar produk; tambahkan produknya dulu");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pembelian"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pembelian_item"), 0);
+
+    // A code in other letters is the product's own; a line without a name takes the product's.
+    const std::string id = create({PurchaseItem{"p-1", "", "Sak", 9500, 2}});
+    const auto d = detail(id);
+    ASSERT_EQ(d.Items.size(), 1u);
+    EXPECT_EQ(d.Items[0].Kode, "P-1");
+    EXPECT_EQ(d.Items[0].Nama, "Pupuk Organik");
+
+    // An order stored before codes were checked waits for its product instead of being received
+    // without it.
+    exec("INSERT INTO pembelian (id, no, waktu, tanggal, status, total, created_at) VALUES "
+         "('PB-20250101-0099','PB-20250101-0099','2025-01-01 08:00:00','2025-01-01','DRAFT',1500,'2025-01-01 08:00:00')");
+    exec("INSERT INTO pembelian_item (pembelian_id, kode, nama, harga, qty, total) VALUES "
+         "('PB-20250101-0099','P-1','Pupuk',500,1,500), ('PB-20250101-0099','NOPE','Entah',500,2,1000)");
+    auto receive = ReceivePurchase(*store, "PB-20250101-0099");
+    ASSERT_FALSE(receive);
+    EXPECT_EQ(receive.error().msg,
+              "kode \"NOPE\" di PO ini tidak ada di daftar produk; tambahkan produknya dulu, lalu terima lagi");
+    EXPECT_EQ(detail("PB-20250101-0099").Status, "DRAFT");
+    EXPECT_DOUBLE_EQ(stok("P-1"), 4);
+    EXPECT_EQ(ledger("PB-20250101-0099").size(), 0u);
+    product("NOPE", "Barang Baru", 0);
+    ASSERT_TRUE(ReceivePurchase(*store, "PB-20250101-0099"));
+    EXPECT_DOUBLE_EQ(stok("P-1"), 5);
+    EXPECT_DOUBLE_EQ(stok("NOPE"), 2);
 }
 
 TEST_F(Pembelian, ReceiveFailingOnTheThirdLineLeavesNothingBehind) {

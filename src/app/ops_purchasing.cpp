@@ -30,6 +30,7 @@ void registerPurchasingOps(Dispatcher& d) {
     // Returns.
     d.op("ListRetur", fromStore(ListRetur));
     d.op("GetReturDetail", fromStore(GetReturDetail));
+    d.op("ListReturSisa", fromStore(ListReturSisa));
     d.op("CreateReturPenjualan", fromStore(CreateReturPenjualan));
     d.op("CreateReturPembelian", fromStore(CreateReturPembelian));
 }

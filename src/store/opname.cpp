@@ -50,8 +50,8 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
         true);
 }
 
-Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
-    KTRY(periksaNominal(stokFisik, "stok fisik"));
+Result<void> UpdateOpnameItem(Store& s, int64_t itemId, std::optional<double> stokFisik) {
+    if (stokFisik) KTRY(periksaJumlah(*stokFisik, "stok fisik"));
     const std::string waktu = fmtDateTime(clock::now());
     auto r = documentTransaction<bool>(
         s.DB(),
@@ -62,13 +62,20 @@ Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik) {
                                           "WHERE i.id = ? LOCK IN SHARE MODE",
                                           {itemId}));
             if (!st || st->str(0) != "BERJALAN") return false;
+            if (!stokFisik) {
+                // Not counted (any more): the line keeps the stock of the snapshot.
+                KTRY(tx.exec("UPDATE opname_item SET stok_fisik = stok_sistem, selisih = 0, selisih_nilai = 0, "
+                             "updated_at = ? WHERE id = ?",
+                             {waktu, itemId}));
+                return true;
+            }
             // The value uses the product's purchase price now; a product that has gone away values
             // the difference at 0 rather than failing the entry.
             KTRY(tx.exec("UPDATE opname_item SET stok_fisik = ?, selisih = ? - stok_sistem, "
                          "selisih_nilai = (? - stok_sistem) * "
                          "COALESCE((SELECT harga_beli FROM produk WHERE kode = opname_item.kode), 0), "
                          "updated_at = ? WHERE id = ?",
-                         {stokFisik, stokFisik, stokFisik, waktu, itemId}));
+                         {*stokFisik, *stokFisik, *stokFisik, waktu, itemId}));
             return true;
         },
         false);

@@ -56,8 +56,9 @@ Result<std::vector<OpnameRow>> ListOpname(Store& s);
 Result<std::optional<OpnameDetail>> GetOpnameDetail(Store& s, const std::string& id);
 // Opens a count (status BERJALAN) with a snapshot of every active product; answers its number.
 Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std::string& catatan);
-// Records the counted quantity of one line. Lines of an approved count stay as they were applied.
-Result<void> UpdateOpnameItem(Store& s, int64_t itemId, double stokFisik);
+// Records the counted quantity of one line (0 to 1 000 000); none marks the line not counted, so it
+// keeps the snapshot's stock. Lines of an approved count stay as they were applied.
+Result<void> UpdateOpnameItem(Store& s, int64_t itemId, std::optional<double> stokFisik);
 // Applies every non-zero difference to stock and closes the count; a second approval does nothing.
 Result<void> FinalizeOpname(Store& s, const std::string& id);
 

@@ -25,6 +25,25 @@ const char* const kGroupOrder =
     " GROUP BY p.id, p.no, p.waktu, p.tanggal, p.supplier_nama, p.status, p.subtotal, p.diskon, p.ppn, p.total, "
     "p.catatan, p.cara_bayar, p.jatuh_tempo, p.dibayar ORDER BY p.waktu DESC, p.id DESC LIMIT 500";
 
+// The catalogue's code and name of each code (nullopt for a code without a product), in order.
+// Receiving moves stock by code, so every line of a purchase must name a product.
+Result<std::vector<std::optional<std::pair<std::string, std::string>>>> produkDari(db::Tx& tx,
+                                                                                 const std::vector<std::string>& kodes) {
+    std::vector<std::optional<std::pair<std::string, std::string>>> out(kodes.size());
+    if (kodes.empty()) return out;
+    std::string in;
+    db::Args args;
+    for (const auto& k : kodes) {
+        in += in.empty() ? "?" : ",?";
+        args.emplace_back(k);
+    }
+    KTRY_SET(auto rows, tx.query("SELECT kode, nama FROM produk WHERE kode IN (" + in + ")", args));
+    for (size_t i = 0; i < kodes.size(); ++i)
+        for (const auto& r : rows)
+            if (lowerASCII(r.str(0)) == lowerASCII(kodes[i])) out[i] = std::make_pair(r.str(0), r.str(1));
+    return out;
+}
+
 }  // namespace
 
 Result<std::vector<PembelianRow>> ListPembelian(Store& s, const std::string& tanggal) {
@@ -95,6 +114,19 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
             const std::string no = documentNumber("PB", now, nextRunningNumber(tx, "pembelian"));
+            // Each line names its product as the catalogue writes its code; a line without a name
+            // takes the product's.
+            std::vector<std::string> kodes;
+            for (const auto& it : items) kodes.push_back(it.Kode);
+            KTRY_SET(auto produk, produkDari(tx, kodes));
+            std::vector<PurchaseItem> lines = items;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (!produk[i])
+                    return fail(fmt::format("kode {} (baris {}) tidak ada di daftar produk; tambahkan produknya dulu",
+                                            kel::quoted(lines[i].Kode), i + 1));
+                lines[i].Kode = produk[i]->first;
+                if (trim(lines[i].Nama).empty()) lines[i].Nama = produk[i]->second;
+            }
             std::optional<int64_t> supplierId;
             KTRY_SET(auto sup, tx.queryRow("SELECT id FROM supplier WHERE kode = ?", {supplierKode}));
             if (sup) supplierId = sup->i64(0);
@@ -103,7 +135,7 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
                          "VALUES (?,?,?,?,?,?,'DRAFT',?,0,0,?,?,?,?,0,?)",
                          {no, no, waktu, tanggal, supplierId, supplierNama, subtotal, subtotal, catatan, caraBayar,
                           jatuhTempo, waktu}));
-            for (const auto& it : items) {
+            for (const auto& it : lines) {
                 KTRY(tx.exec("INSERT INTO pembelian_item (pembelian_id, kode, nama, satuan, harga, qty, disc, total) "
                              "VALUES (?,?,?,?,?,?,0,?)",
                              {no, it.Kode, it.Nama, it.Satuan, it.Harga, it.Qty, it.Qty * it.Harga}));
@@ -119,9 +151,20 @@ Result<void> ReceivePurchase(Store& s, const std::string& id) {
         KTRY(tx.exec("UPDATE pembelian SET status = 'DITERIMA', "
                      "dibayar = CASE WHEN cara_bayar = 'TUNAI' THEN total ELSE dibayar END WHERE id = ?",
                      {id}));
-        return tx.query<StockChange>("SELECT kode, qty AS delta, harga AS hargaBeli, satuan FROM pembelian_item "
-                                     "WHERE pembelian_id = ? ORDER BY id",
-                                     {id});
+        KTRY_SET(auto changes, tx.query<StockChange>("SELECT kode, qty AS delta, harga AS hargaBeli, satuan FROM "
+                                                     "pembelian_item WHERE pembelian_id = ? ORDER BY id",
+                                                     {id}));
+        // An order written before its codes were checked may name a product that does not exist:
+        // it waits until the product is made rather than being received without its goods.
+        std::vector<std::string> kodes;
+        for (const auto& c : changes) kodes.push_back(c.kode);
+        KTRY_SET(auto produk, produkDari(tx, kodes));
+        for (size_t i = 0; i < kodes.size(); ++i)
+            if (!produk[i])
+                return fail(fmt::format("kode {} di PO ini tidak ada di daftar produk; tambahkan produknya dulu, lalu terima "
+                                        "lagi",
+                                        kel::quoted(kodes[i])));
+        return changes;
     };
     return finaliseDocument(s, {"pembelian", "DITERIMA", "pembelian tidak ditemukan", "PEMBELIAN", "Terima pembelian "},
                             id, receive);

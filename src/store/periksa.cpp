@@ -15,6 +15,18 @@ Result<void> periksaNominal(double v, std::string_view apa) {
     return {};
 }
 
+Result<void> periksaHarga(double v, std::string_view apa) {
+    KTRY(periksaNominal(v, apa));
+    if (v > kHargaMaks) return fail(fmt::format("{} paling tinggi {}", apa, fmtRupiah(kHargaMaks)));
+    return {};
+}
+
+Result<void> periksaJumlah(double v, std::string_view apa) {
+    KTRY(periksaNominal(v, apa));
+    if (v > static_cast<double>(kQtyMaks)) return fail(fmt::format("{} paling banyak {}", apa, fmtAngka(0, kQtyMaks)));
+    return {};
+}
+
 Result<void> periksaQtyDokumen(double qty, size_t baris) {
     if (!std::isfinite(qty) || qty <= 0 || qty > static_cast<double>(kQtyMaks))
         return fail(fmt::format("qty baris {} harus lebih dari 0 dan paling banyak {}", baris, fmtAngka(0, kQtyMaks)));

@@ -13,8 +13,11 @@
 
 namespace kel {
 
-// The largest quantity one line of a document may carry.
+// The largest quantity one line of a document may carry, and the largest stock a form may set.
 constexpr int64_t kQtyMaks = 1'000'000;
+// The highest price a product or a document line may carry: Rp 1.000.000.000.000. Anything above
+// it is a slip of the keyboard, and would lose its last digits as a double.
+constexpr double kHargaMaks = 1e12;
 
 // The largest amount any document carries: far beyond a shop's, and still a whole number a double
 // holds exactly.
@@ -23,6 +26,11 @@ constexpr double kNominalMaks = 1e15;
 // A price, discount or amount: a finite number from 0 to kNominalMaks. `apa` names it in the
 // message.
 Result<void> periksaNominal(double v, std::string_view apa);
+// A price: as periksaNominal, and at most kHargaMaks.
+Result<void> periksaHarga(double v, std::string_view apa);
+// A stock figure typed into a form (stock, minimum stock, a counted quantity): a finite number
+// from 0 to kQtyMaks.
+Result<void> periksaJumlah(double v, std::string_view apa);
 // A quantity of a purchase or return line (not necessarily whole): above 0 and at most kQtyMaks.
 Result<void> periksaQtyDokumen(double qty, size_t baris);
 
@@ -31,7 +39,7 @@ template <class Item>
 Result<void> periksaBarisDokumen(const std::vector<Item>& items) {
     for (size_t i = 0; i < items.size(); ++i) {
         KTRY(periksaQtyDokumen(items[i].Qty, i + 1));
-        KTRY(periksaNominal(items[i].Harga, fmt::format("harga baris {}", i + 1)));
+        KTRY(periksaHarga(items[i].Harga, fmt::format("harga baris {}", i + 1)));
     }
     return {};
 }
