@@ -266,33 +266,32 @@ TEST_F(Users, PinIsHashedMaskedAndKeptByTheMask) {
     EXPECT_EQ(storedPin("ani"), "");
 }
 
-TEST_F(Users, PinLength) {
+TEST_F(Users, PinIsFourToSixDigits) {
     struct Case {
         std::string pin;
         bool ok;
     };
     const Case cases[] = {
-        {std::string(20, '7'), true},
-        {std::string(21, '7'), false},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-         true},  // 20 characters, 40 bytes
+        {"1", false},     {"12ab", false},  {"123", false},     {"1234", true},
+        {"98765", true},  {"123456", true}, {"1234567", false}, {" 1234", false},
+        {"12 34", false}, {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94", false},  // full-width digits
         {std::string(200, '1'), false},
     };
     ASSERT_TRUE(SaveUser(*store, user("budi", "1111")));
     const std::string before = storedPin("budi");
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.pin);
         auto r = SaveUser(*store, user("budi", c.pin));
         if (c.ok) {
             ASSERT_TRUE(r) << r.error().msg;
             EXPECT_TRUE(verifyPin(storedPin("budi"), c.pin));
         } else {
             ASSERT_FALSE(r);
-            EXPECT_EQ(r.error().msg, "PIN terlalu panjang (maksimal 20 karakter)");
+            EXPECT_EQ(r.error().msg, "PIN harus 4 sampai 6 angka");
         }
     }
     // The refused saves wrote nothing: the last accepted PIN still holds.
-    EXPECT_TRUE(verifyPin(storedPin("budi"), cases[2].pin));
+    EXPECT_TRUE(verifyPin(storedPin("budi"), "123456"));
     EXPECT_NE(storedPin("budi"), before);
 }
 

@@ -170,9 +170,8 @@ TEST_F(Produk, FractionalStockStaysListable) {
     auto p = prod("F1", "Kain Meteran");
     p.Stok = 7.9;
     ASSERT_TRUE(SaveProduct(*store, p));
-    p = prod("F2", "Kain Sisa");
-    p.Stok = -0.5;
-    ASSERT_TRUE(SaveProduct(*store, p));
+    ASSERT_TRUE(SaveProduct(*store, prod("F2", "Kain Sisa")));
+    exec("UPDATE produk SET stok = -0.5 WHERE kode = 'F2'");  // what sales of fractions left behind
     auto f = FindExact(*store, "F1");
     ASSERT_TRUE(f && *f);
     EXPECT_EQ((*f)->Stok, 7);

@@ -153,7 +153,7 @@ TEST(TypeScript, ModuleOfTheOperationTable) {
              "  GetDBInfo(): Promise<DBInfo>;\n",
              "  SinkronkanSekarang(): Promise<[StatusSinkron, string]>;\n",
              "  PayAndPrint(arg1: Transaction): Promise<Transaction>;\n",
-             "  SaveProduct(arg1: ProductRow): Promise<null>;\n",
+             "  SaveProduct(arg1: ProductRow, arg2: boolean): Promise<null>;\n",
              "  AntrekanTransaksi(arg1: Transaction, arg2: number[]): Promise<null>;\n",
              "  ListProducts(arg1: string, arg2: number): Promise<ProductRow[]>;\n",
              "  GetConfig(): Promise<unknown>;\n",

@@ -23,24 +23,25 @@ void registerMasterOps(Dispatcher& d) {
     d.op("DeleteKategori", fromStore(DeleteKategori));
 
     // Customers, suppliers, users. The save checks are the page's: lengths untrimmed, so a text
-    // of blanks passes.
+    // of blanks passes. Every save of a master record takes, after the record, whether the form
+    // was opened for a new one (absent: false, an edit).
     d.op("ListPelanggan", orEmpty(ListPelanggan));
-    d.op("SavePelanggan", [](App& a, Pelanggan p) -> Result<void> {
+    d.op("SavePelanggan", [](App& a, Pelanggan p, bool baru) -> Result<void> {
         if (p.Kode.empty() || p.Nama.empty()) return fail("kode & nama pelanggan wajib diisi");
-        return fromStore(SavePelanggan)(a, p);
+        return fromStore(SavePelanggan)(a, p, baru);
     });
     d.op("DeletePelanggan", fromStore(DeletePelanggan));
     d.op("RestorePelanggan", fromStore(RestorePelanggan));
     d.op("ListSupplier", fromStore(ListSupplier));
-    d.op("SaveSupplier", [](App& a, SupplierRow r) -> Result<void> {
+    d.op("SaveSupplier", [](App& a, SupplierRow r, bool baru) -> Result<void> {
         if (r.Kode.empty() || r.Nama.empty()) return fail("kode & nama supplier wajib diisi");
-        return fromStore(SaveSupplier)(a, r);
+        return fromStore(SaveSupplier)(a, r, baru);
     });
     d.op("DeleteSupplier", fromStore(DeleteSupplier));
     d.op("ListUsers", fromStore(ListUsers));
-    d.op("SaveUser", [](App& a, UserRow u) -> Result<void> {
+    d.op("SaveUser", [](App& a, UserRow u, bool baru) -> Result<void> {
         if (u.Username.empty() || u.Nama.empty()) return fail("username & nama wajib diisi");
-        return fromStore(SaveUser)(a, u);
+        return fromStore(SaveUser)(a, u, baru);
     });
     d.op("DeleteUser", fromStore(DeleteUser));
 

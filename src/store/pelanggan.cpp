@@ -1,5 +1,7 @@
 #include "store/pelanggan.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "common/clock.hpp"
@@ -22,8 +24,22 @@ std::vector<Pelanggan> ListPelanggan(Store& s) {
     return std::move(*rows);
 }
 
-Result<void> SavePelanggan(Store& s, const Pelanggan& p) {
+namespace {
+
+// A form opened for a new record refuses a key (`kolom` of `table`, called `label`) that another
+// record carries already, naming that record: "Kode X sudah dipakai oleh Y".
+Result<void> kunciBebas(db::Pool& db, const char* table, const char* kolom, const char* label, const std::string& kunci) {
+    KTRY_SET(auto ada, db.queryRow(fmt::format("SELECT {0}, nama FROM {1} WHERE {0} = ?", kolom, table), {kunci}));
+    if (ada) return fail(fmt::format("{} {} sudah dipakai oleh {}", label, ada->str(0), ada->str(1)));
+    return {};
+}
+
+}  // namespace
+
+Result<void> SavePelanggan(Store& s, const Pelanggan& p, bool baru) {
     auto& db = s.DB();
+    if (baru) KTRY(kunciBebas(db, "pelanggan", "kode", "Kode", p.Kode));
+    if (p.Poin < 0) return fail("poin harus 0 atau lebih");
     std::optional<int64_t> levelID, wilayahID;
     if (!p.LevelKode.empty()) {
         // An unknown level is no error: the customer is saved without one.
@@ -58,7 +74,8 @@ Result<std::vector<SupplierRow>> ListSupplier(Store& s) {
     return s.DB().query<SupplierRow>("SELECT id, kode, nama, telp AS telepon, alamat FROM supplier ORDER BY nama");
 }
 
-Result<void> SaveSupplier(Store& s, const SupplierRow& r) {
+Result<void> SaveSupplier(Store& s, const SupplierRow& r, bool baru) {
+    if (baru) KTRY(kunciBebas(s.DB(), "supplier", "kode", "Kode", r.Kode));
     KTRY(s.DB().exec("INSERT INTO supplier (kode, nama, telp, alamat, created_at) VALUES (?,?,?,?,?) "
                      "ON DUPLICATE KEY UPDATE nama = VALUES(nama), telp = VALUES(telp), alamat = VALUES(alamat)",
                      {r.Kode, r.Nama, r.Telep, r.Alamat, fmtDateTime(clock::now())}));
@@ -70,6 +87,11 @@ Result<void> DeleteSupplier(Store& s, const std::string& kode) {
     return {};
 }
 
+bool pinSah(const std::string& pin) {
+    return pin.size() >= kPinMin && pin.size() <= kPinMaks &&
+           std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Result<std::vector<UserRow>> ListUsers(Store& s) {
     KTRY_SET(auto rows, s.DB().query<UserRow>("SELECT id, username, nama, pin, role, aktif FROM users ORDER BY nama"));
     // Neither the PIN nor its hash ever leaves the store: a set PIN shows as the mask.
@@ -78,18 +100,8 @@ Result<std::vector<UserRow>> ListUsers(Store& s) {
     return rows;
 }
 
-namespace {
-
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
-
-Result<void> SaveUser(Store& s, const UserRow& u) {
+Result<void> SaveUser(Store& s, const UserRow& u, bool baru) {
+    if (baru) KTRY(kunciBebas(s.DB(), "users", "username", "Username", u.Username));
     const std::string role = u.Role.empty() ? "KASIR" : u.Role;
     const int aktif = u.Aktif == 1 ? 1 : 0;
     if (u.Pin == kPinMask) {
@@ -101,7 +113,7 @@ Result<void> SaveUser(Store& s, const UserRow& u) {
     }
     std::string stored;  // empty: no PIN
     if (!u.Pin.empty()) {
-        if (utf8Length(u.Pin) > kPinMaxLen) return fail(fmt::format("PIN terlalu panjang (maksimal {} karakter)", kPinMaxLen));
+        if (!pinSah(u.Pin)) return fail(fmt::format("PIN harus {} sampai {} angka", kPinMin, kPinMaks));
         KTRY_SET(stored, hashPin(u.Pin));
     }
     KTRY(s.DB().exec("INSERT INTO users (username, nama, pin, role, aktif) VALUES (?,?,?,?,?) "

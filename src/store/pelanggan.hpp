@@ -58,22 +58,27 @@ struct UserRow {
 
 // What the users listing shows for a set PIN, and what, sent back, leaves the PIN unchanged.
 inline constexpr const char* kPinMask = "\u2022\u2022\u2022\u2022\u2022\u2022";
-// The longest PIN accepted, in characters.
-inline constexpr size_t kPinMaxLen = 20;
+// A PIN is 4 to 6 digits.
+inline constexpr size_t kPinMin = 4;
+inline constexpr size_t kPinMaks = 6;
+bool pinSah(const std::string& pin);
 
 // Every customer, active ones first, each group by name, with level and region values. Never
 // fails: a failed query gives an empty list.
 std::vector<Pelanggan> ListPelanggan(Store& s);
-Result<void> SavePelanggan(Store& s, const Pelanggan& p);
+// The save operations upsert by code (username); `baru`: the record comes from a form opened for a
+// new one, which refuses a code in use instead of replacing that record.
+Result<void> SavePelanggan(Store& s, const Pelanggan& p, bool baru = false);
 Result<void> DeletePelanggan(Store& s, const std::string& kode);
 Result<void> RestorePelanggan(Store& s, const std::string& kode);
 
 Result<std::vector<SupplierRow>> ListSupplier(Store& s);
-Result<void> SaveSupplier(Store& s, const SupplierRow& r);
+Result<void> SaveSupplier(Store& s, const SupplierRow& r, bool baru = false);
 Result<void> DeleteSupplier(Store& s, const std::string& kode);
 
 Result<std::vector<UserRow>> ListUsers(Store& s);
-Result<void> SaveUser(Store& s, const UserRow& u);
+// A new PIN must be 4 to 6 digits.
+Result<void> SaveUser(Store& s, const UserRow& u, bool baru = false);
 Result<void> DeleteUser(Store& s, const std::string& username);
 
 }  // namespace kel

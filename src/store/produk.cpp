@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "schema/ringkasan.hpp"
 #include "schema/trigram.hpp"
+#include "store/periksa.hpp"
 
 namespace kel {
 
@@ -178,22 +179,60 @@ Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& que
     return s.DB().query<ProductRow>(sql, args);
 }
 
-Result<void> SaveProduct(Store& s, const ProductRow& p) {
+namespace {
+
+// The prices and stock figures a product form may carry.
+Result<void> periksaAngkaProduk(const ProductRow& p) {
+    KTRY(periksaHarga(p.HargaBeli, "harga beli"));
+    KTRY(periksaHarga(p.HargaJual, "harga jual"));
+    KTRY(periksaJumlah(p.StokMin, "stok minimum"));
+    return {};
+}
+
+// The id of the category named `nama` (letter case and accents aside, as the column compares).
+Result<std::optional<int64_t>> kategoriBernama(db::Pool& db, const std::string& nama) {
+    KTRY_SET(auto row, db.queryRow("SELECT id FROM kategori WHERE nama = ? ORDER BY id LIMIT 1", {nama}));
+    if (!row) return std::optional<int64_t>{};
+    return std::optional<int64_t>{row->i64(0)};
+}
+
+}  // namespace
+
+Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru) {
     auto& db = s.DB();
+    KTRY(periksaAngkaProduk(p));
     const std::string now = fmtDateTime(clock::now());
+    // A form opened for a new product never replaces one that has the code already.
+    if (baru) {
+        KTRY_SET(auto ada, db.queryRow("SELECT kode, nama FROM produk WHERE kode = ?", {p.Kode}));
+        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->str(0), ada->str(1)));
+    }
+    // Stock typed by hand is a whole count of what is on the shelf; a stock that sales took below
+    // zero may be sent back unchanged with the rest of an edited product.
+    if (p.Stok < 0 || !std::isfinite(p.Stok)) {
+        KTRY_SET(auto lama, db.queryRow("SELECT stok FROM produk WHERE kode = ?", {p.Kode}));
+        if (baru || !lama || lama->f64(0) != p.Stok) return fail("stok harus angka 0 atau lebih");
+    } else {
+        KTRY(periksaJumlah(p.Stok, "stok"));
+    }
     std::optional<int64_t> kategoriID;
     const std::string kat = trim(p.Kategori);
     if (!kat.empty()) {
-        // IGNORE keeps an existing category with that code as it is, and cuts a code longer
-        // than the column instead of refusing it.
-        KTRY(db.exec("INSERT IGNORE INTO kategori (kode, nama, created_at) VALUES (?,?,?)", {kodeKategori(kat), kat, now}));
-        // The product follows the category by name; a failed lookup saves it without one.
-        auto found = db.queryRow("SELECT id FROM kategori WHERE nama = ? LIMIT 1", {kat});
-        if (found && *found) kategoriID = (*found)->i64(0);
+        // The category is found by its name first, whatever its code: only a name not known yet
+        // makes a new one. IGNORE keeps an existing category with the derived code as it is, and
+        // cuts a code longer than the column instead of refusing it.
+        KTRY_SET(kategoriID, kategoriBernama(db, kat));
+        if (!kategoriID) {
+            KTRY(db.exec("INSERT IGNORE INTO kategori (kode, nama, created_at) VALUES (?,?,?)", {kodeKategori(kat), kat, now}));
+            // The product follows the category by name; a failed lookup saves it without one.
+            auto found = kategoriBernama(db, kat);
+            if (found) kategoriID = *found;
+        }
     }
     // The product and its search keys change together.
     return db::inTransaction<void>(db, [&](db::Tx& tx) -> Result<void> {
         KTRY_SET(auto lama, keadaanTerkunci(tx, p.Kode));
+        if (baru && lama) return fail(fmt::format("Kode {} sudah dipakai oleh {}", lama->kode, lama->nama));
         KTRY(tx.exec(
             "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
             "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE barcode = VALUES(barcode), "
@@ -203,9 +242,9 @@ Result<void> SaveProduct(Store& s, const ProductRow& p) {
             {p.Kode, p.Barcode, p.Nama, kategoriID, p.Satuan, p.HargaBeli, p.HargaJual, p.Stok, p.StokMin,
              p.Aktif == 1 ? 1 : 0, now, now}));
         // An existing product keeps its code as stored (the comparison ignores letter case).
-        KTRY_SET(auto baru, keadaanTerkunci(tx, p.Kode));
-        if (!baru) return {};
-        return catatProduk(tx, lama, *baru);
+        KTRY_SET(auto baruKeadaan, keadaanTerkunci(tx, p.Kode));
+        if (!baruKeadaan) return {};
+        return catatProduk(tx, lama, *baruKeadaan);
     });
 }
 
@@ -226,10 +265,18 @@ Result<std::vector<KategoriRow>> ListKategori(Store& s) {
                                      "ORDER BY k.nama");
 }
 
-Result<void> SaveKategori(Store& s, const KategoriRow& k) {
-    KTRY(s.DB().exec("INSERT INTO kategori (kode, nama, created_at) VALUES (?,?,?) "
-                     "ON DUPLICATE KEY UPDATE nama = VALUES(nama)",
-                     {k.Kode, k.Nama, fmtDateTime(clock::now())}));
+Result<void> SaveKategori(Store& s, const KategoriRow& k, bool baru) {
+    auto& db = s.DB();
+    if (baru) {
+        // A new category takes neither a code nor a name that another one carries already.
+        KTRY_SET(auto kode, db.queryRow("SELECT kode, nama FROM kategori WHERE kode = ?", {k.Kode}));
+        if (kode) return fail(fmt::format("Kode {} sudah dipakai oleh {}", kode->str(0), kode->str(1)));
+        KTRY_SET(auto nama, db.queryRow("SELECT kode, nama FROM kategori WHERE nama = ?", {trim(k.Nama)}));
+        if (nama) return fail(fmt::format("Kategori {} sudah ada dengan kode {}", nama->str(1), nama->str(0)));
+    }
+    KTRY(db.exec("INSERT INTO kategori (kode, nama, created_at) VALUES (?,?,?) "
+                 "ON DUPLICATE KEY UPDATE nama = VALUES(nama)",
+                 {k.Kode, k.Nama, fmtDateTime(clock::now())}));
     return {};
 }
 

@@ -62,13 +62,17 @@ Result<std::optional<ProductRow>> GetProductRow(Store& s, const std::string& kod
 // Products (inactive ones included) whose name, code or barcode contains the text; `limit` below 1
 // means 200.
 Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& query, int limit);
-// Inserts or replaces the product with the row's code; a category name not known yet is created.
-Result<void> SaveProduct(Store& s, const ProductRow& p);
+// Inserts or replaces the product with the row's code; a category is found by its name (letter
+// case aside) and created only when no category has that name. `baru`: the row comes from a form
+// opened for a new product, which never replaces an existing one. Prices up to Rp 1 000 000 000 000
+// and stock figures from 0 to 1 000 000 (a stock already below 0 may be saved back unchanged).
+Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru = false);
 // Deactivates the product (products are never removed).
 Result<void> DeleteProduct(Store& s, const std::string& kode);
 
 Result<std::vector<KategoriRow>> ListKategori(Store& s);
-Result<void> SaveKategori(Store& s, const KategoriRow& k);
+// Upsert by code; `baru` (a form opened for a new category) refuses a code or a name in use.
+Result<void> SaveKategori(Store& s, const KategoriRow& k, bool baru = false);
 Result<void> DeleteKategori(Store& s, const std::string& kode);
 
 // The text in upper case, letters outside ASCII included (é → É, ı → I); invalid UTF-8 bytes

@@ -1,5 +1,6 @@
 #include "store/wilayah.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -31,12 +32,45 @@ Result<std::vector<Wilayah>> ListWilayah(Store& s) {
         "FROM wilayah w LEFT JOIN wilayah p ON p.id = w.parent_id ORDER BY w.level, p.nama, w.nama");
 }
 
-Result<void> SaveWilayah(Store& s, const Wilayah& w) {
+namespace {
+
+// The region that has the code, as (code, name); none when the code is free.
+Result<std::optional<std::pair<std::string, std::string>>> wilayahBerkode(db::Pool& db, const std::string& kode) {
+    KTRY_SET(auto row, db.queryRow("SELECT kode, nama FROM wilayah WHERE kode = ?", {kode}));
+    if (!row) return std::optional<std::pair<std::string, std::string>>{};
+    return std::optional<std::pair<std::string, std::string>>{std::make_pair(row->str(0), row->str(1))};
+}
+
+// A code for a new region: the one made from its name, or when another region has that one, the
+// same with a number at its end (WILBANDUNG2, WILBANDUNG3, ...), still 16 characters at most.
+Result<std::string> kodeWilayahBaru(db::Pool& db, const std::string& nama) {
+    const std::string dasar = buatKodeWilayah(nama);
+    std::string kode = dasar;
+    for (int n = 2;; ++n) {
+        KTRY_SET(auto ada, wilayahBerkode(db, kode));
+        if (!ada) return kode;
+        const std::string akhir = std::to_string(n);
+        kode = dasar.substr(0, std::min(dasar.size(), 16 - akhir.size())) + akhir;
+    }
+}
+
+}  // namespace
+
+Result<void> SaveWilayah(Store& s, const Wilayah& w, bool baru) {
     auto& db = s.DB();
     const std::string nama = trim(w.Nama);
     if (nama.empty()) return fail("nama wilayah tidak boleh kosong");
     if (w.Level < 1 || w.Level > 3) return fail("tingkat wilayah harus 1, 2, atau 3");
-    const std::string kode = w.Kode.empty() ? buatKodeWilayah(nama) : w.Kode;
+    std::string kode = w.Kode;
+    if (baru && kode.empty()) {
+        KTRY_SET(kode, kodeWilayahBaru(db, nama));
+    } else if (baru) {
+        // A form opened for a new region never renames one that has the code already.
+        KTRY_SET(auto ada, wilayahBerkode(db, kode));
+        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->first, ada->second));
+    } else if (kode.empty()) {
+        kode = buatKodeWilayah(nama);
+    }
     if (w.ParentID > 0) {
         auto parent = db.queryRow("SELECT level FROM wilayah WHERE id = ?", {w.ParentID});
         if (!parent || !*parent) return fail("induk wilayah tidak ditemukan");

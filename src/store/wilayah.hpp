@@ -26,8 +26,10 @@ struct Wilayah {
 
 // Every region by level, then parent name (none first), then name.
 Result<std::vector<Wilayah>> ListWilayah(Store& s);
-// Validates and upserts by code; an empty code is generated from the name.
-Result<void> SaveWilayah(Store& s, const Wilayah& w);
+// Validates and upserts by code; an empty code is generated from the name. `baru`: the record comes
+// from a form opened for a new region, which refuses a code in use and makes a generated code that
+// another region has unique.
+Result<void> SaveWilayah(Store& s, const Wilayah& w, bool baru = false);
 // Deletes the region and (through the schema) everything below it; refused while customers are
 // placed in it or in any region below it.
 Result<void> DeleteWilayah(Store& s, const std::string& kode);
