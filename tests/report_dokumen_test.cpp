@@ -20,8 +20,13 @@ TEST(ReportDokumen, PeriodTexts) {
 }
 
 TEST(ReportDokumen, PrintTimeAndContactLine) {
-    EXPECT_EQ(teksDicetak(fromLocal(2025, 3, 5, 14, 30, 12)), "05 March 2025 14:30");
-    EXPECT_EQ(teksDicetak(fromLocal(2024, 12, 31, 9, 5)), "31 December 2024 09:05");
+    // Indonesian month names and the time with a full stop, as the rest of the document is written.
+    const std::pair<TimePoint, const char*> printed[] = {
+        {fromLocal(2025, 1, 1, 0, 0), "01 Januari 2025 00.00"},    {fromLocal(2025, 2, 28, 7, 5), "28 Februari 2025 07.05"},
+        {fromLocal(2025, 3, 5, 14, 30, 12), "05 Maret 2025 14.30"}, {fromLocal(2025, 5, 9, 8, 0), "09 Mei 2025 08.00"},
+        {fromLocal(2025, 8, 17, 10, 0), "17 Agustus 2025 10.00"},  {fromLocal(2024, 12, 31, 9, 5), "31 Desember 2024 09.05"},
+    };
+    for (const auto& [tp, want] : printed) EXPECT_EQ(teksDicetak(tp), want);
     struct Case {
         KopDok kop;
         const char* want;
@@ -179,7 +184,7 @@ TEST_F(ReportDokumenDB, HeaderFromSettings) {
     auto d = buildDokumen(s(), "laba-rugi", "2025-02-01", "", 0);
     ASSERT_TRUE(d) << d.error().msg;
     EXPECT_EQ(d->Periode, "2025-02-01 s.d. hari ini");
-    EXPECT_EQ(d->Dicetak, "05 March 2025 14:30");
+    EXPECT_EQ(d->Dicetak, "05 Maret 2025 14.30");
     EXPECT_EQ(d->DicetakOleh, "Rina");
     EXPECT_EQ(d->Kop.Nama, "Toko Maju");
     EXPECT_EQ(d->Kop.Alamat, "Jl. Merdeka No. 17, Bandung");
@@ -200,7 +205,7 @@ TEST_F(ReportDokumenDB, SalesReport) {
     EXPECT_EQ(d->Judul, "LAPORAN PENJUALAN");
     EXPECT_EQ(d->Subjudul, "Rekapitulasi omzet penjualan");
     EXPECT_EQ(kpiTexts(*d), (std::vector<std::string>{"Total Transaksi=7", "Total Omzet=Rp 298.000",
-                                                      "Rata-rata / Trx=42.571", "Hari Aktif=6"}));
+                                                      "Rata-rata / Trx=Rp 42.571", "Hari Aktif=6"}));
     ASSERT_EQ(d->Bagian.size(), 3u);
     const auto& hari = d->Bagian[0];
     EXPECT_EQ(hari.Judul, "Omzet per Hari");
@@ -226,7 +231,7 @@ TEST_F(ReportDokumenDB, SalesReport) {
 TEST_F(ReportDokumenDB, EmptySalesReportIsThreeEmptyPiecesOnOnePage) {
     auto d = buildDokumen(s(), "laporan-penjualan", "2024-01-01", "2024-01-31", 0);
     ASSERT_TRUE(d) << d.error().msg;
-    EXPECT_EQ(kpiTexts(*d), (std::vector<std::string>{"Total Transaksi=0", "Total Omzet=Rp 0", "Rata-rata / Trx=0",
+    EXPECT_EQ(kpiTexts(*d), (std::vector<std::string>{"Total Transaksi=0", "Total Omzet=Rp 0", "Rata-rata / Trx=Rp 0",
                                                       "Hari Aktif=0"}));
     // The document keeps its TOTAL rows (the spreadsheet shows them with 0) ...
     for (const auto& b : d->Bagian) {
@@ -280,13 +285,16 @@ TEST_F(ReportDokumenDB, BestSellers) {
 TEST_F(ReportDokumenDB, GrossProfit) {
     auto d = buildDokumen(s(), "laba-rugi", "", "", 0);
     ASSERT_TRUE(d) << d.error().msg;
-    EXPECT_EQ(kpiTexts(*d), (std::vector<std::string>{"Omzet=Rp 298.000", "Harga Pokok (HPP)=Rp 242.000",
+    // The fixture's sales carry no PPN and have no returns: the net sales are the gross.
+    EXPECT_EQ(kpiTexts(*d), (std::vector<std::string>{"Penjualan Bersih=Rp 298.000", "Harga Pokok (HPP)=Rp 242.000",
                                                       "Laba Kotor=Rp 56.000", "Margin=18,8%"}));
     const auto& b = d->Bagian[0];
     EXPECT_EQ(b.Judul, "Rincian Laba Rugi");
-    ASSERT_EQ(b.Baris.size(), 3u);
-    EXPECT_EQ(texts(b.Baris[1].Sel), (std::vector<std::string>{"Harga Pokok Penjualan (HPP)", "Rp -242.000", ""}));
-    EXPECT_EQ(b.Baris[1].Sel[1].Num, -242000);
+    ASSERT_EQ(b.Baris.size(), 7u);
+    EXPECT_EQ(texts(b.Baris[0].Sel), (std::vector<std::string>{"Penjualan Kotor", "Rp 298.000", "termasuk PPN"}));
+    EXPECT_EQ(texts(b.Baris[4].Sel), (std::vector<std::string>{"Harga Pokok Penjualan (HPP)", "Rp -242.000", ""}));
+    EXPECT_EQ(b.Baris[4].Sel[1].Num, -242000);
+    EXPECT_EQ(texts(b.Baris[6].Sel), (std::vector<std::string>{"Laba Kotor", "Rp 56.000", ""}));
     EXPECT_EQ(texts(*b.Total), (std::vector<std::string>{"MARGIN", "18,8%", ""}));
     ASSERT_TRUE((*b.Total)[1].Num);
     EXPECT_NEAR(*(*b.Total)[1].Num, 56000.0 / 298000 * 100, 1e-9);

@@ -165,7 +165,7 @@ TEST_F(ReportFiles, ExportFileNames) {
     struct Case {
         const char *jenis, *ext, *want;
     };
-    const Case cases[] = {{"wilayah", "pdf", "Laporan_20250305-143012.pdf"},
+    const Case cases[] = {{"wilayah", "pdf", "Analisa-Wilayah_20250305-143012.pdf"},
                           {"laporan-penjualan", "xlsx", "Laporan-Penjualan_20250305-143012.xlsx"},
                           {"terlaris", "pdf", "Produk-Terlaris_20250305-143012.pdf"},
                           {"laba-rugi", "xlsx", "Laba-Rugi_20250305-143012.xlsx"},
@@ -174,7 +174,7 @@ TEST_F(ReportFiles, ExportFileNames) {
     EXPECT_EQ(exportDir(), (data.path() / "laporan").string());
     auto p = pathExport("wilayah", "pdf");
     ASSERT_TRUE(p) << p.error().msg;
-    EXPECT_EQ(*p, (data.path() / "laporan" / "Laporan_20250305-143012.pdf").string());
+    EXPECT_EQ(*p, (data.path() / "laporan" / "Analisa-Wilayah_20250305-143012.pdf").string());
     EXPECT_TRUE(fs::is_directory(data.path() / "laporan"));
 }
 
@@ -231,7 +231,7 @@ TEST_F(ReportFiles, PdfOfEachKind) {
          "Laba-Rugi_20250305-143012.pdf",
          {"LAPORAN LABA RUGI", "Harga Pokok Penjualan (HPP)", "Rp -242.000", "MARGIN", "18,8%"}},
         {"wilayah",
-         "Laporan_20250305-143012.pdf",
+         "Analisa-Wilayah_20250305-143012.pdf",
          {"ANALISA PENJUALAN PER WILAYAH", "Rekap per Wilayah Tingkat 2", "Bandung", "Jawa Barat", "Tidak Ditentukan",
           "28,6%"}},
     };
@@ -248,7 +248,7 @@ TEST_F(ReportFiles, PdfOfEachKind) {
         // Letterhead, period, print line and footer on the page.
         // (pdftotext gives the two spaces around each bar of the contact line as one.)
         for (const char* common : {"KELANTRA", "Jl. Merdeka No. 17, Bandung | Telp. 022-4201734 | NPWP 01.234.567.8-423.000",
-                                   "Periode: Semua periode", "Dicetak 05 March 2025 14:30 oleh",
+                                   "Periode: Semua periode", "Dicetak 05 Maret 2025 14.30 oleh",
                                    "KELANTRA - Semua periode", "Halaman 1 dari 1"})
             EXPECT_NE(t.find(common), std::string::npos) << common << "\n" << t;
         for (const auto& want : c.texts) EXPECT_NE(t.find(want), std::string::npos) << want << "\n" << t;
@@ -346,7 +346,7 @@ TEST_F(ReportFiles, XlsxBestSellerLayout) {
     EXPECT_EQ(sh.text("E2"), "Periode: Semua periode");
     EXPECT_EQ(sh.text("A4"), "LAPORAN PRODUK TERLARIS - Peringkat penjualan berdasarkan omzet");
     EXPECT_TRUE(sh.merged("A4:E4"));
-    EXPECT_EQ(sh.text("A5"), "Dicetak 05 March 2025 14:30 oleh Rina");
+    EXPECT_EQ(sh.text("A5"), "Dicetak 05 Maret 2025 14.30 oleh Rina");
     EXPECT_TRUE(sh.merged("A5:E5"));
     // KPIs in A7:D8.
     EXPECT_EQ(sh.text("A7"), "JUMLAH PRODUK");
@@ -625,7 +625,7 @@ TEST_F(ReportFiles, EveryOperationAnswersThroughTheTable) {
     EXPECT_EQ(pv["halaman"][0]["bagian"][0]["baris"][0][3]["num"], 100000.0);
 
     const std::string pdf = call("ExportLaporanPDF", json::array({"wilayah", "", "", 1}));
-    EXPECT_EQ(fs::path(pdf).filename(), "Laporan_20250302-100000.pdf");
+    EXPECT_EQ(fs::path(pdf).filename(), "Analisa-Wilayah_20250302-100000.pdf");
     EXPECT_NE(pdfText(pdf).find("Rekap per Wilayah Tingkat 1"), std::string::npos);
     const std::string xls = call("ExportLaporanExcel", json::array({"laba-rugi", "", "", 0}));
     EXPECT_EQ(fs::path(xls).filename(), "Laba-Rugi_20250302-100000.xlsx");

@@ -5,7 +5,11 @@
 #include "report/dashboard.hpp"
 #include "report/laporan.hpp"
 #include "report/wilayah_analisa.hpp"
+#include "purchasing_fixture.hpp"
+#include "report/dokumen.hpp"
 #include "report_fixture.hpp"
+#include "store/retur.hpp"
+#include "support/app_env.hpp"
 
 namespace kel {
 namespace {
@@ -244,6 +248,102 @@ TEST_F(ReportQueries, GrossProfit) {
         EXPECT_DOUBLE_EQ(r->LabaKotor, c.omzet - c.hpp);
         EXPECT_DOUBLE_EQ(r->MarginPct, c.omzet > 0 ? (c.omzet - c.hpp) / c.omzet * 100 : 0);
     }
+}
+
+// The profit of a small shop with PPN and a sales return, worked out by hand:
+//   1 March  sale A: 3 × Kopi at 10 000 (cost 6 000), PPN 3 300, total 33 300
+//   2 March  sale B: 2 × Teh at 5 000 (cost 3 000), discount 1 000, PPN 990, total 9 990
+//   2 March  one Kopi of sale A comes back: 10 000, its cost 6 000
+class LabaBersih : public test::PurchasingDB {
+protected:
+    void SetUp() override {
+        PurchasingDB::SetUp();
+        product("KOPI", "Kopi", 50, 6000);
+        product("TEH", "Teh", 50, 3000);
+        storedSale("TRX-20250301-0001", {{"KOPI", 3, 30000, 6000}}, 0, 3300, "2025-03-01");
+        storedSale("TRX-20250302-0002", {{"TEH", 2, 10000, 3000}}, 1000, 990, "2025-03-02");
+        ASSERT_TRUE(bangunUlangRingkasan(*store));
+        test::ClockGuard clk(2025, 3, 2, 11, 0, 0);
+        auto r = CreateReturPenjualan(*store, "TRX-20250301-0001", "Sari", "rusak", {ReturItem{"KOPI", "", 1, 0, 0}});
+        ASSERT_TRUE(r) << r.error().msg;
+    }
+};
+
+TEST_F(LabaBersih, PpnAndReturnsAreNoRevenue) {
+    struct Case {
+        const char *dari, *sampai;
+        double omzet, ppn, retur, bersih, hppPenjualan, hppRetur, laba;
+    };
+    const Case cases[] = {
+        {"", "", 43290, 4290, 10000, 29000, 24000, 6000, 11000},
+        {"2025-03-01", "2025-03-01", 33300, 3300, 0, 30000, 18000, 0, 12000},
+        // A day whose return outweighs its sales: the net sales fall below 0 and the margin is 0.
+        {"2025-03-02", "2025-03-02", 9990, 990, 10000, -1000, 6000, 6000, -1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dari) + ".." + c.sampai);
+        for (const auto& [how, lr] : {std::pair{"summaries", GetLabaRugi(*store, c.dari, c.sampai)},
+                                      std::pair{"sales", labaRugiLangsung(*store, c.dari, c.sampai)}}) {
+            SCOPED_TRACE(how);
+            ASSERT_TRUE(lr) << lr.error().msg;
+            EXPECT_DOUBLE_EQ(lr->Omzet, c.omzet);
+            EXPECT_DOUBLE_EQ(lr->PPN, c.ppn);
+            EXPECT_DOUBLE_EQ(lr->ReturPenjualan, c.retur);
+            EXPECT_DOUBLE_EQ(lr->PenjualanBersih, c.bersih);
+            EXPECT_DOUBLE_EQ(lr->HPPPenjualan, c.hppPenjualan);
+            EXPECT_DOUBLE_EQ(lr->HPPRetur, c.hppRetur);
+            EXPECT_DOUBLE_EQ(lr->HPP, c.hppPenjualan - c.hppRetur);
+            EXPECT_DOUBLE_EQ(lr->LabaKotor, c.laba);
+            EXPECT_DOUBLE_EQ(lr->MarginPct, c.bersih > 0 ? c.laba / c.bersih * 100 : 0);
+        }
+    }
+    auto d = buildDokumen(*store, "laba-rugi", "", "", 0);
+    ASSERT_TRUE(d) << d.error().msg;
+    std::vector<std::string> kpi, rows;
+    for (const auto& k : d->KPI_) kpi.push_back(k.Label + "=" + k.Nilai);
+    for (const auto& b : d->Bagian[0].Baris) rows.push_back(b.Sel[0].Teks + "=" + b.Sel[1].Teks);
+    EXPECT_EQ(kpi, (std::vector<std::string>{"Penjualan Bersih=Rp 29.000", "Harga Pokok (HPP)=Rp 18.000",
+                                             "Laba Kotor=Rp 11.000", "Margin=37,9%"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Penjualan Kotor=Rp 43.290", "PPN Keluaran=Rp -4.290",
+                                              "Retur Penjualan=Rp -10.000", "Penjualan Bersih=Rp 29.000",
+                                              "Harga Pokok Penjualan (HPP)=Rp -24.000", "HPP Barang Diretur=Rp 6.000",
+                                              "Laba Kotor=Rp 11.000"}));
+}
+
+TEST(ReportPeriod, ImpossibleDatesAndReversedRangesAreRefused) {
+    struct Case {
+        const char *dari, *sampai, *want;  // want empty: accepted
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"2025-02-28", "", ""},
+        {"2025-03-01", "2025-03-01", ""},
+        {"2024-02-29", "2024-03-31", ""},
+        {"2025-02-30", "", "tanggal Dari tidak sah: 2025-02-30 (pakai tanggal yang ada di kalender)"},
+        {"", "2025-13-01", "tanggal Sampai tidak sah: 2025-13-01 (pakai tanggal yang ada di kalender)"},
+        {"15/03/2025", "", "tanggal Dari tidak sah: 15/03/2025 (pakai tanggal yang ada di kalender)"},
+        {"0999-12-31", "", "tanggal Dari tidak sah: 0999-12-31 (pakai tanggal yang ada di kalender)"},
+        {"2025-03-02", "2025-03-01", "tanggal Dari (2025-03-02) tidak boleh sesudah tanggal Sampai (2025-03-01)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dari) + ".." + c.sampai);
+        auto r = periksaPeriode(c.dari, c.sampai);
+        if (*c.want) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().msg, c.want);
+        } else {
+            EXPECT_TRUE(r) << r.error().msg;
+        }
+    }
+    // Every report over a period checks it before it reads, the document kinds included.
+    test::AppOn app;
+    const std::string want = "tanggal Dari (2025-03-02) tidak boleh sesudah tanggal Sampai (2025-03-01)";
+    for (const char* op : {"GetLaporanPenjualan", "GetLabaRugi", "GetLaporanPembelian", "GetLaporanMutasiStok"})
+        EXPECT_EQ(app.callWith(op, "2025-03-02", "2025-03-01")["error"], want) << op;
+    EXPECT_EQ(app.callWith("GetProdukTerlaris", "2025-03-02", "2025-03-01", 10)["error"], want);
+    EXPECT_EQ(app.callWith("GetAnalisaWilayah", 2, "2025-03-02", "2025-03-01")["error"], want);
+    for (const char* op : {"PreviewLaporan", "ExportLaporanPDF", "ExportLaporanExcel"})
+        EXPECT_EQ(app.callWith(op, "laba-rugi", "2025-03-02", "2025-03-01", 0)["error"], want) << op;
 }
 
 TEST_F(ReportQueries, StockReportStatusesAndCategory) {

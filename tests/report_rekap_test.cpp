@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <random>
@@ -228,7 +229,7 @@ protected:
         auto kirim = [&] {
             if (!argsJual.empty())
                 exec("INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, pelanggan_id, metode, subtotal, total, "
-                     "bayar, kembali, status) VALUES " + jual, argsJual);
+                     "bayar, kembali, status, ppn) VALUES " + jual, argsJual);
             if (!argsBaris.empty())
                 exec("INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total, harga_beli) VALUES " + baris,
                      argsBaris);
@@ -264,9 +265,10 @@ protected:
                     gerak(tgl + " 10:00:00", p, -qty);
                 }
                 const double bayar = total + acak(0, 3) * 500;
-                jual += argsJual.empty() ? "(?,?,?,?,?,'Pagi',?,?,?,?,?,?,?)" : ",(?,?,?,?,?,'Pagi',?,?,?,?,?,?,?)";
+                jual += argsJual.empty() ? "(?,?,?,?,?,'Pagi',?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,'Pagi',?,?,?,?,?,?,?,?)";
                 argsJual.insert(argsJual.end(), {id, id, tgl + " 10:00:00", tgl, kasir[acak(0, 2)], plg, metode[acak(0, 2)],
-                                                 total, total, bayar, bayar - total, acak(0, 19) ? "SELESAI" : "BATAL"});
+                                                 total, total, bayar, bayar - total, acak(0, 19) ? "SELESAI" : "BATAL",
+                                                 n % 3 ? 0.0 : std::round(total / 11)});  // PPN 10 % within every third
             }
             if (hari % 10 == 0)
                 for (int k = 0; k < 5; ++k) gerak(tgl + " 07:00:00", acak(0, 59), 50);
@@ -369,18 +371,21 @@ TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
          "VALUES ('R100','Barang Baru','Dus',500,700,0,1,'2025-02-01','2025-02-01')");
     jualHariIni();
     ClockGuard clock(2025, 2, 27, 15, 0, 0);
-    auto terima = [&](const std::vector<PurchaseItem>& items) {
+    auto terima = [&](const std::vector<PurchaseItem>& items) -> std::string {
         auto no = CreatePurchase(*store, "", "Pemasok", items, "", "TUNAI", "");
-        ASSERT_TRUE(no) << no.error().msg;
-        ASSERT_TRUE(ReceivePurchase(*store, *no));
+        EXPECT_TRUE(no) << no.error().msg;
+        if (!no) return "";
+        EXPECT_TRUE(ReceivePurchase(*store, *no));
+        return *no;
     };
-    auto jual = [&](std::vector<CartItem> items) {
+    auto jual = [&](std::vector<CartItem> items) -> std::string {
         Transaction t = cart(std::move(items));
         shopPrices(t);
         auto r = PayAndPrint(*store, t);
-        ASSERT_TRUE(r) << r.error().msg;
+        EXPECT_TRUE(r) << r.error().msg;
+        return t.ID;
     };
-    terima({{"R100", "Barang Baru", "Dus", 500, 12}, {"R005", "Barang 005", "Pcs", 1200, 30}});
+    const std::string pb = terima({{"R100", "Barang Baru", "Dus", 500, 12}, {"R005", "Barang 005", "Pcs", 1200, 30}});
     auto op = CreateOpname(*store, "Gudang", "");
     ASSERT_TRUE(op) << op.error().msg;
     auto detail = GetOpnameDetail(*store, *op);
@@ -390,14 +395,14 @@ TEST_F(RekapToko, StockDocumentsOfEveryKindAlsoBackdated) {
             ASSERT_TRUE(UpdateOpnameItem(*store, it.ID, it.StokSistem + (it.Kode == "R005" ? -4 : 3)));
         }
     ASSERT_TRUE(FinalizeOpname(*store, *op));
-    ASSERT_TRUE(CreateReturPembelian(*store, "", "Ani", "cacat", {ReturItem{"R005", "Barang 005", 2, 1200, 2400}}));
+    ASSERT_TRUE(CreateReturPembelian(*store, pb, "Ani", "cacat", {ReturItem{"R005", "Barang 005", 2, 1200, 2400}}));
     clock.set(2025, 3, 5, 10, 0, 0);
     jual({line("R005", 3, 1211), line("R100", 1, 700)});
 
     // Finished late: the clock back in January, and for R100 before its first receipt.
     clock.set(2025, 1, 15, 16, 0, 0);
-    jual({line("R005", 1, 1211), line("R007", 2, 1316)});
-    ASSERT_TRUE(CreateReturPenjualan(*store, "", "Budi", "salah", {ReturItem{"R007", "Barang 007", 1, 1316, 1316}}));
+    const std::string trx = jual({line("R005", 1, 1211), line("R007", 2, 1316)});
+    ASSERT_TRUE(CreateReturPenjualan(*store, trx, "Budi", "salah", {ReturItem{"R007", "Barang 007", 1, 1316, 1316}}));
     clock.set(2024, 3, 10, 8, 0, 0);
     terima({{"R100", "Barang Baru", "Dus", 450, 7}});
     // A ledger loaded around the program may hold a row dated before its time: the latest row

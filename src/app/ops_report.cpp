@@ -9,18 +9,45 @@
 
 namespace kel {
 
+namespace {
+
+// A report row over a period (dari, sampai, then its own arguments): the period is checked first.
+template <class R, class... A>
+auto overPeriod(R (*fn)(Store&, const std::string&, const std::string&, A...)) {
+    return std::function<R(App&, std::string, std::string, std::decay_t<A>...)>(
+        [fn](App& a, std::string dari, std::string sampai, std::decay_t<A>... args) -> R {
+            KTRY(periksaPeriode(dari, sampai));
+            return fromStore(fn)(a, dari, sampai, args...);
+        });
+}
+
+// A report document's row (kind, dari, sampai, level): the period is checked first.
+template <class R>
+auto documentOverPeriod(R (*fn)(Store&, const std::string&, const std::string&, const std::string&, int)) {
+    return std::function<R(App&, std::string, std::string, std::string, int)>(
+        [fn](App& a, std::string jenis, std::string dari, std::string sampai, int level) -> R {
+            KTRY(periksaPeriode(dari, sampai));
+            return fromStore(fn)(a, jenis, dari, sampai, level);
+        });
+}
+
+}  // namespace
+
 void registerReportOps(Dispatcher& d) {
     d.op("GetDashboard", fromStore(Dashboard));
-    d.op("GetLaporanPenjualan", fromStore(GetLaporanPenjualan));
-    d.op("GetProdukTerlaris", fromStore(GetProdukTerlaris));
-    d.op("GetLabaRugi", fromStore(GetLabaRugi));
+    d.op("GetLaporanPenjualan", overPeriod(GetLaporanPenjualan));
+    d.op("GetProdukTerlaris", overPeriod(GetProdukTerlaris));
+    d.op("GetLabaRugi", overPeriod(GetLabaRugi));
     d.op("GetLaporanStok", fromStore(GetLaporanStok));
-    d.op("GetLaporanPembelian", fromStore(GetLaporanPembelian));
-    d.op("GetLaporanMutasiStok", fromStore(GetLaporanMutasiStok));
-    d.op("GetAnalisaWilayah", fromStore(GetAnalisaWilayah));
-    d.op("PreviewLaporan", fromStore(PreviewLaporanDok));
-    d.op("ExportLaporanPDF", fromStore(ExportLaporanPDF));
-    d.op("ExportLaporanExcel", fromStore(ExportLaporanExcel));
+    d.op("GetLaporanPembelian", overPeriod(GetLaporanPembelian));
+    d.op("GetLaporanMutasiStok", overPeriod(GetLaporanMutasiStok));
+    d.op("GetAnalisaWilayah", [](App& a, int level, std::string dari, std::string sampai) -> Result<AnalisaWilayah> {
+        KTRY(periksaPeriode(dari, sampai));
+        return fromStore(GetAnalisaWilayah)(a, level, dari, sampai);
+    });
+    d.op("PreviewLaporan", documentOverPeriod(PreviewLaporanDok));
+    d.op("ExportLaporanPDF", documentOverPeriod(ExportLaporanPDF));
+    d.op("ExportLaporanExcel", documentOverPeriod(ExportLaporanExcel));
     d.op("BukaFile", [](App&, std::string path) { return BukaFile(path); });
     d.op("BukaFolderLaporan", [](App&) { return BukaFolderLaporan(); });
     d.op("ListFileLaporan", [](App&) { return ListFileLaporan(); });

@@ -20,10 +20,11 @@ std::string teksPeriode(const std::string& dari, const std::string& sampai) {
 }
 
 std::string teksDicetak(TimePoint tp) {
-    static const char* const bulan[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+    static const char* const bulan[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
+                                        "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
     const std::tm t = localTm(tp);
-    return fmt::format("{:02d} {} {:04d} {:02d}:{:02d}", t.tm_mday, bulan[t.tm_mon], t.tm_year + 1900, t.tm_hour,
+    // Indonesian writes the time of day with a full stop: 14.30.
+    return fmt::format("{:02d} {} {:04d} {:02d}.{:02d}", t.tm_mday, bulan[t.tm_mon], t.tm_year + 1900, t.tm_hour,
                        t.tm_min);
 }
 
@@ -121,7 +122,7 @@ Result<Dokumen> buildDokumen(Store& s, const std::string& jenis, const std::stri
         const double rata = lp.TotalTrx > 0 ? lp.TotalOmzet / static_cast<double>(lp.TotalTrx) : 0;
         d.KPI_ = {{"Total Transaksi", fmtAngka(0, static_cast<double>(lp.TotalTrx))},
                   {"Total Omzet", fmtRupiah(lp.TotalOmzet)},
-                  {"Rata-rata / Trx", fmtRupiahRingkas(rata)},
+                  {"Rata-rata / Trx", "Rp " + fmtRupiahRingkas(rata)},
                   {"Hari Aktif", fmtAngka(0, static_cast<double>(lp.Harian.size()))}};
         d.Bagian = bagianPenjualan(dari, sampai, lp.TotalTrx, lp.TotalOmzet, lp.Harian, lp.PerMetode, lp.PerKasir);
     } else if (jenis == "terlaris") {
@@ -155,16 +156,20 @@ Result<Dokumen> buildDokumen(Store& s, const std::string& jenis, const std::stri
     } else if (jenis == "laba-rugi") {
         KTRY_SET(auto lr, GetLabaRugi(s, dari, sampai));
         d.Judul = "LAPORAN LABA RUGI";
-        d.Subjudul = "Rekapitulasi laba kotor penjualan";
-        d.KPI_ = {{"Omzet", fmtRupiah(lr.Omzet)},
+        d.Subjudul = "Rekapitulasi laba kotor penjualan, tanpa PPN dan retur";
+        d.KPI_ = {{"Penjualan Bersih", fmtRupiah(lr.PenjualanBersih)},
                   {"Harga Pokok (HPP)", fmtRupiah(lr.HPP)},
                   {"Laba Kotor", fmtRupiah(lr.LabaKotor)},
                   {"Margin", teksPersen(lr.MarginPct)}};
         BagianDok b;
         b.Judul = "Rincian Laba Rugi";
         b.Kolom = {{"Keterangan", 54, "teks"}, {"Nilai", 26, "rupiah"}, {"Keterangan", 20, "teks"}};
-        b.Baris = {BarisDok{{teks("Omzet Penjualan"), rupiah(lr.Omzet), teks("")}},
-                   BarisDok{{teks("Harga Pokok Penjualan (HPP)"), rupiah(-lr.HPP), teks("")}},
+        b.Baris = {BarisDok{{teks("Penjualan Kotor"), rupiah(lr.Omzet), teks("termasuk PPN")}},
+                   BarisDok{{teks("PPN Keluaran"), rupiah(-lr.PPN), teks("disetor ke negara")}},
+                   BarisDok{{teks("Retur Penjualan"), rupiah(-lr.ReturPenjualan), teks("")}},
+                   BarisDok{{teks("Penjualan Bersih"), rupiah(lr.PenjualanBersih), teks("")}},
+                   BarisDok{{teks("Harga Pokok Penjualan (HPP)"), rupiah(-lr.HPPPenjualan), teks("")}},
+                   BarisDok{{teks("HPP Barang Diretur"), rupiah(lr.HPPRetur), teks("kembali ke stok")}},
                    BarisDok{{teks("Laba Kotor"), rupiah(lr.LabaKotor), teks("")}}};
         b.Total = std::vector<SelDok>{teks("MARGIN"), persen(lr.MarginPct), teks("")};
         d.Bagian.push_back(std::move(b));

@@ -27,6 +27,7 @@ std::string namaFileLaporan(const std::string& jenis, const std::string& ext) {
     if (jenis == "laporan-penjualan") prefix = "Laporan-Penjualan";
     if (jenis == "terlaris") prefix = "Produk-Terlaris";
     if (jenis == "laba-rugi") prefix = "Laba-Rugi";
+    if (jenis == "wilayah") prefix = "Analisa-Wilayah";
     const std::tm t = localTm(clock::now());
     return fmt::format("{}_{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}.{}", prefix, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                        t.tm_hour, t.tm_min, t.tm_sec, ext);

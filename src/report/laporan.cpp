@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "common/clock.hpp"
 #include "report/rekap_baca.hpp"
 
 namespace kel {
@@ -45,14 +46,44 @@ Result<void> rincianPenjualan(db::Pool& pool, LaporanPenjualan& lp, const std::s
     return {};
 }
 
-// The gross profit and its margin from the revenue and the cost.
+// The sales returns of the period (by the day they were recorded): their value, and the cost of
+// the goods that came back, at the purchase price captured on the sale they undo (the product's
+// present purchase price for a return whose sale has no such line).
+Result<void> returLaba(db::Pool& pool, const std::string& dari, const std::string& sampai, LabaRugi& lr) {
+    const Filter f = periodFilter(" WHERE r.tipe = 'PENJUALAN'", "r.tanggal", dari, sampai);
+    KTRY_SET(auto r, pool.queryRow(
+                         "SELECT COALESCE(SUM(ri.total),0), COALESCE(SUM(ri.qty * COALESCE((SELECT SUM(pi.harga_beli * "
+                         "pi.qty) / NULLIF(SUM(pi.qty),0) FROM penjualan_item pi WHERE pi.penjualan_id = r.ref_id AND "
+                         "pi.kode = ri.kode), pr.harga_beli, 0)),0) FROM retur r JOIN retur_item ri ON ri.retur_id = r.id "
+                         "LEFT JOIN produk pr ON pr.kode = ri.kode" +
+                             f.sql,
+                         f.args));
+    if (r) {
+        lr.ReturPenjualan = r->f64(0);
+        lr.HPPRetur = r->f64(1);
+    }
+    return {};
+}
+
+// The net figures from the gross sales, PPN, returns and costs.
 LabaRugi labaDari(LabaRugi lr) {
-    lr.LabaKotor = lr.Omzet - lr.HPP;
-    lr.MarginPct = lr.Omzet > 0 ? (lr.Omzet - lr.HPP) / lr.Omzet * 100 : 0;
+    lr.PenjualanBersih = lr.Omzet - lr.PPN - lr.ReturPenjualan;
+    lr.HPP = lr.HPPPenjualan - lr.HPPRetur;
+    lr.LabaKotor = lr.PenjualanBersih - lr.HPP;
+    lr.MarginPct = lr.PenjualanBersih > 0 ? lr.LabaKotor / lr.PenjualanBersih * 100 : 0;
     return lr;
 }
 
 }  // namespace
+
+Result<void> periksaPeriode(const std::string& dari, const std::string& sampai) {
+    for (const auto& [nama, t] : {std::pair<const char*, const std::string&>{"Dari", dari}, {"Sampai", sampai}})
+        if (!t.empty() && (!isDateYMD(t) || t < "1000-01-01"))
+            return fail(fmt::format("tanggal {} tidak sah: {} (pakai tanggal yang ada di kalender)", nama, t));
+    if (!dari.empty() && !sampai.empty() && dari > sampai)
+        return fail(fmt::format("tanggal Dari ({}) tidak boleh sesudah tanggal Sampai ({})", dari, sampai));
+    return {};
+}
 
 Result<LaporanPenjualan> laporanPenjualanLangsung(Store& s, const std::string& dari, const std::string& sampai) {
     auto& pool = s.DB();
@@ -135,13 +166,17 @@ Result<LabaRugi> labaRugiLangsung(Store& s, const std::string& dari, const std::
     lr.Dari = dari;
     lr.Sampai = sampai;
     const Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
-    if (auto r = pool.queryRow("SELECT COALESCE(SUM(p.total),0) FROM penjualan p" + f.sql, f.args); r && *r)
+    if (auto r = pool.queryRow("SELECT COALESCE(SUM(p.total),0), COALESCE(SUM(p.ppn),0) FROM penjualan p" + f.sql, f.args);
+        r && *r) {
         lr.Omzet = (*r)->f64(0);
+        lr.PPN = (*r)->f64(1);
+    }
     KTRY_SET(auto hpp, pool.queryRow("SELECT COALESCE(SUM(pi.harga_beli * pi.qty),0) FROM penjualan_item pi "
                                      "JOIN penjualan p ON p.id = pi.penjualan_id" +
                                          f.sql,
                                      f.args));
-    if (hpp) lr.HPP = hpp->f64(0);
+    if (hpp) lr.HPPPenjualan = hpp->f64(0);
+    KTRY(returLaba(pool, dari, sampai, lr));
     return labaDari(lr);
 }
 
@@ -151,10 +186,11 @@ Result<LabaRugi> GetLabaRugi(Store& s, const std::string& dari, const std::strin
     LabaRugi lr;
     lr.Dari = dari;
     lr.Sampai = sampai;
-    KTRY_SET(auto r, s.DB().queryRow("SELECT COALESCE(SUM(total),0) AS omzet, COALESCE(SUM(hpp),0) AS hpp FROM rekap_jual "
-                                     "WHERE tanggal BETWEEN ? AND ?",
+    KTRY_SET(auto r, s.DB().queryRow("SELECT COALESCE(SUM(total),0) AS omzet, COALESCE(SUM(hpp),0) AS hppPenjualan, "
+                                     "COALESCE(SUM(ppn),0) AS ppn FROM rekap_jual WHERE tanggal BETWEEN ? AND ?",
                                      {pr->dari, pr->sampai}));
     if (r) KTRY(db::fromRow(*r, lr));
+    KTRY(returLaba(s.DB(), dari, sampai, lr));
     return labaDari(lr);
 }
 

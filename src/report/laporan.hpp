@@ -53,11 +53,27 @@ struct ProdukTerlarisRow {
                F("margin", &ProdukTerlarisRow::Margin))
 };
 
+// Gross profit of a period. The PPN the sales charged is owed to the state and the sales returns
+// gave goods back: neither is revenue of the shop. So
+//   penjualanBersih = omzet − ppn − returPenjualan
+//   hpp             = hppPenjualan − hppRetur
+//   labaKotor       = penjualanBersih − hpp,   marginPct = labaKotor ÷ penjualanBersih × 100
 struct LabaRugi {
     std::string Dari, Sampai;
-    double Omzet = 0, HPP = 0, LabaKotor = 0, MarginPct = 0;
+    double Omzet = 0;            // the completed sales' totals, PPN included (gross sales)
+    double HPP = 0;              // cost of the goods sold, less the cost of the goods returned
+    double LabaKotor = 0;
+    double MarginPct = 0;        // of the net sales; 0 when they are not above 0
+    double PPN = 0;              // PPN on those sales
+    double ReturPenjualan = 0;   // value of the sales returns recorded in the period (without PPN)
+    double PenjualanBersih = 0;  // net sales
+    double HPPPenjualan = 0;     // cost of the goods sold (purchase price captured on each sale line)
+    double HPPRetur = 0;         // cost of the goods that came back
     KEL_FIELDS(LabaRugi, F("dari", &LabaRugi::Dari), F("sampai", &LabaRugi::Sampai), F("omzet", &LabaRugi::Omzet),
-               F("hpp", &LabaRugi::HPP), F("labaKotor", &LabaRugi::LabaKotor), F("marginPct", &LabaRugi::MarginPct))
+               F("hpp", &LabaRugi::HPP), F("labaKotor", &LabaRugi::LabaKotor), F("marginPct", &LabaRugi::MarginPct),
+               F("ppn", &LabaRugi::PPN), F("returPenjualan", &LabaRugi::ReturPenjualan),
+               F("penjualanBersih", &LabaRugi::PenjualanBersih), F("hppPenjualan", &LabaRugi::HPPPenjualan),
+               F("hppRetur", &LabaRugi::HPPRetur))
 };
 
 struct StokRow {
@@ -144,6 +160,11 @@ struct LaporanMutasiStok {
                F("totalProduk", &LaporanMutasiStok::TotalProduk), F("totalMasuk", &LaporanMutasiStok::TotalMasuk),
                F("totalKeluar", &LaporanMutasiStok::TotalKeluar), F("baris", &LaporanMutasiStok::Baris))
 };
+
+// A period the report screens may ask for: each bound empty or a calendar date YYYY-MM-DD, and
+// `dari` not after `sampai`. The screens' operations refuse any other before a report is read, so
+// a mistyped date is never answered with an empty report.
+Result<void> periksaPeriode(const std::string& dari, const std::string& sampai);
 
 Result<LaporanPenjualan> GetLaporanPenjualan(Store& s, const std::string& dari, const std::string& sampai);
 // limit below 1 means 10.

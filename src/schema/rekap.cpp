@@ -25,6 +25,7 @@ const std::vector<std::string>& rekapSchema() {
         "  bayar DOUBLE NOT NULL,\n"
         "  kembali DOUBLE NOT NULL,\n"
         "  hpp DOUBLE NOT NULL,\n"
+        "  ppn DOUBLE NOT NULL DEFAULT 0,\n"
         "  PRIMARY KEY (tanggal, kasir, metode)\n" + tail,
 
         "CREATE TABLE IF NOT EXISTS rekap_pelanggan (\n"
@@ -73,8 +74,8 @@ Result<void> bangunRekap(db::Tx& tx) {
         "DELETE FROM rekap_jual",
         "DELETE FROM rekap_pelanggan",
         "DELETE FROM rekap_produk",
-        "INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
-        "SELECT tanggal, kasir, metode, COUNT(*), SUM(total), SUM(bayar), SUM(kembali), 0 FROM penjualan "
+        "INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp, ppn) "
+        "SELECT tanggal, kasir, metode, COUNT(*), SUM(total), SUM(bayar), SUM(kembali), 0, SUM(ppn) FROM penjualan "
         "WHERE status = 'SELESAI' GROUP BY tanggal, kasir, metode",
         "INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
         "SELECT p.tanggal, p.kasir, p.metode, 0, 0, 0, 0, SUM(pi.harga_beli * pi.qty) FROM penjualan_item pi "
@@ -259,10 +260,11 @@ Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows
 Result<void> catatPenjualan(db::Tx& tx, const PenjualanRekap& p) {
     double hpp = 0;
     for (const auto& b : p.baris) hpp += b.hargaBeli * b.qty;
-    KTRY(tx.exec("INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp) "
-                 "VALUES (?,?,?,1,?,?,?,?) ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + VALUES(total), "
-                 "bayar = bayar + VALUES(bayar), kembali = kembali + VALUES(kembali), hpp = hpp + VALUES(hpp)",
-                 {p.tanggal, p.kasir, p.metode, p.total, p.bayar, p.kembali, hpp}));
+    KTRY(tx.exec("INSERT INTO rekap_jual (tanggal, kasir, metode, trx, total, bayar, kembali, hpp, ppn) "
+                 "VALUES (?,?,?,1,?,?,?,?,?) ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + VALUES(total), "
+                 "bayar = bayar + VALUES(bayar), kembali = kembali + VALUES(kembali), hpp = hpp + VALUES(hpp), "
+                 "ppn = ppn + VALUES(ppn)",
+                 {p.tanggal, p.kasir, p.metode, p.total, p.bayar, p.kembali, hpp, p.ppn}));
     if (p.pelangganID)
         KTRY(tx.exec("INSERT INTO rekap_pelanggan (tanggal, pelanggan_id, trx, total, hpp) VALUES (?,?,1,?,?) "
                      "ON DUPLICATE KEY UPDATE trx = trx + 1, total = total + VALUES(total), hpp = hpp + VALUES(hpp)",

@@ -2,7 +2,7 @@
 // Sales summaries, so that the dashboard and the reports over a month or a year read a few thousand
 // summary rows instead of every sale and sale line of the period:
 //
-//   rekap_jual       completed sales per day, cashier and payment method
+//   rekap_jual       completed sales per day, cashier and payment method (with their cost and PPN)
 //   rekap_pelanggan  completed sales with a customer per day and customer
 //   rekap_produk     completed sale lines per product and day, month and year
 //   rekap_mutasi     the stock ledger per product and day, month and year
@@ -37,6 +37,7 @@ struct PenjualanRekap {
     std::optional<int64_t> pelangganID;
     double total = 0, bayar = 0, kembali = 0;
     std::vector<BarisRekap> baris;
+    double ppn = 0;
 };
 Result<void> catatPenjualan(db::Tx& tx, const PenjualanRekap& p);
 

@@ -83,7 +83,7 @@ struct Kelompok {
 const std::vector<Kelompok>& kelompok() {
     static const std::vector<Kelompok> k = {
         {"cari", 1, {"produk", "produk_trigram"}, bangunCari},
-        {"rekap", 1, {"penjualan", "penjualan_item", "rekap_jual", "rekap_pelanggan", "rekap_produk"}, bangunRekap},
+        {"rekap", 2, {"penjualan", "penjualan_item", "rekap_jual", "rekap_pelanggan", "rekap_produk"}, bangunRekap},
         {"mutasi", 1, {"mutasi_stok", "rekap_mutasi"}, bangunRekapMutasi},
     };
     return k;

@@ -93,6 +93,8 @@ const Upgrade kUpgrades[] = {
     {"penjualan", "cara_bayar", "ALTER TABLE penjualan ADD COLUMN cara_bayar VARCHAR(10) NOT NULL DEFAULT 'TUNAI'"},
     {"penjualan", "jatuh_tempo", "ALTER TABLE penjualan ADD COLUMN jatuh_tempo DATE NULL, ADD INDEX idx_penjualan_jatempo (jatuh_tempo)"},
     {"penjualan", "dibayar", "ALTER TABLE penjualan ADD COLUMN dibayar DOUBLE NOT NULL DEFAULT 0"},
+    // The PPN of the day's sales, for the profit report (the summaries are made again with it).
+    {"rekap_jual", "ppn", "ALTER TABLE rekap_jual ADD COLUMN ppn DOUBLE NOT NULL DEFAULT 0"},
     // The request key of a checkout, once per sale (NULL for sales without one).
     {"penjualan", "kunci_permintaan",
      "ALTER TABLE penjualan ADD COLUMN kunci_permintaan VARCHAR(64) NULL, ADD UNIQUE INDEX uq_penjualan_kunci (kunci_permintaan)"},

@@ -506,6 +506,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         KTRY(applyLockedStockChanges(tx, changes, locked, &pembuka));
 
         PenjualanRekap rekap{t.Tanggal, t.Kasir, t.Metode, pelangganId, t.TotalAkhir, t.Bayar, t.Kembali, {}};
+        rekap.ppn = t.PPN;
         for (size_t i = 0; i < t.Items.size(); ++i)
             rekap.baris.push_back({t.Items[i].Kode, t.Items[i].Nama, static_cast<double>(t.Items[i].Qty), t.Items[i].Total,
                                    hargaBeli[i]});
