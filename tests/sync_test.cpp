@@ -9,6 +9,7 @@
 #include "store/outbox.hpp"
 #include "store/penjualan.hpp"
 #include "support/app_env.hpp"
+#include "support/test_db.hpp"
 #include "sync/sync.hpp"
 #include "sync_fake_server.hpp"
 
@@ -154,7 +155,9 @@ TEST_F(SyncTest, SendAnswersAndMessages) {
     auto r = KirimKeServer(*store, srv.url(), "k", two, {});
     srv.release();
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().msg.find("timed out"), std::string::npos) << r.error().msg;
+    EXPECT_EQ(r.error().msg,
+              "gagal menghubungi server: server tidak menjawab dalam 1,5 detik; periksa sambungan internet, atau coba "
+              "lagi nanti");
 }
 
 TEST_F(SyncTest, ManualSyncNeedsAddressAndKey) {
@@ -455,6 +458,33 @@ TEST(SyncAddress, PlainHttpBeyondThisMachineIsWarnedAbout) {
     }
 }
 
+// A failed connection is told in words that say what to check, never in the HTTP client's English.
+TEST(SyncAddress, FailedConnectionsSayWhatToCheck) {
+    int closed = 0;
+    {
+        test::FakeSyncServer gone;
+        closed = gone.port();
+    }
+    const std::string prefix = "gagal menghubungi server: ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Nothing listens on the port any more.
+        {fmt::format("http://127.0.0.1:{}", closed),
+         "server 127.0.0.1 menolak sambungan atau tidak menyala; periksa alamat dan port server, dan apakah layanan "
+         "sinkron di sana berjalan"},
+        // The database server listens there: it answers, but not in HTTP.
+        {fmt::format("http://127.0.0.1:{}", test::dbPort()),
+         "yang menjawab di alamat itu bukan server sinkron (jawabannya bukan HTTP); periksa alamat dan port"},
+    };
+    auto store = test::openFreshStore("sync-pesan");
+    ASSERT_TRUE(store);
+    for (const auto& [url, want] : cases) {
+        SCOPED_TRACE(url);
+        auto r = CekKoneksiServer(*store, url, "k");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, prefix + want);
+    }
+}
+
 TEST_F(SyncTest, BridgeOperations) {
     test::FakeSyncServer srv;
     const auto& ops = operations();
@@ -481,7 +511,7 @@ TEST_F(SyncTest, BridgeOperations) {
     } pings[] = {
         {srv.url() + "//", Mode::Ok, "ok:Server hidup (2025-01-15 10:00:00)"},
         {" ", Mode::Ok, "err:server URL belum diisi"},
-        {srv.url(), Mode::Unauthorized, "err:server menjawab kode 401"},
+        {srv.url(), Mode::Unauthorized, "err:server menolak API key (kode 401); periksa token sinkron"},
         {srv.url(), Mode::OkHtml, "err:balasan server tidak bisa dibaca"},
         {srv.url(), Mode::Hang, "err:gagal menghubungi server: *"},
     };

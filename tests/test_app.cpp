@@ -3,6 +3,7 @@
 #include <fstream>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
@@ -190,6 +191,38 @@ TEST(App, SaveDBConfigKeepsOrClearsThePassword) {
     test::dropDatabase(e.cfg.DB.Database + "_x_");
 }
 
+// The connection test tells what to check in Indonesian, never the client library's English.
+TEST(App, ConnectionTestSaysWhatToCheck) {
+    AppEnv e("pesan");
+    App app;
+    const int port = test::dbPort();
+    const std::string server = fmt::format("127.0.0.1:{}", port);
+    struct Case {
+        const char* name;
+        int port;
+        const char* password;
+        std::string database;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"a wrong password", port, "salah", e.cfg.DB.Database,
+         "server MySQL di " + server + " menolak user root: passwordnya salah, atau user itu tidak boleh masuk dari "
+         "komputer ini; periksa User dan Password"},
+        {"nothing listens on the port", 1, "", e.cfg.DB.Database,
+         "server MySQL di 127.0.0.1:1 tidak bisa dihubungi: servernya belum menyala, port-nya salah, atau sambungannya "
+         "diblok firewall; periksa Host dan Port"},
+        {"a database that does not exist", port, "", "belum_ada_sama_sekali",
+         "database belum_ada_sama_sekali tidak ada di server " + server + "; periksa isian Database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = app.TestDBConfig("127.0.0.1", c.port, "root", c.password, c.database, false);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, c.want);
+    }
+    app.shutdown();
+}
+
 TEST(App, SettingsTitleAndTaxRate) {
     AppEnv e("settings");
     App app;
@@ -259,7 +292,7 @@ TEST(App, LogoChecksSizeAndType) {
     };
     const Case cases[] = {
         {"logo.png", png, 524288, "data:image/png;base64,", nullptr},
-        {"logo.png", png, 524289, nullptr, "file kebesaran (maks 512 KB)"},
+        {"logo.png", png, 524289, nullptr, "file terlalu besar (maks 512 KB)"},
         {"LOGO.JPEG", jpeg, 10, "data:image/jpeg;base64,", nullptr},
         {"foto.jpg", jpeg, 10, "data:image/jpeg;base64,", nullptr},
         {"tanpa_ekstensi", png, 10, "data:image/png;base64,", nullptr},

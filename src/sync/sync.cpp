@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include "common/format.hpp"
 #include "common/text.hpp"
 #include "store/outbox.hpp"
 
@@ -100,6 +101,45 @@ size_t collectBody(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+// What went wrong with a request, in words that say what to check: the host as the address names
+// it, and how long the client waited.
+std::string pesanSambungan(CURLcode rc, const std::string& url, std::chrono::milliseconds timeout) {
+    const std::string host = uraiAlamat(url).host;
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return fmt::format("nama server {} tidak dikenal; periksa ejaan alamat server dan sambungan internet "
+                               "komputer ini",
+                               host);
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "proxy jaringan tidak dikenal; periksa pengaturan proxy komputer ini";
+        case CURLE_COULDNT_CONNECT:
+            return fmt::format("server {} menolak sambungan atau tidak menyala; periksa alamat dan port server, dan "
+                               "apakah layanan sinkron di sana berjalan",
+                               host);
+        case CURLE_OPERATION_TIMEDOUT:
+            return fmt::format("server tidak menjawab dalam {} detik; periksa sambungan internet, atau coba lagi nanti",
+                               fmtAngka(1, static_cast<double>(timeout.count()) / 1000));
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+            return "sambungan aman (https) ke server gagal: sertifikatnya tidak bisa dipercaya, atau server itu tidak "
+                   "memakai https; periksa awal alamatnya (http:// atau https://)";
+        // The address's scheme is checked before a request, so what the client refuses here is an
+        // answer in no HTTP at all: another service listens on that port.
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return "yang menjawab di alamat itu bukan server sinkron (jawabannya bukan HTTP); periksa alamat dan port";
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return "server memutus sambungan tanpa jawaban; periksa alamat dan port, atau coba lagi nanti";
+        default:
+            return fmt::format("sambungan ke server gagal (kode {}); periksa alamat server dan sambungan internet",
+                               static_cast<int>(rc));
+    }
+}
+
 // One request with a fresh client. Certificate checks and proxies stay libcurl's defaults;
 // redirects are not followed, and only http and https are spoken (for the request and for any
 // redirect), so an address can never make the client read a local file or talk another protocol.
@@ -117,7 +157,6 @@ Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::strin
 
     HttpAnswer ans;
     BodySink sink{&ans.body, limit};
-    char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(h.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -127,15 +166,13 @@ Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::strin
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, errbuf);
     if (postBody) {
         curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, postBody->data());
         curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
     }
     CURLcode rc = curl_easy_perform(h.get());
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.full))
-        return fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.full)) return fail(pesanSambungan(rc, url, timeout));
     curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &ans.status);
     return ans;
 }
@@ -297,6 +334,8 @@ Result<std::string> CekKoneksiServer(Store&, const std::string& url, const std::
     auto ans = httpCall(baseURL(url) + "/api/v1/ping", {"X-API-Key: " + key}, nullptr, syncTimings().ping,
                         kBatasBalasanPing);
     if (!ans) return fail(wrap("gagal menghubungi server", ans.error()));
+    if (ans->status == 401 || ans->status == 403)
+        return fail(fmt::format("server menolak API key (kode {}); periksa token sinkron", ans->status));
     if (ans->status != 200) return fail(fmt::format("server menjawab kode {}", ans->status));
     try {
         json j = json::parse(ans->body);
