@@ -261,15 +261,18 @@ describe("document screens", () => {
     assert.equal(await form.getByLabel("Kasir").inputValue(), session.kasir);
     await form.getByPlaceholder("TRX-...").fill(cashSale.no);
     const sold = form.getByTestId("sold-lines");
-    await sold.locator(".sold-line", { hasText: "Kopi Bubuk Robusta 165 g" }).getByRole("button", { name: "Ambil" }).click();
+    const soldKopi = sold.locator(".sold-line", { hasText: "Kopi Bubuk Robusta 165 g" });
+    assert.match(await soldKopi.textContent(), /4 bisa diretur × Rp 14\.500/);
+    await soldKopi.getByRole("button", { name: "Ambil" }).click();
     const line = form.locator("tr[data-line='0']");
     assert.equal(await line.getByRole("combobox", { name: "Kode / nama" }).inputValue(), "001241");
-    assert.equal(await line.getByPlaceholder("Harga").inputValue(), "14500");
+    // The price is the sale's, not typed.
+    assert.equal(await line.getByTestId("harga").textContent(), "Rp 14.500");
     assert.equal(await line.getByText("maks 4").count(), 1);
     await line.getByPlaceholder("Qty").fill("9"); // more than was sold is held at what was sold
     assert.equal(await line.getByPlaceholder("Qty").inputValue(), "4");
     await line.getByPlaceholder("Qty").fill("2");
-    assert.equal(await sold.getByRole("button", { name: "Ambil" }).isDisabled(), true);
+    assert.equal(await soldKopi.getByRole("button", { name: "Ambil" }).isDisabled(), true);
     await form.getByPlaceholder("cth: barang rusak, salah kirim...").fill("kemasan sobek");
     await maybeShot(page, "retur-penjualan-baru");
     await form.getByRole("button", { name: "Simpan Retur" }).click();
@@ -286,24 +289,28 @@ describe("document screens", () => {
     await maybeShot(page, "retur-detail");
     await dialog().locator(".modal-foot").getByRole("button", { name: "Tutup" }).click();
 
-    // Purchase return: the code typed and Enter (as a scanner sends it) takes the product at once.
+    // Purchase return: the order's lines are offered too; the code typed and Enter (as a scanner
+    // sends it) takes the product at once, at the order's price and up to what it brought.
     const sardenBefore = stok("001252");
-    const sardenBeli = (await call("GetProductRow", ["001252"])).hargaBeli;
+    const sardenBeli = Number(sql(`SELECT harga FROM pembelian_item WHERE pembelian_id = '${po}' AND kode = '001252'`));
     await view("retur-pembelian");
     await page.getByRole("button", { name: "Buat Retur" }).click();
     assert.equal(await dialog().locator(".modal-head .title").textContent(), "Retur Pembelian");
     await dialog().getByPlaceholder("PB-...").fill(po);
+    await dialog().getByTestId("sold-lines").locator(".sold-line", { hasText: "Sarden Kaleng" }).waitFor();
+    assert.equal(await dialog().getByTestId("sold-lines").locator(".sold-line").count(), 2);
     const pline = dialog().locator("tr[data-line='0']");
     await pline.getByRole("combobox", { name: "Kode / nama" }).fill("8998866200197");
     await pline.getByRole("combobox", { name: "Kode / nama" }).press("Enter");
     await pline.locator(".line-name", { hasText: "Sarden Kaleng" }).waitFor();
     assert.equal(await pline.getByRole("combobox", { name: "Kode / nama" }).inputValue(), "001252");
-    assert.equal(await pline.getByPlaceholder("Harga").inputValue(), String(sardenBeli));
+    assert.equal(await pline.getByTestId("harga").textContent(), rp(sardenBeli));
+    assert.equal(await pline.getByText("maks 5").count(), 1);
     await pline.getByPlaceholder("Qty").fill("3");
     await dialog().getByRole("button", { name: "Simpan Retur" }).click();
     await banner().filter({ hasText: "Retur dibuat: PEMBELIAN-" }).waitFor();
     const rb = (await banner().textContent()).replace("Retur dibuat: ", "");
-    assert.deepEqual(rowsOf(`SELECT tipe, ref_id FROM retur WHERE id = '${rb}'`), [["PEMBELIAN", po]]);
+    assert.deepEqual(rowsOf(`SELECT tipe, ref_id, total FROM retur WHERE id = '${rb}'`), [["PEMBELIAN", po, String(sardenBeli * 3)]]);
     assert.equal(stok("001252"), sardenBefore - 3);
     assert.deepEqual(rowsOf(`SELECT delta, ref_type FROM mutasi_stok WHERE ref_id = '${rb}'`), [["-3", "RETUR_PEMBELIAN"]]);
     assert.equal(await row(rb).count(), 1);
@@ -311,9 +318,59 @@ describe("document screens", () => {
     await maybeShot(page, "retur-pembelian");
   });
 
-  test("a stock count: two counts typed, one field left unchanged calls nothing, approval applies the differences", async () => {
+  test("a return stays within its document: an unknown receipt is named, what came back is gone from the offer, a product the sale never had is refused", async () => {
+    const returs = () => sql("SELECT COUNT(*) FROM retur");
+    const before = returs();
+    const kopi = stok("001241");
+    await view("retur-penjualan");
+    await page.getByRole("button", { name: "Buat Retur" }).click();
+    const form = dialog();
+    await form.getByPlaceholder("TRX-...").fill("TRX-TIDAK-ADA");
+    assert.equal(await form.getByTestId("ref-error").textContent(), "No. struk tidak ditemukan");
+
+    // The sale of 4 coffees of which 2 came back in the test before: 2 are left.
+    await form.getByPlaceholder("TRX-...").fill(cashSale.no);
+    await form.getByTestId("ref-error").waitFor({ state: "detached" });
+    const soldKopi = form.getByTestId("sold-lines").locator(".sold-line", { hasText: "Kopi Bubuk Robusta 165 g" });
+    assert.match(await soldKopi.textContent(), /sisa 2 dari 4/);
+    await soldKopi.getByRole("button", { name: "Ambil" }).click();
+    const line = form.locator("tr[data-line='0']");
+    await line.getByText("maks 2").waitFor();
+    await line.getByPlaceholder("Qty").fill("5");
+    assert.equal(await line.getByPlaceholder("Qty").inputValue(), "2");
+
+    // A product typed that the sale never had: the line says so, and the program refuses it.
+    await form.getByRole("button", { name: "Baris", exact: true }).click();
+    const other = form.locator("tr[data-line='1']");
+    await other.getByRole("combobox", { name: "Kode / nama" }).fill("001236");
+    await other.getByRole("combobox", { name: "Kode / nama" }).press("Enter");
+    await other.locator(".line-name", { hasText: "Air Mineral" }).waitFor();
+    await other.getByText("tidak ada di struk ini").waitFor();
+    await maybeShot(page, "retur-batas");
+    await form.getByRole("button", { name: "Simpan Retur" }).click();
+    await banner().filter({ hasText: `001236 (baris 2) tidak ada di struk ${cashSale.no}` }).waitFor();
+    assert.equal(returs(), before);
+    assert.equal(stok("001241"), kopi);
+
+    // Without it the rest goes through; after it nothing of the sale is left to offer.
+    await other.getByRole("button", { name: "Hapus baris" }).click();
+    await form.getByRole("button", { name: "Simpan Retur" }).click();
+    await banner().filter({ hasText: "Retur dibuat: PENJUALAN-" }).waitFor();
+    assert.equal(stok("001241"), kopi + 2);
+    assert.equal(sql(`SELECT SUM(i.qty) FROM retur_item i JOIN retur r ON r.id = i.retur_id WHERE r.ref_id = '${cashSale.no}'`), "4");
+    await page.getByRole("button", { name: "Buat Retur" }).click();
+    await dialog().getByPlaceholder("TRX-...").fill(cashSale.no);
+    const again = dialog().getByTestId("sold-lines").locator(".sold-line", { hasText: "Kopi Bubuk Robusta 165 g" });
+    await again.filter({ hasText: "sisa 0 dari 4" }).waitFor();
+    assert.equal(await again.getByRole("button", { name: "Ambil" }).isDisabled(), true);
+    await dialog().getByRole("button", { name: "Batal" }).click();
+  });
+
+  test("a stock count: typos are refused where they are typed, an empty field counts nothing, and approval asks first", async () => {
     const teh = stok("001235");
     const air = stok("001236");
+    const roti = stok("001237");
+    const mi = stok("001234");
     await view("opname");
     await page.getByRole("button", { name: "Sesi Baru" }).click();
     await dialog().getByRole("combobox", { name: "Lokasi" }).selectOption("TOKO");
@@ -333,31 +390,61 @@ describe("document screens", () => {
     assert.equal(await count.locator(".foot-note").textContent(), "Isi stok fisik, lalu Setujui");
     const fisik = (kode) => count.getByLabel(`Fisik ${kode}`);
     const lineOf = (kode) => count.locator(`tr[data-kode="${kode}"]`);
+    // A line not counted shows an empty field with the system's stock as its hint.
+    assert.equal(await fisik("001235").inputValue(), "");
+    assert.equal(await fisik("001235").getAttribute("placeholder"), String(teh));
 
-    await fisik("001235").fill("");
-    await fisik("001235").pressSequentially(`${teh - 3}x`); // the letter is dropped as typed
+    await fisik("001235").pressSequentially(`${teh - 3}x`); // the letter is refused as typed, and said so
     assert.equal(await fisik("001235").inputValue(), String(teh - 3));
+    assert.equal(await lineOf("001235").getByRole("alert").textContent(), "Hanya angka 0-9 yang bisa diisi");
     await fisik("001235").press("Enter"); // on to the next line, which records this one
     await lineOf("001235").locator("td", { hasText: "-3" }).waitFor();
     assert.match(await lineOf("001235").locator("td").nth(3).getAttribute("class"), /danger/);
 
     await fisik("001236").fill(String(air + 5));
-    await fisik("001234").focus(); // leaves 001236; 001234 itself stays as it is
+    await fisik("001234").focus(); // leaves 001236
     await lineOf("001236").locator("td", { hasText: "+5" }).waitFor();
-    await fisik("001237").focus();
-    await maybeShot(page, "opname-hitung");
+
+    // A minus sign is refused where it is typed; letters alone leave the field empty, which counts
+    // nothing: neither line is sent, both keep their stock.
+    await fisik("001237").pressSequentially("-2");
+    assert.equal(await fisik("001237").inputValue(), "2");
+    assert.equal(await lineOf("001237").getByRole("alert").textContent(), "Tanpa tanda minus: isi angka 0 atau lebih");
+    await fisik("001237").fill("");
+    await fisik("001234").pressSequentially("abc");
+    assert.equal(await fisik("001234").inputValue(), "");
+    await maybeShot(page, "opname-salah-ketik");
+    await fisik("001236").focus();
+    assert.equal(await lineOf("001234").getByRole("alert").count(), 0); // the note goes with the focus
     assert.deepEqual(
       updates.map(([, n]) => n),
       [teh - 3, air + 5],
     );
 
+    // Approval asks first, with the number of lines and the value of what changes; going back
+    // applies nothing.
+    const nilai = Number(sql(`SELECT SUM(selisih_nilai) FROM opname_item WHERE opname_id = '${op}'`));
     await count.getByRole("button", { name: "Setujui & Terapkan" }).click();
+    const ask = page.getByRole("dialog").filter({ hasText: "TERAPKAN OPNAME?" });
+    await ask.waitFor();
+    assert.match(await ask.textContent(), new RegExp(`2 baris akan mengubah stok, dengan selisih nilai ${rp(nilai).replace(".", "\\.")}\\.`));
+    await maybeShot(page, "opname-konfirmasi");
+    await ask.getByRole("button", { name: "Kembali" }).click();
+    await ask.waitFor({ state: "detached" });
+    assert.equal(sql(`SELECT status FROM opname WHERE id = '${op}'`), "BERJALAN");
+    assert.equal(stok("001235"), teh);
+    assert.equal(sql(`SELECT COUNT(*) FROM mutasi_stok WHERE ref_id = '${op}'`), "0");
+
+    await count.getByRole("button", { name: "Setujui & Terapkan" }).click();
+    await ask.getByRole("button", { name: "Terapkan" }).click();
     await banner().filter({ hasText: `Opname ${op} disetujui. Selisih stok diterapkan.` }).waitFor();
     await count.waitFor({ state: "detached" });
     assert.equal(updates.length, 2);
     assert.equal(sql(`SELECT status FROM opname WHERE id = '${op}'`), "SELESAI");
     assert.equal(stok("001235"), teh - 3);
     assert.equal(stok("001236"), air + 5);
+    assert.equal(stok("001237"), roti);
+    assert.equal(stok("001234"), mi);
     assert.deepEqual(rowsOf(`SELECT kode, delta FROM mutasi_stok WHERE ref_type = 'OPNAME' AND ref_id = '${op}' ORDER BY kode`), [
       ["001235", "-3"],
       ["001236", "5"],
@@ -365,15 +452,48 @@ describe("document screens", () => {
     assert.match(await row(op).textContent(), /SELESAI.*2/);
     await maybeShot(page, "opname");
 
-    // The ledger of one product shows the adjustment.
+    // The ledger of one product, found by its name, shows the adjustment.
     await view("mutasi");
-    await page.getByPlaceholder("Kode produk...").fill("001235");
+    const produk = page.getByRole("combobox", { name: "Produk" });
+    await produk.pressSequentially("teh botol");
+    await page.getByRole("option", { name: /Teh Botol Melati/ }).click();
+    assert.equal(await produk.inputValue(), "001235");
     const rows = page.locator("table.grid tbody tr");
     await until(async () => (await rows.count()) === 1 && (await rows.locator("td").nth(1).textContent()) === "001235", "only 001235 listed");
     const adj = row(op);
     assert.match(await adj.textContent(), new RegExp(`001235.*-3.*${teh - 3}.*OPNAME.*${op}.*Stok opname ${op}`));
     assert.match(await adj.locator("td").nth(3).locator("span").getAttribute("class"), /danger/);
     await maybeShot(page, "mutasi");
+  });
+
+  test("a count that wipes most of a product's stock is marked and named in the question; cleared again, the line counts nothing", async () => {
+    const mi = stok("001234");
+    const op = await call("CreateOpname", ["GUDANG", ""]);
+    await view("opname");
+    await row(op).getByRole("button", { name: "Buka" }).click();
+    const count = dialog();
+    const fisik = count.getByLabel("Fisik 001234");
+    await fisik.fill("3"); // a typo for 300-something
+    await count.getByLabel("Fisik 001235").focus();
+    const line = count.locator('tr[data-kode="001234"]');
+    await line.locator("td", { hasText: String(3 - mi) }).waitFor();
+    assert.match(await line.getAttribute("class"), /big-change/);
+    await count.getByRole("button", { name: "Setujui & Terapkan" }).click();
+    const ask = page.getByRole("dialog").filter({ hasText: "TERAPKAN OPNAME?" });
+    await ask.getByText("1 baris berubah lebih dari separuh stoknya (ditandai kuning): periksa lagi sebelum menerapkan.", { exact: false }).waitFor();
+    await ask.getByRole("button", { name: "Kembali" }).click();
+    await ask.waitFor({ state: "detached" });
+    assert.equal(stok("001234"), mi);
+
+    // Emptied, the line is no longer counted: back to no difference in the database.
+    await fisik.fill("");
+    await count.getByLabel("Fisik 001235").focus();
+    await until(async () => sql(`SELECT selisih FROM opname_item WHERE opname_id = '${op}' AND kode = '001234'`) === "0", "line not counted again");
+    assert.equal(sql(`SELECT stok_fisik FROM opname_item WHERE opname_id = '${op}' AND kode = '001234'`), String(mi));
+    await until(async () => !/big-change/.test((await line.getAttribute("class")) ?? ""), "the mark gone with the count");
+    await count.getByRole("button", { name: "Tutup" }).first().click();
+    assert.equal(sql(`SELECT status FROM opname WHERE id = '${op}'`), "BERJALAN");
+    assert.equal(stok("001234"), mi);
   });
 
   test("the stock ledger of a product with more than 500 movements lists the 500 newest, newest first", async () => {
@@ -383,7 +503,7 @@ describe("document screens", () => {
         "SELECT DATE_SUB(NOW(), INTERVAL seq MINUTE), DATE(DATE_SUB(NOW(), INTERVAL seq MINUTE)), 'BANYAK', 1, 1000 - seq, 'UJI', CONCAT('U-', seq), 'uji' FROM seq_1_to_520",
     );
     await view("mutasi");
-    await page.getByPlaceholder("Kode produk...").fill("BANYAK");
+    await page.getByRole("combobox", { name: "Produk" }).fill("BANYAK");
     const codes = page.locator("table.grid tbody tr td:nth-child(2)");
     await until(async () => (await codes.allTextContents()).every((k) => k === "BANYAK") && (await codes.count()) > 0, "only BANYAK listed");
     const refs = await page.locator("table.grid tbody tr td:nth-child(6) .num").allTextContents();

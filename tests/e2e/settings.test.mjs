@@ -152,7 +152,7 @@ describe("settings screens", () => {
     await maybeShot(page, "toko-logo");
 
     await page.getByTestId("logo-file").setInputFiles({ name: "besar.jpg", mimeType: "image/jpeg", buffer: Buffer.alloc(524289, 7) });
-    await expectBanner("file kebesaran (maks 512 KB)", false);
+    await expectBanner("file terlalu besar (maks 512 KB)", false);
     assert.equal(setting("logo_toko"), stored);
 
     await page.getByRole("button", { name: "Hapus" }).click();
@@ -218,10 +218,10 @@ describe("settings screens", () => {
   test("backup: made, a change made, restored after one confirmation: the change is gone, the safety backup listed", async () => {
     await open("backup");
     const history = page.getByTestId("backup-history");
-    await history.getByText("RIWAYATA BACKUP (0)").waitFor();
+    await history.getByText("RIWAYAT BACKUP (0)").waitFor();
     await page.getByRole("button", { name: "Backup Sekarang" }).click();
     await page.locator("main .banner.ok", { hasText: "Backup dibuat: " }).waitFor({ timeout: 60000 });
-    await history.getByText("RIWAYATA BACKUP (1)").waitFor();
+    await history.getByText("RIWAYAT BACKUP (1)").waitFor();
     const folder = path.join(dataDir, "backup");
     const first = readdirSync(folder).filter((f) => f.endsWith(".sql"));
     assert.equal(first.length, 1);
@@ -248,7 +248,7 @@ describe("settings screens", () => {
     assert.equal(setting("nama_toko"), before);
     const after = readdirSync(folder).filter((f) => f.endsWith(".sql"));
     assert.equal(after.length, 2, after.join(", "));
-    await history.getByText("RIWAYATA BACKUP (2)").waitFor();
+    await history.getByText("RIWAYAT BACKUP (2)").waitFor();
     assert.equal(await history.locator(".backup-row").count(), 2);
   });
 

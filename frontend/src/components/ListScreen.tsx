@@ -32,6 +32,9 @@ export interface ListScreenProps<R> {
   msg?: Msg | null;
   columns: Column<R>[];
   rows: R[] | null | undefined;
+  // Whether the list's first answer has arrived: until it has, the table shows no empty text
+  // (which would flash for a moment before the rows come). Answered when not given.
+  answered?: boolean;
   rowKey: (row: R) => string | number;
   emptyText: string;
   onEdit?: (row: R) => void;
@@ -124,12 +127,14 @@ export function ListScreen<R>(p: ListScreenProps<R>) {
           </thead>
           <tbody>
             {rows.length === 0 ? (
-              <tr>
-                <td class="empty" colSpan={span}>
-                  <Icon size={28} />
-                  {p.emptyText}
-                </td>
-              </tr>
+              p.answered === false ? null : (
+                <tr>
+                  <td class="empty" colSpan={span}>
+                    <Icon size={28} />
+                    {p.emptyText}
+                  </td>
+                </tr>
+              )
             ) : p.groups ? (
               p.groups.map((g) => [
                 <tr key={`group-${g.key}`} class="group-head">

@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { decimalOnly, decimalValue, digitsOnly, digitsValue, numberText } from "./numberInput";
+import { decimalOnly, decimalValue, digitsOnly, digitsValue, numberText, refusalText } from "./numberInput";
 
 test.each([
   ["12500", "12500", 12500],
@@ -33,4 +33,19 @@ test.each([
   [null, ""],
 ])("a field holding %j shows %j", (v, want) => {
   expect(numberText(v)).toBe(want);
+});
+
+test.each([
+  ["125", null],
+  ["12.500", null],
+  ["1 250", null],
+  ["2,5", null],
+  ["-3", "Tanpa tanda minus: isi angka 0 atau lebih"],
+  ["-5000", "Tanpa tanda minus: isi angka 0 atau lebih"],
+  ["abc", "Hanya angka 0-9 yang bisa diisi"],
+  ["12ab", "Hanya angka 0-9 yang bisa diisi"],
+  ["Rp 5.000", "Hanya angka 0-9 yang bisa diisi"],
+  ["1e20", "Hanya angka 0-9 yang bisa diisi"],
+])("typing %j into a number field is refused with %j", (typed, why) => {
+  expect(refusalText(typed)).toBe(why);
 });

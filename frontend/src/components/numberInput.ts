@@ -28,3 +28,11 @@ export function decimalValue(text: string): number {
   const v = Number(t === "." ? "" : t);
   return Number.isFinite(v) ? v : 0;
 }
+
+// Why a number field did not keep all of what was typed, to show beside it; null when nothing was
+// dropped but what people write inside a number anyway (blanks, and the "." or "," between groups
+// of three digits or before the decimals).
+export function refusalText(typed: string): string | null {
+  if (typed.includes("-")) return "Tanpa tanda minus: isi angka 0 atau lebih";
+  return /[^0-9.,\s]/.test(typed) ? "Hanya angka 0-9 yang bisa diisi" : null;
+}

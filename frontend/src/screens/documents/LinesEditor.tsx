@@ -1,9 +1,10 @@
 import { Plus } from "lucide-preact";
-import { api, type Product } from "../../api";
+import { api, type Product, type ReturSisa } from "../../api";
 import { DigitsInput } from "../../components/DigitsInput";
 import { MoneyCell } from "../../components/MoneyCell";
 import { ProductPicker } from "../../components/ProductPicker";
 import { digitsText, lineValue, withProduct, withQty, withTypedCode, type DocLine } from "./lines";
+import { docLineFor, qtyText } from "./retur";
 import { readAmount } from "./rules";
 
 // A form's line with the key that keeps its fields in place while lines come and go.
@@ -32,17 +33,39 @@ async function priceFor(p: Product, kind: PriceKind): Promise<number | null> {
   }
 }
 
+// The document a return names: its lines once read (null before), and what a product not on it
+// is called. A return's lines take their price and their most from it, and the price is not typed.
+export interface ReturDocument {
+  lines: ReturSisa[] | null;
+  notOnDoc: string;
+}
+
 // The "Items" part of a new order or return: a heading with "Baris", then one row per line with
 // the product field, price, quantity, value and removal.
-export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]; update: LinesUpdate; price: PriceKind; blank: () => DocLine }) {
+export function LinesEditor({ lines, update, price, blank, doc }: {
+  lines: EditLine[];
+  update: LinesUpdate;
+  price: PriceKind;
+  blank: () => DocLine;
+  doc?: ReturDocument;
+}) {
   const change = (key: number, fn: (l: EditLine) => DocLine) =>
     update((ls) => ls.map((l) => (l.key === key ? { ...fn(l), key } : l)));
 
-  // The pick lands once its price is known, unless the field was typed in meanwhile.
+  // The pick lands once its price is known, unless the field was typed in meanwhile. On a return
+  // the named document's line gives the price and the most that may come back.
   const picked = async (key: number, typed: string, p: Product) => {
-    const harga = await priceFor(p, price);
-    change(key, (l) => (l.kode === typed ? withProduct(l, p, harga ?? l.harga) : l));
+    const onDoc = docLineFor(doc?.lines, p.kode);
+    const harga = onDoc ? onDoc.harga : await priceFor(p, price);
+    change(key, (l) => {
+      if (l.kode !== typed) return l;
+      const line = withProduct(l, p, harga ?? l.harga);
+      return onDoc ? { ...line, nama: onDoc.nama, maks: onDoc.sisa, qty: Math.min(line.qty, onDoc.sisa) } : line;
+    });
   };
+
+  // A return line whose product the named document does not carry: refused when saved.
+  const offDoc = (l: DocLine) => !!doc?.lines && l.kode.trim() !== "" && !docLineFor(doc.lines, l.kode);
 
   return (
     <div class="lines">
@@ -70,14 +93,21 @@ export function LinesEditor({ lines, update, price, blank }: { lines: EditLine[]
                 {l.nama ? <div class="muted small line-name">{l.nama}</div> : null}
               </td>
               <td class="line-num">
-                <DigitsInput placeholder="Harga" value={digitsText(l.harga)} onDigits={(d) => change(l.key, (x) => ({ ...x, harga: readAmount(d) }))} />
+                {doc ? (
+                  <span class="line-price" data-testid="harga">
+                    {offDoc(l) ? "—" : <MoneyCell value={l.harga} />}
+                  </span>
+                ) : (
+                  <DigitsInput placeholder="Harga" value={digitsText(l.harga)} onDigits={(d) => change(l.key, (x) => ({ ...x, harga: readAmount(d) }))} />
+                )}
               </td>
               <td class="line-num">
                 <DigitsInput placeholder="Qty" value={digitsText(l.qty)} onDigits={(d) => change(l.key, (x) => withQty(x, d))} />
-                {l.maks !== undefined ? <div class="muted small">maks {l.maks}</div> : null}
+                {l.maks !== undefined ? <div class="muted small">maks {qtyText(l.maks)}</div> : null}
+                {offDoc(l) ? <div class="small t-danger not-on-doc">{doc?.notOnDoc}</div> : null}
               </td>
               <td class="right">
-                <MoneyCell value={lineValue(l)} tone="green" />
+                {offDoc(l) ? "—" : <MoneyCell value={lineValue(l)} tone="green" />}
               </td>
               <td class="actions">
                 <button class="btn icon" title="Hapus baris" aria-label="Hapus baris" onClick={() => update((ls) => ls.filter((x) => x.key !== l.key))}>

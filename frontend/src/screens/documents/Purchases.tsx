@@ -143,6 +143,7 @@ export function Purchases() {
         }
         columns={columns}
         rows={rows}
+        answered={list.data !== undefined}
         rowKey={(r) => r.id}
         emptyText="Belum ada penerimaan pembelian."
       />

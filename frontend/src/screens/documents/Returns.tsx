@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { Undo2 } from "lucide-preact";
-import { api, type ReturDetail, type ReturRow, type SaleDetail } from "../../api";
+import { api, errorText, type ReturDetail, type ReturRow, type ReturSisa } from "../../api";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
 import { moneyColumn } from "../../components/MoneyCell";
@@ -12,7 +12,7 @@ import { datePart, fmtNum, fmtRp } from "../../format";
 import { emptyReturLine, filledLines, isTaken, returItems, takeOver } from "./lines";
 import { keyed, LinesEditor, type EditLine } from "./LinesEditor";
 import { buttonColumn, CreateDialog, DateFilter, ItemsTable, Pairs, useBanner, useCreate, type CreateHooks } from "./parts";
-import { returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan, type ReturTipe } from "./retur";
+import { returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan, sisaText, takenFrom, type ReturTipe } from "./retur";
 import { docNumber } from "./rules";
 import "./documents.css";
 
@@ -72,6 +72,7 @@ export function Returns({ tipe }: { tipe: ReturTipe }) {
         }
         columns={columns}
         rows={rows}
+        answered={list.data !== undefined}
         rowKey={(r) => r.id}
         emptyText={t.empty}
       />
@@ -107,15 +108,31 @@ function ReturDetailDialog({ d, onClose }: { d: ReturShown; onClose: () => void 
   );
 }
 
-// The sale a sales return's reference names, looked up once the reference has rested 300 ms; none
-// while it names no sale (or no sale with lines).
-function useReferredSale(ref: string, enabled: boolean): SaleDetail | null {
+// The document a return's reference names (the sale, or the received purchase) with what may still
+// come back of each product, read once the reference has rested 300 ms; the program's refusal when
+// it names none ("No. struk tidak ditemukan").
+interface Referred {
+  q: string;
+  lines: ReturSisa[] | null;
+  error: string | null;
+}
+
+function useReferredDocument(tipe: ReturTipe, ref: string) {
   const q = ref.trim();
-  const found = useLoad(() => (enabled && q !== "" ? api.GetSaleDetail(q).catch(() => null) : Promise.resolve(null)), [enabled, q], {
-    debounceMs: 300,
-  });
-  const sale = found.data;
-  return sale && (sale.items ?? []).length > 0 ? sale : null;
+  const found = useLoad<Referred>(
+    () =>
+      q === ""
+        ? Promise.resolve({ q, lines: null, error: null })
+        : api.ListReturSisa(tipe, q).then(
+            (lines) => ({ q, lines: lines ?? [], error: null }),
+            (e: unknown) => ({ q, lines: null, error: errorText(e) }),
+          ),
+    [tipe, q],
+    { debounceMs: 300 },
+  );
+  // An answer for a reference typed before is no answer for this one.
+  const answer = found.data?.q === q ? found.data : null;
+  return { lines: answer?.lines ?? null, error: answer?.error ?? null };
 }
 
 function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
@@ -125,7 +142,7 @@ function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
   const [kasir, setKasir] = useState(session.kasir);
   const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyReturLine())]);
   const [alasan, setAlasan] = useState("");
-  const sale = useReferredSale(ref, tipe === "PENJUALAN");
+  const doc = useReferredDocument(tipe, ref);
 
   const submit = () => {
     const items = returItems(lines);
@@ -144,25 +161,36 @@ function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
             value={ref}
             onInput={(e) => setRef(tipe === "PENJUALAN" ? saleRefFromScan(e.currentTarget.value) : e.currentTarget.value)}
           />
+          {doc.error ? (
+            <span class="field-note t-danger" role="alert" data-testid="ref-error">
+              {doc.error}
+            </span>
+          ) : null}
         </label>
         <label class="field">
           <span class="label">Kasir</span>
           <input class="input" value={kasir} onInput={(e) => setKasir(e.currentTarget.value)} />
         </label>
       </div>
-      {sale ? (
+      {doc.lines && doc.lines.length > 0 ? (
         <div class="sold-lines" data-testid="sold-lines">
-          <div class="label section-head">Item penjualan {docNumber(sale)}</div>
-          {(sale.items ?? []).map((s, i) => {
-            const asal = `${sale.id}#${i}`;
+          <div class="label section-head">
+            {t.docLines} {ref.trim()}
+          </div>
+          {doc.lines.map((d, i) => {
+            const asal = `${ref.trim()}#${i}`;
             return (
               <div class="sold-line" key={asal}>
-                <span class="num muted">{s.kode}</span>
-                <span class="name">{s.nama}</span>
+                <span class="num muted">{d.kode}</span>
+                <span class="name">{d.nama}</span>
                 <span class="num">
-                  {fmtNum(s.qty)} × {fmtRp(s.harga)}
+                  {sisaText(d)} × {fmtRp(d.harga)}
                 </span>
-                <button class="btn" disabled={isTaken(lines, asal)} onClick={() => setLines((ls) => takeOver(ls, asal, s).map((l) => ("key" in l ? (l as EditLine) : keyed(l))))}>
+                <button
+                  class="btn"
+                  disabled={d.sisa <= 0 || isTaken(lines, asal)}
+                  onClick={() => setLines((ls) => takeOver(ls, asal, takenFrom(d)).map((l) => ("key" in l ? (l as EditLine) : keyed(l))))}
+                >
                   Ambil
                 </button>
               </div>
@@ -170,7 +198,13 @@ function ReturForm({ tipe, ...hooks }: CreateHooks & { tipe: ReturTipe }) {
           })}
         </div>
       ) : null}
-      <LinesEditor lines={lines} update={setLines} price={tipe === "PENJUALAN" ? "jual" : "beli"} blank={emptyReturLine} />
+      <LinesEditor
+        lines={lines}
+        update={setLines}
+        price={tipe === "PENJUALAN" ? "jual" : "beli"}
+        blank={emptyReturLine}
+        doc={{ lines: doc.lines, notOnDoc: t.notOnDoc }}
+      />
       <label class="field">
         <span class="label">Alasan</span>
         <input class="input" placeholder="cth: barang rusak, salah kirim..." value={alasan} onInput={(e) => setAlasan(e.currentTarget.value)} />

@@ -98,6 +98,7 @@ export function SalesHistory() {
         }
         columns={columns}
         rows={rows}
+        answered={list.data !== undefined}
         rowKey={(r) => saleKey(r)}
         emptyText="Belum ada transaksi untuk filter ini."
       />

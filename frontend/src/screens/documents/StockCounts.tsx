@@ -2,6 +2,7 @@ import { useRef, useState } from "preact/hooks";
 import { CheckCheck, ClipboardList } from "lucide-preact";
 import { api, errorText, type OpnameDetail, type OpnameItem, type OpnameRow } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
+import { Confirm } from "../../components/Confirm";
 import { DigitsInput } from "../../components/DigitsInput";
 import { ListScreen, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
@@ -9,7 +10,7 @@ import { MoneyCell } from "../../components/MoneyCell";
 import { Num } from "../../components/Num";
 import { useLoad } from "../../components/useLoad";
 import { datePart, fmtNum } from "../../format";
-import { countToSend, footerText, LOKASI, SELESAI } from "./opname";
+import { approvalMessage, approvalSummary, bigChange, countToSend, fisikText, footerText, LOKASI, SELESAI } from "./opname";
 import { buttonColumn, CreateDialog, useBanner, useCreate, type CreateHooks } from "./parts";
 import { docNumber, signed, signTone } from "./rules";
 import "./documents.css";
@@ -60,6 +61,7 @@ export function StockCounts() {
         msg={msg}
         columns={columns}
         rows={rows}
+        answered={list.data !== undefined}
         rowKey={(r) => r.id}
         emptyText="Belum ada sesi opname."
       />
@@ -123,14 +125,16 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
   // What each "Fisik" field holds, by line id, until the dialog is closed.
   const [typed, setTyped] = useState<Record<number, string>>({});
   const [busy, setBusy] = useState(false);
+  // The confirmation before the differences reach the stock.
+  const [asking, setAsking] = useState(false);
   // Counts are sent one after another, and approval waits for the last of them, so a count typed
   // just before "Setujui & Terapkan" is pressed is part of what gets approved.
   const pending = useRef<Promise<unknown>>(Promise.resolve());
   const tableRef = useRef<HTMLTableElement>(null);
 
   const leave = (it: OpnameItem, text: string) => {
-    const n = countToSend(text, it.stokFisik);
-    if (n === null) return;
+    const n = countToSend(text, it);
+    if (n === undefined) return;
     pending.current = pending.current.then(async () => {
       try {
         await api.UpdateOpnameItem(it.id, n);
@@ -141,7 +145,16 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
     });
   };
 
+  // The question is asked once the counts typed so far are in, over the lines as they now stand.
+  const ask = async () => {
+    setBusy(true);
+    await pending.current;
+    setBusy(false);
+    setAsking(true);
+  };
+
   const approve = async () => {
+    setAsking(false);
     setBusy(true);
     await pending.current;
     try {
@@ -165,73 +178,91 @@ function CountDialog({ d, msg, onReload, onClose, onApproved, onFailed }: {
 
   const items = d.items ?? [];
   return (
-    <Modal
-      title={`Opname · ${docNumber(d)}`}
-      size="wide"
-      onClose={onClose}
-      footer={
-        <>
-          <span class="muted foot-note">{footerText(d.status)}</span>
-          <button class="btn" onClick={onClose}>
-            Tutup
-          </button>
-          {open ? (
-            <button class="btn primary" disabled={busy} onClick={() => void approve()}>
-              <CheckCheck size={14} /> Setujui &amp; Terapkan
+    <>
+      <Modal
+        title={`Opname · ${docNumber(d)}`}
+        size="wide"
+        onClose={onClose}
+        footer={
+          <>
+            <span class="muted foot-note">{footerText(d.status)}</span>
+            <button class="btn" onClick={onClose}>
+              Tutup
             </button>
-          ) : null}
-        </>
-      }
-    >
-      <Banner msg={msg} />
-      <table class="grid count-table" ref={tableRef}>
-        <thead>
-          <tr>
-            <th>Produk</th>
-            <th class="right">Sistem</th>
-            <th class="right">Fisik</th>
-            <th class="right">Selisih</th>
-            <th class="right">Nilai</th>
-          </tr>
-        </thead>
-        <tbody>
-          {items.length === 0 ? (
+            {open ? (
+              <button class="btn primary" disabled={busy} onClick={() => void ask()}>
+                <CheckCheck size={14} /> Setujui &amp; Terapkan
+              </button>
+            ) : null}
+          </>
+        }
+      >
+        <Banner msg={msg} />
+        {open ? (
+          <p class="muted small count-hint">
+            Kolom Fisik yang kosong berarti belum dihitung: stoknya tetap. Isi 0 kalau barangnya memang habis.
+          </p>
+        ) : null}
+        <table class="grid count-table" ref={tableRef}>
+          <thead>
             <tr>
-              <td class="empty" colSpan={5}>
-                Tidak ada produk dalam sesi ini.
-              </td>
+              <th>Produk</th>
+              <th class="right">Sistem</th>
+              <th class="right">Fisik</th>
+              <th class="right">Selisih</th>
+              <th class="right">Nilai</th>
             </tr>
-          ) : (
-            items.map((it) => (
-              <tr key={it.id} data-kode={it.kode}>
-                <td>
-                  <div>{it.nama}</div>
-                  <div class="num muted small">{it.kode}</div>
-                </td>
-                <td class="right num">{fmtNum(it.stokSistem)}</td>
-                <td class="right">
-                  {open ? (
-                    <DigitsInput
-                      class="fisik"
-                      label={`Fisik ${it.kode}`}
-                      value={typed[it.id] ?? String(it.stokFisik)}
-                      onDigits={(t) => setTyped((m) => ({ ...m, [it.id]: t }))}
-                      onBlur={(e) => leave(it, (e.currentTarget as HTMLInputElement).value)}
-                      onKeyDown={next}
-                    />
-                  ) : (
-                    <span class="num">{fmtNum(it.stokFisik)}</span>
-                  )}
-                </td>
-                <td class={`right num t-${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
-                <td class="right">
-                  <MoneyCell value={it.selisihNilai} />
+          </thead>
+          <tbody>
+            {items.length === 0 ? (
+              <tr>
+                <td class="empty" colSpan={5}>
+                  Tidak ada produk dalam sesi ini.
                 </td>
               </tr>
-            ))
-          )}
-        </tbody>
-      </table>
-    </Modal>
+            ) : (
+              items.map((it) => (
+                <tr key={it.id} data-kode={it.kode} class={bigChange(it) ? "big-change" : ""}>
+                  <td>
+                    <div>{it.nama}</div>
+                    <div class="num muted small">{it.kode}</div>
+                  </td>
+                  <td class="right num">{fmtNum(it.stokSistem)}</td>
+                  <td class="right">
+                    {open ? (
+                      <DigitsInput
+                        class="fisik"
+                        label={`Fisik ${it.kode}`}
+                        placeholder={fmtNum(it.stokSistem)}
+                        value={typed[it.id] ?? fisikText(it)}
+                        onDigits={(t) => setTyped((m) => ({ ...m, [it.id]: t }))}
+                        onBlur={(e) => leave(it, (e.currentTarget as HTMLInputElement).value)}
+                        onKeyDown={next}
+                      />
+                    ) : (
+                      <span class="num">{fmtNum(it.stokFisik)}</span>
+                    )}
+                  </td>
+                  <td class={`right num t-${signTone(it.selisih)}`}>{signed(it.selisih)}</td>
+                  <td class="right">
+                    <MoneyCell value={it.selisihNilai} />
+                  </td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </Modal>
+      {asking ? (
+        <Confirm
+          title="Terapkan opname?"
+          confirmLabel="Terapkan"
+          danger={approvalSummary(items).besar > 0}
+          message={approvalMessage(approvalSummary(items))}
+          onConfirm={() => void approve()}
+          onClose={() => setAsking(false)}
+        />
+      ) : null}
+    </>
   );
 }

@@ -2,6 +2,7 @@ import { useState } from "preact/hooks";
 import { ArrowLeftRight } from "lucide-preact";
 import { api, type MutasiRow } from "../../api";
 import { ListScreen, type Column } from "../../components/ListScreen";
+import { ProductPicker } from "../../components/ProductPicker";
 import { useLoad } from "../../components/useLoad";
 import { fmtNum } from "../../format";
 import { signed, signTone } from "./rules";
@@ -10,7 +11,8 @@ import "./documents.css";
 // How many movements the ledger shows at most.
 export const MUTASI_LIMIT = 500;
 
-// The stock ledger: every stock movement, newest first, for one product and/or a date range.
+// The stock ledger: every stock movement, newest first, for one product and/or a date range. The
+// product is found by code, name or barcode; what is typed and not picked is taken as its code.
 export function StockLedger() {
   const [kode, setKode] = useState("");
   const [dari, setDari] = useState("");
@@ -45,7 +47,9 @@ export function StockLedger() {
         }
         extraTools={
           <div class="ledger-filters">
-            <input class="input num" placeholder="Kode produk..." aria-label="Kode produk" value={kode} onInput={(e) => setKode(e.currentTarget.value)} />
+            <span class="ledger-product">
+              <ProductPicker value={kode} placeholder="Kode / nama produk..." label="Produk" onType={setKode} onPick={(p) => setKode(p.kode)} />
+            </span>
             <input type="date" class="input num" aria-label="Dari tanggal" value={dari} onInput={(e) => setDari(e.currentTarget.value)} />
             <span class="muted">s/d</span>
             <input type="date" class="input num" aria-label="Sampai tanggal" value={sampai} onInput={(e) => setSampai(e.currentTarget.value)} />
@@ -55,6 +59,7 @@ export function StockLedger() {
         onRefresh={list.reload}
         columns={columns}
         rows={list.data}
+        answered={list.data !== undefined}
         rowKey={(r) => r.id}
         emptyText="Belum ada mutasi stok."
       />

@@ -1,9 +1,9 @@
 import { describe, expect, test } from "vitest";
 import { filterRows } from "../../list";
-import { countToSend, footerText } from "./opname";
+import { approvalMessage, approvalSummary, bigChange, countToSend, fisikText, footerText } from "./opname";
 import { canReceive, creditBadge, paidText, purchaseFilterFields, purchaseStrip, receivedText, showsPayables } from "./pembelian";
 import { bonBadge, saleFilterFields, saleItemText, saleKey, saleStrip } from "./penjualan";
-import { returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan } from "./retur";
+import { docLineFor, qtyText, returFilterFields, returLineValue, returStrip, returTexts, saleRefFromScan, sisaText, takenFrom } from "./retur";
 
 const TODAY = "2025-03-10";
 
@@ -73,10 +73,33 @@ describe("purchases", () => {
 
 describe("returns", () => {
   test.each([
-    ["PENJUALAN", "Retur Penjualan", "No. Struk", "TRX-...", "Belum ada retur penjualan."],
-    ["PEMBELIAN", "Retur Pembelian", "No. PO", "PB-...", "Belum ada retur pembelian."],
-  ] as const)("texts of %s", (tipe, title, refLabel, refPlaceholder, empty) => {
-    expect(returTexts(tipe)).toEqual({ title, refLabel, refPlaceholder, empty });
+    ["PENJUALAN", "Retur Penjualan", "No. Struk", "TRX-...", "Belum ada retur penjualan.", "Item penjualan", "tidak ada di struk ini"],
+    ["PEMBELIAN", "Retur Pembelian", "No. PO", "PB-...", "Belum ada retur pembelian.", "Item pembelian", "tidak ada di PO ini"],
+  ] as const)("texts of %s", (tipe, title, refLabel, refPlaceholder, empty, docLines, notOnDoc) => {
+    expect(returTexts(tipe)).toEqual({ title, refLabel, refPlaceholder, empty, docLines, notOnDoc });
+  });
+
+  const doc = [
+    { kode: "SBN-01", nama: "Sabun", harga: 3700, qty: 3, diretur: 2, sisa: 1 },
+    { kode: "BRS", nama: "Beras", harga: 12000, qty: 2.5, diretur: 0, sisa: 2.5 },
+  ];
+
+  test.each([
+    ["the code as the document has it", "SBN-01", "Sabun"],
+    ["in other letters, with blanks", " sbn-01 ", "Sabun"],
+    ["not on the document", "MGR", undefined],
+    ["nothing typed", "", undefined],
+  ])("a line's product on the document: %s", (_n, kode, nama) => {
+    expect(docLineFor(doc, kode)?.nama).toBe(nama);
+    expect(docLineFor(null, kode)).toBeUndefined();
+  });
+
+  test("a document's line taken over brings what is left of it, at its price", () => {
+    expect(takenFrom(doc[0]!)).toEqual({ kode: "SBN-01", nama: "Sabun", harga: 3700, qty: 1 });
+    expect(sisaText(doc[0]!)).toBe("sisa 1 dari 3");
+    expect(sisaText(doc[1]!)).toBe("2,5 bisa diretur");
+    expect(qtyText(0.125)).toBe("0,125");
+    expect(qtyText(1200)).toBe("1.200");
   });
 
   test("filter, strip and line values", () => {
@@ -95,14 +118,54 @@ describe("returns", () => {
 });
 
 describe("stock counts", () => {
+  const notCounted = { stokSistem: 79, stokFisik: 79, selisih: 0 };
+  const counted = { stokSistem: 79, stokFisik: 70, selisih: -9 };
   test.each([
-    ["unchanged", "10", 10, null],
-    ["a new count", "7", 10, 7],
-    ["emptied reads as 0", "", 10, 0],
-    ["emptied on a zero line", "", 0, null],
-    ["raised", "12", 10, 12],
-  ])("%s", (_n, text, stokFisik, want) => {
-    expect(countToSend(text, stokFisik)).toBe(want);
+    ["left as it was", "", notCounted, undefined],
+    ["the system's figure typed", "79", notCounted, undefined],
+    ["a new count", "7", notCounted, 7],
+    ["0 typed: none on the shelf", "0", notCounted, 0],
+    ["a count typed again unchanged", "70", counted, undefined],
+    ["a count changed", "71", counted, 71],
+    ["a count emptied: not counted any more", "", counted, null],
+    ["blanks are empty", "  ", counted, null],
+  ])("%s", (_n, text, line, want) => {
+    expect(countToSend(text, line)).toBe(want);
+  });
+
+  test.each([
+    ["not counted shows empty", notCounted, ""],
+    ["counted shows its count", counted, "70"],
+    ["counted 0 shows 0", { stokSistem: 65, stokFisik: 0, selisih: -65 }, "0"],
+  ])("%s", (_n, line, want) => {
+    expect(fisikText(line)).toBe(want);
+  });
+
+  test.each([
+    ["a small difference", { stokSistem: 79, stokFisik: 70, selisih: -9 }, false],
+    ["a typo wiping most of it", { stokSistem: 79, stokFisik: 3, selisih: -76 }, true],
+    ["exactly half is not more than half", { stokSistem: 10, stokFisik: 5, selisih: -5 }, false],
+    ["more than doubled", { stokSistem: 10, stokFisik: 25, selisih: 15 }, true],
+    ["found where none was", { stokSistem: 0, stokFisik: 2, selisih: 2 }, true],
+    ["unchanged", notCounted, false],
+  ])("%s", (_n, line, want) => {
+    expect(bigChange(line)).toBe(want);
+  });
+
+  test("the confirmation counts the changed lines and their value", () => {
+    const items = [
+      { stokSistem: 79, stokFisik: 3, selisih: -76, selisihNilai: -904400 },
+      { stokSistem: 65, stokFisik: 65, selisih: 0, selisihNilai: 0 },
+      { stokSistem: 10, stokFisik: 12, selisih: 2, selisihNilai: 7000 },
+    ];
+    const s = approvalSummary(items);
+    expect(s).toEqual({ lines: 2, nilai: -897400, besar: 1 });
+    expect(approvalMessage(s)).toBe(
+      "2 baris akan mengubah stok, dengan selisih nilai Rp -897.400. 1 baris berubah lebih dari separuh stoknya (ditandai kuning): periksa lagi sebelum menerapkan.",
+    );
+    expect(approvalMessage(approvalSummary([items[1]!]))).toBe(
+      "Tidak ada stok fisik yang berbeda dari stok sistem. Sesi ini hanya ditutup, stok tidak berubah.",
+    );
   });
 
   test("footer", () => {

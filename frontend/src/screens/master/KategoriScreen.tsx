@@ -28,6 +28,7 @@ export function KategoriScreen() {
         onNew={() => ed.openNew(newCategory())}
         msg={ed.msg}
         rows={filterRows(list.data, filter, (k) => [k.nama, k.kode])}
+        answered={list.data !== undefined}
         rowKey={(k) => k.kode}
         emptyText="Tidak ada kategori."
         columns={[
@@ -45,7 +46,7 @@ export function KategoriScreen() {
           ready={filledTrimmed(f.rec.kode, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((k) => api.SaveKategori(k), (k) => k.nama)}
+          onSave={() => ed.save((k, baru) => api.SaveKategori(k, baru), (k) => k.nama)}
           onClose={ed.closeForm}
           size="narrow"
         >

@@ -39,6 +39,7 @@ export function LevelHargaScreen() {
         onNew={() => ed.openNew(newPriceLevel(nextOrder(list.data)))}
         msg={ed.msg}
         rows={filterRows(list.data, filter, (l) => [l.nama, l.kode])}
+        answered={list.data !== undefined}
         rowKey={(l) => l.kode}
         rowClass={(l) => (l.aktif === 0 ? "inactive" : "")}
         emptyText="Belum ada level harga."

@@ -38,6 +38,7 @@ export function LevelPelangganScreen() {
         onNew={() => ed.openNew(newCustomerLevel(nextOrder(rows)))}
         msg={ed.msg}
         rows={filterRows(rows, filter, (l) => [l.nama, l.kode])}
+        answered={list.data !== undefined}
         rowKey={(l) => l.kode}
         rowClass={(l) => (l.aktif === 0 ? "inactive" : "")}
         emptyText="Belum ada level pelanggan."

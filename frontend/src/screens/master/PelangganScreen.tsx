@@ -40,6 +40,7 @@ export function PelangganScreen() {
         onNew={() => ed.openNew(newCustomer())}
         msg={ed.msg}
         rows={filterRows(rows, filter, (c) => [c.nama, c.kode, c.telepon])}
+        answered={list.data !== undefined}
         rowKey={(c) => c.kode}
         rowClass={(c) => (c.aktif === 0 ? "inactive" : "")}
         emptyText="Tidak ada pelanggan."
@@ -89,7 +90,7 @@ export function PelangganScreen() {
           ready={filledTrimmed(f.rec.kode, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((c) => api.SavePelanggan(c), (c) => c.nama)}
+          onSave={() => ed.save((c, baru) => api.SavePelanggan(c, baru), (c) => c.nama)}
           onClose={ed.closeForm}
         >
           <TextField label="Kode *" num readOnly={!f.isNew} value={f.rec.kode} onInput={(kode) => ed.edit({ kode })} />

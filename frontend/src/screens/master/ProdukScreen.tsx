@@ -48,6 +48,7 @@ export function ProdukScreen() {
         onNew={() => ed.openNew(newProduct())}
         msg={ed.msg}
         rows={rows}
+        answered={list.data !== undefined}
         rowKey={(p) => p.kode}
         emptyText="Tidak ada produk."
         columns={[
@@ -83,7 +84,7 @@ export function ProdukScreen() {
           ready={filledTrimmed(f.rec.kode, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((p) => api.SaveProduct(p), (p) => p.nama)}
+          onSave={() => ed.save((p, baru) => api.SaveProduct(p, baru), (p) => p.nama)}
           onClose={ed.closeForm}
         >
           <TextField label="Kode *" num readOnly={!f.isNew} value={f.rec.kode} onInput={(kode) => ed.edit({ kode })} />

@@ -73,6 +73,7 @@ export function PromosiScreen() {
         }}
         msg={ed.msg}
         rows={filterRows(rows, filter, (p) => [p.kode, p.nama, p.produkKode])}
+        answered={list.data !== undefined}
         rowKey={(p) => p.kode}
         rowClass={(p) => (promoStatus(p, now) === "aktif" ? "" : "inactive")}
         emptyText="Belum ada promosi."

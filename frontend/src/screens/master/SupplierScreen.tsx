@@ -28,6 +28,7 @@ export function SupplierScreen() {
         onNew={() => ed.openNew(newSupplier())}
         msg={ed.msg}
         rows={filterRows(list.data, filter, (s) => [s.nama, s.kode, s.telepon])}
+        answered={list.data !== undefined}
         rowKey={(s) => s.kode}
         emptyText="Tidak ada supplier."
         columns={[
@@ -46,7 +47,7 @@ export function SupplierScreen() {
           ready={filled(f.rec.kode, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((s) => api.SaveSupplier(s), (s) => s.nama)}
+          onSave={() => ed.save((s, baru) => api.SaveSupplier(s, baru), (s) => s.nama)}
           onClose={ed.closeForm}
         >
           <TextField label="Kode *" num readOnly={!f.isNew} value={f.rec.kode} onInput={(kode) => ed.edit({ kode })} />

@@ -34,6 +34,7 @@ export function UsersScreen() {
         onNew={() => ed.openNew(newUser())}
         msg={ed.msg}
         rows={filterRows(list.data, filter, (u) => [u.nama, u.username])}
+        answered={list.data !== undefined}
         rowKey={(u) => u.username}
         emptyText="Tidak ada user."
         columns={[
@@ -56,13 +57,20 @@ export function UsersScreen() {
           ready={filled(f.rec.username, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((u) => api.SaveUser(u), (u) => u.nama)}
+          onSave={() => ed.save((u, baru) => api.SaveUser(u, baru), (u) => u.nama)}
           onClose={ed.closeForm}
         >
           <TextField label="Username *" num readOnly={!f.isNew} value={f.rec.username} onInput={(username) => ed.edit({ username })} />
           <TextField label="Nama *" value={f.rec.nama} onInput={(nama) => ed.edit({ nama })} />
-          <Field label="PIN">
-            <input class="input num" type="password" autocomplete="new-password" value={f.rec.pin} onInput={(e) => ed.edit({ pin: e.currentTarget.value })} />
+          <Field label="PIN" note="4 sampai 6 angka; kosongkan kalau tanpa PIN">
+            <input
+              class="input num"
+              type="password"
+              inputMode="numeric"
+              autocomplete="new-password"
+              value={f.rec.pin}
+              onInput={(e) => ed.edit({ pin: e.currentTarget.value })}
+            />
           </Field>
           <Field label="Role">
             <select class="input" value={f.rec.role} onChange={(e) => ed.edit({ role: e.currentTarget.value })}>

@@ -43,6 +43,7 @@ export function WilayahScreen() {
         onNew={() => ed.openNew(newRegion(level))}
         msg={ed.msg}
         rows={groups.flatMap((g) => g.rows)}
+        answered={list.data !== undefined}
         groups={groups.map((g) => ({ key: g.level, heading: g.heading, rows: g.rows }))}
         rowKey={(w) => w.kode}
         emptyText="Belum ada wilayah. Tambahkan Tingkat 1 dulu, lalu Tingkat 2, lalu Tingkat 3."
@@ -62,7 +63,7 @@ export function WilayahScreen() {
           ready={filledTrimmed(f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((w) => api.SaveWilayah(w), (w) => w.nama)}
+          onSave={() => ed.save((w, baru) => api.SaveWilayah(w, baru), (w) => w.nama)}
           onClose={ed.closeForm}
         >
           <Field label="Level">

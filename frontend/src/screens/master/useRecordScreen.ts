@@ -67,12 +67,13 @@ export function useRecordScreen<R>(reload: () => void, loadError?: string | null
     edit: (patch: Partial<R>) => setForm((f) => f && { ...f, rec: { ...f.rec, ...patch } }),
     closeForm: () => setForm(null),
     // Saves the form's record: "Tersimpan: " + its name and the form closes, or the refusal and the
-    // form stays open with everything typed.
-    save(call: (rec: R) => Promise<unknown>, name: (rec: R) => string) {
+    // form stays open with everything typed. `call` is told whether the form was opened for a new
+    // record, which the program refuses to let replace one that has its code.
+    save(call: (rec: R, isNew: boolean) => Promise<unknown>, name: (rec: R) => string) {
       if (!form) return;
-      const rec = form.rec;
+      const { rec, isNew } = form;
       void change(
-        () => call(rec),
+        () => call(rec, isNew),
         () => "Tersimpan: " + name(rec),
       ).then((failed) => {
         if (!alive.current) return;

@@ -127,14 +127,14 @@ export function ShareBars({ rows }: { rows: Share[] }) {
   );
 }
 
-// Revenue, cost of goods and gross profit as three columns; a loss hangs below the zero line.
-export function ProfitColumns({ omzet, hpp, laba }: { omzet: number; hpp: number; laba: number }) {
+// Net sales, cost of goods and gross profit as three columns; a loss hangs below the zero line.
+export function ProfitColumns({ bersih, hpp, laba }: { bersih: number; hpp: number; laba: number }) {
   const { ref, width } = useWidth(480);
   const height = 200;
   const plotH = height - 52;
   const { zero, cols } = signedColumns(
     [
-      { label: "Omzet", value: omzet },
+      { label: "Penjualan Bersih", value: bersih },
       { label: "HPP", value: hpp },
       { label: "Laba Kotor", value: laba },
     ],
@@ -145,7 +145,7 @@ export function ProfitColumns({ omzet, hpp, laba }: { omzet: number; hpp: number
   const tone = ["omzet", "hpp", laba < 0 ? "rugi" : "laba"];
   return (
     <div class="chart profit-chart" ref={ref}>
-      <svg width={width} height={height} role="img" aria-label="Omzet, HPP dan laba kotor">
+      <svg width={width} height={height} role="img" aria-label="Penjualan bersih, HPP dan laba kotor">
         <g transform="translate(0,22)">
           {cols.map((c, i) => {
             const x = i * slot + (slot - w) / 2;

@@ -10,7 +10,7 @@ import { datePart } from "../../format";
 import { itemFor } from "../../nav";
 import { DailyChart, ProfitColumns } from "./Charts";
 import { Cards, DateRange, EmptyRow, GroupTable, Panel, ReportBody, ReportToolbar } from "./parts";
-import { PERIOD_TITLES, pctPoint, perTrx, type PeriodKind } from "./period";
+import { PERIOD_TITLES, pctLocal, perTrx, type PeriodKind } from "./period";
 import { usePreview } from "./PreviewDialog";
 
 type Answer =
@@ -91,39 +91,57 @@ function Terlaris({ rows }: { rows: ProdukTerlarisRow[] }) {
   );
 }
 
+// The profit of a period net of the PPN the sales charged and of the sales returns: both are no
+// revenue of the shop.
 function Laba({ v }: { v: LabaRugi }) {
   return (
     <>
       <Cards
         items={[
-          { label: "Omzet", value: <Money value={v.omzet} />, tone: "amber" },
+          { label: "Penjualan Bersih", value: <Money value={v.penjualanBersih} />, tone: "amber" },
           { label: "HPP", value: <Money value={v.hpp} /> },
           { label: "Laba Kotor", value: <Money value={v.labaKotor} />, tone: v.labaKotor < 0 ? "red" : "green" },
-          { label: "Margin", value: pctPoint(v.marginPct, 1) },
+          { label: "Margin", value: pctLocal(v.marginPct) },
         ]}
       />
       <div class="report-pair">
         <Panel title="Rincian">
           <dl class="rincian">
-            <dt>Omzet Penjualan</dt>
+            <dt>Penjualan Kotor (termasuk PPN)</dt>
             <dd>
               <Money value={v.omzet} />
             </dd>
+            <dt>PPN Keluaran</dt>
+            <dd>
+              <Money value={-v.ppn} />
+            </dd>
+            <dt>Retur Penjualan</dt>
+            <dd>
+              <Money value={-v.returPenjualan} />
+            </dd>
+            <dt class="strong">Penjualan Bersih</dt>
+            <dd class="strong">
+              <Money value={v.penjualanBersih} />
+            </dd>
             <dt>Harga Pokok Penjualan (HPP)</dt>
             <dd>
-              <Money value={v.hpp} />
+              <Money value={-v.hppPenjualan} />
+            </dd>
+            <dt>HPP Barang Diretur</dt>
+            <dd>
+              <Money value={v.hppRetur} />
             </dd>
             <hr />
             <dt class="strong">Laba Kotor</dt>
-            <dd class="strong green">
+            <dd class={`strong ${v.labaKotor < 0 ? "red" : "green"}`}>
               <Money value={v.labaKotor} />
             </dd>
             <dt>Margin</dt>
-            <dd class="num">{pctPoint(v.marginPct, 2)}</dd>
+            <dd class="num">{pctLocal(v.marginPct, 2)}</dd>
           </dl>
         </Panel>
-        <Panel title="Omzet · HPP · Laba Kotor">
-          <ProfitColumns omzet={v.omzet} hpp={v.hpp} laba={v.labaKotor} />
+        <Panel title="Penjualan Bersih · HPP · Laba Kotor">
+          <ProfitColumns bersih={v.penjualanBersih} hpp={v.hpp} laba={v.labaKotor} />
         </Panel>
       </div>
     </>

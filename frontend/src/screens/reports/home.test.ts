@@ -70,7 +70,8 @@ describe("dashboard cards", () => {
   test("values and captions follow the answer", () => {
     expect(dashboardCards(stats).map((c) => [c.label, c.value, c.caption, c.alert])).toEqual([
       ["Omzet Hari Ini", "Rp 187.500", "3 transaksi selesai", false],
-      ["Rata-rata / Transaksi", "Rp 62.500", "Uang masuk Rp 200.000", false],
+      // 200.000 tendered, 12.500 given back as change: the drawer kept 187.500.
+      ["Rata-rata / Transaksi", "Rp 62.500", "Uang masuk Rp 187.500", false],
       ["Omzet 7 Hari", "Rp 700.001", "Rata Rp 100.000 / hari", false],
       ["Perlu Perhatian", "2 produk", "1.520 produk aktif · 1 hold", true],
     ]);

@@ -51,7 +51,14 @@ export const LOADING_CAPTION = "memuat...";
 export function dashboardCards(s: DashboardStats | null): Card[] {
   const cards: Card[] = [
     { key: "omzet", label: "Omzet Hari Ini", value: fmtRp(s?.omzetHariIni), caption: `${fmtNum(s?.trxHariIni)} transaksi selesai`, alert: false },
-    { key: "rata", label: "Rata-rata / Transaksi", value: fmtRp(s?.rataTrx), caption: `Uang masuk ${fmtRp(s?.masukHariIni)}`, alert: false },
+    // What the drawer kept: the amounts tendered less the change given back.
+    {
+      key: "rata",
+      label: "Rata-rata / Transaksi",
+      value: fmtRp(s?.rataTrx),
+      caption: `Uang masuk ${fmtRp((s?.masukHariIni ?? 0) - (s?.kembaliHariIni ?? 0))}`,
+      alert: false,
+    },
     { key: "minggu", label: "Omzet 7 Hari", value: fmtRp(s?.omzet7Hari), caption: `Rata ${fmtRp((s?.omzet7Hari ?? 0) / 7)} / hari`, alert: false },
     {
       key: "perhatian",

@@ -1,20 +1,19 @@
 import { describe, expect, test } from "vitest";
-import { isPeriodKind, monthToDate, pctLocal, pctPoint, perTrx } from "./period";
+import { isPeriodKind, monthToDate, pctLocal, perTrx } from "./period";
 
 describe("margin texts", () => {
   test.each([
-    // value, card (one decimal, point), breakdown (two decimals, point), regional (number format)
-    [12.36, "12.4%", "12.36%", "12,4%"],
-    [12.34, "12.3%", "12.34%", "12,3%"],
-    [0, "0.0%", "0.00%", "0,0%"],
-    [100, "100.0%", "100.00%", "100,0%"],
-    [-5.56, "-5.6%", "-5.56%", "-5,6%"],
-    [1234.5, "1234.5%", "1234.50%", "1.234,5%"],
-    [NaN, "0.0%", "0.00%", "0%"], // not a number shows 0 in the number format,
-  ])("%d → %s / %s / %s", (v, card, rincian, regional) => {
-    expect(pctPoint(v, 1)).toBe(card);
-    expect(pctPoint(v, 2)).toBe(rincian);
-    expect(pctLocal(v)).toBe(regional);
+    // value, one decimal (cards, the regional analysis), two decimals (the profit breakdown)
+    [12.36, "12,4%", "12,36%"],
+    [12.34, "12,3%", "12,34%"],
+    [0, "0,0%", "0,00%"],
+    [100, "100,0%", "100,00%"],
+    [-5.56, "-5,6%", "-5,56%"],
+    [1234.5, "1.234,5%", "1.234,50%"],
+    [NaN, "0%", "0%"], // not a number shows 0 in the number format
+  ])("%d → %s / %s", (v, one, two) => {
+    expect(pctLocal(v)).toBe(one);
+    expect(pctLocal(v, 2)).toBe(two);
   });
 });
 

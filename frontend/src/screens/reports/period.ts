@@ -14,14 +14,9 @@ export function isPeriodKind(view: string): view is PeriodKind {
   return Object.keys(PERIOD_TITLES).includes(view);
 }
 
-// A percentage with a decimal point ("12.4%"), as the profit cards and breakdown show it.
-export function pctPoint(value: number, decimals: number): string {
-  return (Number.isFinite(value) ? value : 0).toFixed(decimals) + "%";
-}
-
-// A percentage in the number format ("12,4%"), as the regional analysis shows it.
-export function pctLocal(value: number): string {
-  return fmtNum(value, 1) + "%";
+// A percentage in the number format ("12,4%"), as every screen and document shows one.
+export function pctLocal(value: number, decimals = 1): string {
+  return fmtNum(value, decimals) + "%";
 }
 
 // Revenue per sale; 0 without sales.

@@ -70,7 +70,7 @@ export function Backup() {
         <div class="settings-actions">{backupButton}</div>
         <Banner msg={msg} />
       </Panel>
-      <Panel title={`RIWAYATA BACKUP (${list.length})`} icon={History} testId="backup-history">
+      <Panel title={`RIWAYAT BACKUP (${list.length})`} icon={History} testId="backup-history">
         {list.length === 0 ? (
           <p class="muted">
             Belum ada backup. Klik <span class="amber">Backup Sekarang</span> untuk membuat yang pertama.
