@@ -232,6 +232,40 @@ TEST_F(Concurrency, CheckoutsBesideReceiptsAndReturnsLoseNothing) {
     expectLedgerChains(*store, start);
 }
 
+// Returns of one product from one sale, recorded at the same moment on several tills: together
+// they never take back more than the sale held, and every refusal is the limit's.
+TEST_F(Concurrency, ReturnsOfOneSaleAtOnceNeverTakeMoreThanItHeld) {
+    product("R-1", "Produk", 5);
+    product("R-2", "Produk Lain", 5);
+    storedSale("TRX-20250101-0042", {{"R-1", 10, 10000}, {"R-2", 10, 10000}});
+    constexpr int kThreads = 4, kEach = 5;
+    std::mutex mu;
+    int recorded = 0;
+    std::vector<std::string> other;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                // Half the returns also take one of the other product, so locks overlap both ways.
+                std::vector<ReturItem> items{ReturItem{"R-1", "", 1, 0, 0}};
+                if ((t + i) % 2) items.insert(items.begin(), ReturItem{"R-2", "", 1, 0, 0});
+                auto r = CreateReturPenjualan(*store, "TRX-20250101-0042", "", "", items);
+                std::lock_guard lk(mu);
+                if (r) ++recorded;
+                else if (r.error().msg.find("melebihi yang bisa dikembalikan") == std::string::npos)
+                    other.push_back(r.error().msg);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_TRUE(other.empty()) << other.front();
+    EXPECT_EQ(recorded, 10);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(qty) FROM retur_item WHERE kode = 'R-1'"), 10);
+    EXPECT_LE(num("SELECT SUM(qty) FROM retur_item WHERE kode = 'R-2'"), 10);
+    EXPECT_DOUBLE_EQ(stok("R-1"), 15);
+    expectLedgerChains(*store, {{"R-1", 5}, {"R-2", 5}});
+}
+
 TEST_F(Concurrency, DocumentsCreatedAtTheSameMomentGetDistinctNumbers) {
     product("N-1", "Produk", 1000);
     const auto [trx, po] = returnableDocuments({"N-1"}, 1000);

@@ -54,21 +54,20 @@ struct DokumenRetur {
     std::vector<ReturSisa> baris;
 };
 
-// Reads the document `ref` names for a return of `tipe` on `q` (the pool, or a transaction that
-// locks the document's row so that returns of one document follow each other). A sale must be
-// completed, a purchase received: goods that never came in cannot go back.
+// Reads the document `ref` names for a return of `tipe` on `q`, with its products (what may still
+// come back is filled in by sudahDiretur). A sale must be completed, a purchase received: goods that
+// never came in cannot go back.
 template <class Q>
-Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::string& ref, bool kunci) {
+Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::string& ref) {
     const bool jual = isPenjualan(tipe);
     if (ref.empty()) return fail(jual ? "No. struk wajib diisi" : "No. PO wajib diisi");
-    const std::string lock = kunci ? " FOR UPDATE" : "";
     DokumenRetur d;
     db::Rows lines;
     // The value of a unit of a sold product: what its lines came to after their own discounts, less
     // the line's share of the sale's discount (promotions, the customer's level), without PPN.
     double bagian = 1;
     if (jual) {
-        KTRY_SET(auto head, q.queryRow("SELECT id, subtotal, diskon FROM penjualan WHERE id = ? AND status = 'SELESAI'" + lock,
+        KTRY_SET(auto head, q.queryRow("SELECT id, subtotal, diskon FROM penjualan WHERE id = ? AND status = 'SELESAI'",
                                        {ref}));
         if (!head) return fail("No. struk tidak ditemukan");
         d.id = head->str(0);
@@ -80,7 +79,7 @@ Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::strin
         const double bersih = head->f64(1) - head->f64(2);
         if (nilaiBaris > 0 && bersih >= 0 && bersih < nilaiBaris) bagian = bersih / nilaiBaris;
     } else {
-        KTRY_SET(auto head, q.queryRow("SELECT id, status FROM pembelian WHERE id = ?" + lock, {ref}));
+        KTRY_SET(auto head, q.queryRow("SELECT id, status FROM pembelian WHERE id = ?", {ref}));
         if (!head) return fail("No. PO tidak ditemukan");
         d.id = head->str(0);
         if (head->str(1) != "DITERIMA")
@@ -89,24 +88,37 @@ Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::strin
                                 "WHERE pembelian_id = ? GROUP BY kode ORDER BY MIN(id)",
                                 {d.id}));
     }
-    KTRY_SET(auto diretur, q.query("SELECT ri.kode, SUM(ri.qty) FROM retur_item ri JOIN retur r ON r.id = ri.retur_id "
-                                   "WHERE r.tipe = ? AND r.ref_id = ? GROUP BY ri.kode",
-                                   {tipe, d.id}));
     for (const auto& l : lines) {
-        ReturSisa b{l.str(0), l.str(1), 0, l.f64(2), 0, 0};
+        ReturSisa b{l.str(0), l.str(1), 0, l.f64(2), 0, l.f64(2)};
         if (b.Qty > 0) b.Harga = l.f64(3) / b.Qty * bagian;
-        for (const auto& r : diretur)
-            if (lowerASCII(r.str(0)) == lowerASCII(b.Kode)) b.Diretur += r.f64(1);
-        b.Sisa = b.Qty - b.Diretur > kSelisihQty ? b.Qty - b.Diretur : 0;
         d.baris.push_back(std::move(b));
     }
     return d;
 }
 
+// What the earlier returns of the document took of each product, and so what may still come back.
+// `terkunci`: read as committed (a locking read), once the products are locked, so that a return of
+// the same product from the same document recorded meanwhile is counted.
+template <class Q>
+Result<void> sudahDiretur(Q& q, const std::string& tipe, DokumenRetur& d, bool terkunci) {
+    KTRY_SET(auto diretur, q.query(std::string("SELECT ri.kode, SUM(ri.qty) FROM retur_item ri JOIN retur r ON "
+                                               "r.id = ri.retur_id WHERE r.tipe = ? AND r.ref_id = ? GROUP BY ri.kode") +
+                                       (terkunci ? " LOCK IN SHARE MODE" : ""),
+                                   {tipe, d.id}));
+    for (auto& b : d.baris) {
+        b.Diretur = 0;
+        for (const auto& r : diretur)
+            if (lowerASCII(r.str(0)) == lowerASCII(b.Kode)) b.Diretur += r.f64(1);
+        b.Sisa = b.Qty - b.Diretur > kSelisihQty ? b.Qty - b.Diretur : 0;
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::vector<ReturSisa>> ListReturSisa(Store& s, const std::string& tipe, const std::string& refId) {
-    KTRY_SET(auto d, bacaDokumen(s.DB(), tipe, trim(refId), false));
+    KTRY_SET(auto d, bacaDokumen(s.DB(), tipe, trim(refId)));
+    KTRY(sudahDiretur(s.DB(), tipe, d, false));
     return std::move(d.baris);
 }
 
@@ -126,41 +138,45 @@ Result<std::string> CreateRetur(Store& s, const std::string& tipe, const std::st
     return documentTransaction<std::string>(
         s.DB(),
         [&](db::Tx& tx) -> Result<std::string> {
-            KTRY_SET(auto dok, bacaDokumen(tx, tipe, ref, true));
-            // Each line becomes the document's product, at the document's price; the lines of one
-            // product together stay within what may still come back.
-            std::vector<ReturItem> lines;
-            std::vector<double> diminta(dok.baris.size(), 0);
-            std::vector<const ReturSisa*> produk;
+            KTRY_SET(auto dok, bacaDokumen(tx, tipe, ref));
+            // Each line becomes the document's product, at the document's price.
+            std::vector<size_t> baris;  // of each line, its product on the document
+            std::vector<std::string> kodes;
             for (size_t i = 0; i < items.size(); ++i) {
-                const auto& it = items[i];
                 const auto b = std::find_if(dok.baris.begin(), dok.baris.end(), [&](const ReturSisa& x) {
-                    return lowerASCII(x.Kode) == lowerASCII(trim(it.Kode));
+                    return lowerASCII(x.Kode) == lowerASCII(trim(items[i].Kode));
                 });
                 if (b == dok.baris.end())
-                    return fail(fmt::format("{} (baris {}) tidak ada di {} {}", trim(it.Kode), i + 1,
+                    return fail(fmt::format("{} (baris {}) tidak ada di {} {}", trim(items[i].Kode), i + 1,
                                             jual ? "struk" : "PO", dok.id));
-                const size_t k = static_cast<size_t>(b - dok.baris.begin());
-                diminta[k] += it.Qty;
-                if (diminta[k] > b->Sisa + kSelisihQty)
-                    return fail(fmt::format("retur {} melebihi yang bisa dikembalikan: maks {} ({} {}, sudah diretur {})",
-                                            b->Nama, teksQty(b->Sisa), jual ? "terjual" : "dibeli", teksQty(b->Qty),
-                                            teksQty(b->Diretur)));
-                lines.push_back(ReturItem{b->Kode, b->Nama, it.Qty, b->Harga, it.Qty * b->Harga});
-                if (std::find(produk.begin(), produk.end(), &*b) == produk.end()) produk.push_back(&*b);
+                baris.push_back(static_cast<size_t>(b - dok.baris.begin()));
+                if (std::find(kodes.begin(), kodes.end(), b->Kode) == kodes.end()) kodes.push_back(b->Kode);
             }
-            // Products first, in a fixed order, before the return's own rows are written.
-            std::vector<std::string> kodes;
-            for (const auto* b : produk) kodes.push_back(b->Kode);
+            // Products first, in a fixed order, as every stock document locks them: two returns of
+            // one product from one document follow each other here, and the second one then counts
+            // what the first took.
             KTRY_SET(auto locked, lockProducts(tx, kodes));
+            KTRY(sudahDiretur(tx, tipe, dok, true));
+            // The lines of one product together stay within what may still come back.
+            std::vector<ReturItem> lines;
+            std::vector<double> diminta(dok.baris.size(), 0);
+            for (size_t i = 0; i < items.size(); ++i) {
+                const ReturSisa& b = dok.baris[baris[i]];
+                diminta[baris[i]] += items[i].Qty;
+                if (diminta[baris[i]] > b.Sisa + kSelisihQty)
+                    return fail(fmt::format("retur {} melebihi yang bisa dikembalikan: maks {} ({} {}, sudah diretur {})",
+                                            b.Nama, teksQty(b.Sisa), jual ? "terjual" : "dibeli", teksQty(b.Qty),
+                                            teksQty(b.Diretur)));
+                lines.push_back(ReturItem{b.Kode, b.Nama, items[i].Qty, b.Harga, items[i].Qty * b.Harga});
+            }
             if (!jual) {
                 // Goods that are not in the shop cannot go back to the supplier.
-                for (const auto* b : produk) {
-                    const double qty = diminta[static_cast<size_t>(b - dok.baris.data())];
+                for (size_t k = 0; k < dok.baris.size(); ++k) {
+                    if (diminta[k] <= 0) continue;
                     for (const auto& p : locked)
-                        if (lowerASCII(p.kode) == lowerASCII(b->Kode) && p.stok + kSelisihQty < qty)
-                            return fail(fmt::format("stok {} tinggal {}, tidak cukup untuk retur {}", b->Nama,
-                                                    teksQty(p.stok), teksQty(qty)));
+                        if (lowerASCII(p.kode) == lowerASCII(dok.baris[k].Kode) && p.stok + kSelisihQty < diminta[k])
+                            return fail(fmt::format("stok {} tinggal {}, tidak cukup untuk retur {}", dok.baris[k].Nama,
+                                                    teksQty(p.stok), teksQty(diminta[k])));
                 }
             }
             double total = 0;
