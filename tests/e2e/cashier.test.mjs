@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { launchBrowser, maybeShot, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
+import { launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
 
 describe("cashier screen", () => {
   let db, server, browser, page, dataDir, dbName;
@@ -20,6 +20,12 @@ describe("cashier screen", () => {
     return r.result;
   };
   const customerId = (kode) => num(`SELECT id FROM pelanggan WHERE kode = '${kode}'`);
+  // The date n days from today as DD/MM/YYYY.
+  const dueIn = (n) => {
+    const d = new Date();
+    d.setDate(d.getDate() + n);
+    return `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
+  };
 
   // The screen of a page, freshly opened (its loads done).
   async function openKasir(p) {
@@ -30,9 +36,15 @@ describe("cashier screen", () => {
     await p.locator('select[aria-label="Pelanggan"] option').nth(3).waitFor({ state: "attached" });
     await p.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
   }
+  // A scanner's code into the scan field.
   async function scan(p, text) {
     await p.getByTestId("scan").focus();
-    await p.keyboard.type(text);
+    await scanner(p, text);
+  }
+  // The same typed by a person, a key every 80 ms, and Enter.
+  async function typeEntry(p, text) {
+    await p.getByTestId("scan").focus();
+    await p.keyboard.type(text, { delay: 80 });
     await p.keyboard.press("Enter");
   }
   // Cart lines as [kode, qty, harga text, disc text, total text] once the cart shows `n` lines.
@@ -121,7 +133,7 @@ describe("cashier screen", () => {
     await waitLine(page, "001234", 5);
     await page.keyboard.press("F2");
     await editorOpen(page);
-    await page.keyboard.type("1000");
+    await page.keyboard.type("1000", { delay: 80 });
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
 
@@ -206,8 +218,12 @@ describe("cashier screen", () => {
     await page.keyboard.press("F4");
     await page.getByRole("button", { name: "Kredit · Bon" }).click();
     await page.getByLabel("DP", { exact: true }).fill("10000");
-    assert.equal(await page.getByTestId("pay-confirm").isDisabled(), true, "no due date yet");
-    await page.locator('input[type="date"]').fill("2027-01-31");
+    const due = page.getByLabel("Jatuh Tempo", { exact: true });
+    assert.equal(await due.inputValue(), dueIn(30), "the usual due date, 30 days from today");
+    await due.fill("");
+    assert.equal(await page.getByTestId("pay-confirm").isDisabled(), true, "no due date");
+    await due.pressSequentially("31012027", { delay: 80 });
+    assert.equal(await due.inputValue(), "31/01/2027");
     // 30 000 + PPN 3 300.
     await page.locator(".pay-box", { hasText: "Sisa Piutang" }).getByText("Rp 23.300").waitFor();
     await maybeShot(page, "kasir-bayar-kredit");
@@ -330,7 +346,7 @@ describe("cashier screen", () => {
     await page.keyboard.press("F4");
     await page.getByLabel("Uang Diterima").waitFor();
     // 4 500 + PPN 495.
-    await page.keyboard.type("4995");
+    await page.keyboard.type("4995", { delay: 80 });
     await page.evaluate(() => (window.__enters = []));
     // Sent one after another without waiting for the page in between.
     await Promise.all(Array.from({ length: 5 }, () => page.keyboard.press("Enter")));
@@ -360,10 +376,7 @@ describe("cashier screen", () => {
       want.set(kode, (want.get(kode) ?? 0) + (m ? Math.max(1, Number(m[1])) : 1));
     }
     await page.getByTestId("scan").focus();
-    for (const e of entries) {
-      await page.keyboard.type(e);
-      await page.keyboard.press("Enter");
-    }
+    for (const e of entries) await scanner(page, e);
     for (const [kode, n] of want) await waitLine(page, kode, n);
     const rows = await cartRows(page, want.size);
     assert.deepEqual(new Map(rows.map((r) => [r[0], r[1]])), want);
@@ -383,10 +396,10 @@ describe("cashier screen", () => {
     await openKasir(page);
     await scan(page, "ZZZ-TIDAK-ADA");
     await toast(page, 'Produk "ZZZ-TIDAK-ADA" tidak ditemukan');
-    await scan(page, "2*sarden");
+    await typeEntry(page, "2*sarden");
     await waitLine(page, "001252", 2);
     // Several matches: the search dialog opens with the text, the product picked comes in once.
-    await scan(page, "3*mi ");
+    await typeEntry(page, "3*mi ");
     await page.getByText("F3 · Cari Produk").waitFor();
     assert.equal(await page.getByPlaceholder("Ketik kode / nama produk / scan barcode...", { exact: true }).inputValue(), "mi");
     await page.locator(".picker tr.active").waitFor();

@@ -218,3 +218,42 @@ export function recordScreens(tag) {
   };
   return s;
 }
+
+// Key events as a keyboard sends them over the DevTools protocol, for one character or key name.
+function keyEvent(key, ctrl) {
+  if (key === "Enter") return { key, code: "Enter", windowsVirtualKeyCode: 13, text: "\r" };
+  if (key === "Tab") return { key, code: "Tab", windowsVirtualKeyCode: 9 };
+  const upper = key.toUpperCase();
+  const code = /^[0-9]$/.test(key) ? `Digit${key}` : /^[A-Z]$/.test(upper) ? `Key${upper}` : key === " " ? "Space" : "";
+  const vk = /^[0-9A-Z ]$/.test(upper) ? upper.charCodeAt(0) : key === "*" ? 106 : key === "-" ? 189 : 0;
+  return ctrl ? { key, code, windowsVirtualKeyCode: vk, modifiers: 2 } : { key, code, windowsVirtualKeyCode: vk, text: key, unmodifiedText: key };
+}
+
+// A keyboard-wedge barcode scanner on `page`: the characters of `text` and then the end keys, each
+// key pressed `gapMs` after the one before (a whole number drawn from the range, the same for the
+// same `seed`). Every key carries the time it was pressed, as a real keyboard's events do, and is
+// sent at that pace; a page busy drawing reads the keys late but sees when they were pressed.
+// `end` lists the end keys ("Enter", "Tab", "Ctrl+J"); `prefix` goes before the text.
+const scannerSessions = new WeakMap();
+export async function scanner(page, text, { gapMs = [5, 10], end = ["Enter"], prefix = "", seed = text.length } = {}) {
+  let cdp = scannerSessions.get(page);
+  if (!cdp) {
+    cdp = await page.context().newCDPSession(page);
+    scannerSessions.set(page, cdp);
+  }
+  let state = seed >>> 0 || 1;
+  const gap = () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return gapMs[0] + Math.floor((state / 2147483648) * (gapMs[1] - gapMs[0] + 1));
+  };
+  const keys = [...(prefix + text)].map((k) => [k, false]).concat(end.map((k) => (k === "Ctrl+J" ? ["j", true] : [k, false])));
+  let at = Date.now();
+  for (const [key, ctrl] of keys) {
+    at += gap();
+    const wait = at - Date.now();
+    if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+    const ev = keyEvent(key, ctrl);
+    await cdp.send("Input.dispatchKeyEvent", { type: ev.text ? "keyDown" : "rawKeyDown", ...ev, timestamp: at / 1000 });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ev.key, code: ev.code, windowsVirtualKeyCode: ev.windowsVirtualKeyCode, modifiers: ev.modifiers ?? 0, timestamp: (at + 1) / 1000 });
+  }
+}

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 import { X } from "lucide-preact";
-import { focusNow } from "./focus";
+import { focusNow, useTabTrap } from "./focus";
 
 export interface ModalProps {
   title: ComponentChildren;
@@ -15,11 +15,12 @@ export interface ModalProps {
 // Centred panel over a dimmed backdrop. Escape is taken at window level before the screen's own
 // key handlers (capture phase) and kept from reaching them, from the moment the modal is drawn (a
 // key pressed right after opening reaches it); a click on the backdrop closes too. The dialog opens
-// with the focus on its first field.
+// with the focus on its first field. Tab and Shift+Tab stay inside the dialog.
 export function Modal({ title, subtitle, onClose, footer, size = "normal", children }: ModalProps) {
   const close = useRef(onClose);
   close.current = onClose;
   const panel = useRef<HTMLDivElement>(null);
+  useTabTrap(panel);
   useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;

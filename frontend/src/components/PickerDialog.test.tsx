@@ -53,7 +53,13 @@ function press(key: string) {
   });
 }
 
-function open(s: ReturnType<typeof searcher>, onPick = vi.fn(), onClose = vi.fn(), initialText = "") {
+function open(
+  s: ReturnType<typeof searcher>,
+  onPick = vi.fn(),
+  onClose = vi.fn(),
+  initialText = "",
+  entry?: { text: string; seq: number },
+) {
   act(() =>
     render(
       <PickerDialog
@@ -68,6 +74,8 @@ function open(s: ReturnType<typeof searcher>, onPick = vi.fn(), onClose = vi.fn(
         pickLabel="Tambah"
         onPick={onPick}
         onClose={onClose}
+        entry={entry}
+        exact={(r, text) => r.kode === text}
       />,
       root,
     ),
@@ -154,5 +162,56 @@ describe("picker dialog", () => {
     await new Promise((r) => setTimeout(r, 50));
     expect(document.activeElement).toBe(close);
     other.remove();
+  });
+
+  test("Enter picks from the answer for the text as it stands, also when an older answer is still shown", async () => {
+    const s = searcher();
+    const { onPick } = open(s);
+    s.answer(0, [KOPI, KOPI_SUSU, TEH]);
+    await settle();
+    type("te");
+    press("Enter");
+    expect(onPick).not.toHaveBeenCalled();
+    s.answer(1, [TEH]);
+    await settle();
+    expect(onPick).toHaveBeenCalledExactlyOnceWith(TEH);
+  });
+
+  test("an Enter waiting for an answer is dropped when the text changes again", async () => {
+    const s = searcher();
+    const { onPick } = open(s);
+    type("k");
+    press("Enter");
+    type("kopi s");
+    s.answer(1, [KOPI, KOPI_SUSU]);
+    s.answer(2, [KOPI_SUSU]);
+    await settle();
+    expect(onPick).not.toHaveBeenCalled();
+    press("Enter");
+    expect(onPick).toHaveBeenCalledExactlyOnceWith(KOPI_SUSU);
+  });
+
+  test.each<[string, Produk[], Produk | null]>([
+    ["the row whose code is the entry", [KOPI, KOPI_SUSU], KOPI_SUSU],
+    ["nothing when no row has the code", [KOPI, TEH], null],
+  ])("an entry from outside replaces the typed text and picks %s", async (_name, answer, picked) => {
+    const s = searcher();
+    const onPick = vi.fn();
+    open(s, onPick);
+    s.answer(0, [KOPI, KOPI_SUSU, TEH]);
+    await settle();
+    type("kop");
+    open(s, onPick, vi.fn(), "", { text: "002", seq: 1 });
+    await settle();
+    expect(field().value).toBe("002");
+    expect(s.calls[s.calls.length - 1]?.q).toBe("002");
+    // The answer for the typed text, arriving late, picks nothing.
+    s.answer(1, [KOPI]);
+    await settle();
+    expect(onPick).not.toHaveBeenCalled();
+    s.answer(s.calls.length - 1, answer);
+    await settle();
+    if (picked) expect(onPick).toHaveBeenCalledExactlyOnceWith(picked);
+    else expect(onPick).not.toHaveBeenCalled();
   });
 });

@@ -25,30 +25,71 @@ export interface PickerDialogProps<R> {
   pickLabel?: string;
   // The row picked by Enter or a click; the owner closes the dialog.
   onPick: (row: R) => void;
+  // A text entered whole from outside (a scanned code): the field takes it in place of what it
+  // held, and the row its answer has for it is picked (the row `exact` accepts, else the first).
+  // A new `seq` is a new entry, also of the same text.
+  entry?: { text: string; seq: number };
+  exact?: (row: R, text: string) => boolean;
   onClose: () => void;
   size?: "narrow" | "normal" | "wide";
 }
 
 // A modal search: a text field that keeps the focus, and a keyboard table of what the search
 // answers. ↑/↓ and the mouse highlight a row, Enter or a click picks it, Escape closes. A new answer
-// highlights its first row; a failed search shows the program's text above the table.
+// highlights its first row; a failed search shows the program's text above the table. Enter picks
+// from the answer for the text as it stands: pressed before that answer is in, it picks when it
+// comes.
 export function PickerDialog<R>(p: PickerDialogProps<R>) {
   const [text, setText] = useState(p.initialText ?? "");
   const [index, setIndex] = useState(0);
   const field = useRef<HTMLInputElement>(null);
-  const search = useRef(p.search);
-  search.current = p.search;
+  const props = useRef(p);
+  props.current = p;
+  // The text whose answer is to be picked from once it is in; `whole` for an entry from outside.
+  const waiting = useRef<{ text: string; whole: boolean } | null>(null);
 
-  const found = useLoad(() => search.current(text), [text], { debounceMs: p.debounceMs });
+  // The text of the newest search: the rows shown answer it once it is no longer loading.
+  const asked = useRef<string | null>(null);
+  const found = useLoad(
+    () => {
+      asked.current = text;
+      return props.current.search(text);
+    },
+    [text],
+    { debounceMs: p.debounceMs },
+  );
   const rows = found.data ?? [];
+  const answerFor = (t: string) => asked.current === t && !found.loading && found.error === null && found.data !== undefined;
+  const answered = answerFor(text);
 
   useFocusOnOpen(field);
+
+  const pickWaiting = () => {
+    const w = waiting.current;
+    if (!w || !answerFor(w.text)) return;
+    waiting.current = null;
+    const { exact, onPick } = props.current;
+    const row = w.whole && exact ? rows.find((r) => exact(r, w.text)) : rows[0];
+    if (row !== undefined) onPick(row);
+  };
 
   // A new answer highlights its first row; when nothing holds the focus, the field takes it back.
   useEffect(() => {
     setIndex(0);
     if (document.activeElement === document.body || document.activeElement === null) field.current?.focus();
+    pickWaiting();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [found.data]);
+
+  const entrySeq = p.entry?.seq;
+  useEffect(() => {
+    const entry = props.current.entry;
+    if (!entry) return;
+    waiting.current = { text: entry.text, whole: true };
+    setText(entry.text);
+    if (answered && text === entry.text) pickWaiting();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [entrySeq]);
 
   return (
     <Modal
@@ -78,7 +119,18 @@ export function PickerDialog<R>(p: PickerDialogProps<R>) {
             class="input"
             placeholder={p.placeholder}
             value={text}
-            onInput={(e) => setText(e.currentTarget.value)}
+            onInput={(e) => {
+              const t = e.currentTarget.value;
+              if (waiting.current && waiting.current.text !== t) waiting.current = null;
+              setText(t);
+            }}
+            onKeyDown={(e) => {
+              // Enter before the answer for this text is in: picked when it comes (the table's
+              // own Enter would pick from an older text's answer).
+              if (e.key !== "Enter" || answered) return;
+              e.preventDefault();
+              waiting.current = { text, whole: false };
+            }}
             onBlur={(e) => {
               // The focus stays in the field, unless it went to a button.
               if (e.relatedTarget instanceof HTMLButtonElement) return;

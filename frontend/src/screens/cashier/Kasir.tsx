@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { AlertTriangle, Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
 import { api, errorText, type Product, type Transaction } from "../../api";
 import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
@@ -16,7 +16,7 @@ import { ShopMark } from "../../components/ShopMark";
 import { ToastStack, useToasts } from "../../components/Toasts";
 import { useFrame } from "../../frame";
 import { fmtNum, fmtRp } from "../../format";
-import { bumpQty, EMPTY_CART, removeLine, restore, select, setDisc, setQty, type CartLine } from "./cart";
+import { bumpQty, EMPTY_CART, MAX_QTY, removeLine, restore, select, setDisc, setQty, stockShort, TOO_MANY_UNITS, type CartLine } from "./cart";
 import { CellEditor, CustomerSelect } from "./controls";
 import { HeldList } from "./HeldList";
 import { cashierKey, type KeyAction, type KeyPlace, type KeyScreen } from "./keys";
@@ -25,10 +25,11 @@ import { amountDue, nowText, priceCart, redeemablePoints } from "./pricing";
 import { ReceiptOverlay } from "./Receipt";
 import { RollingDigits } from "./RollingDigits";
 import { saleRecord } from "./sale";
-import { parseScan } from "./scan";
+import { isQtyPrefix, parseScan } from "./scan";
 import { METHODS, type Method } from "./settlement";
 import { useCashierData } from "./useCashierData";
 import { useCheckout } from "./useCheckout";
+import { useScanner } from "./useScanner";
 import "./cashier.css";
 
 type Overlay =
@@ -44,8 +45,22 @@ interface Editor {
   field: "qty" | "disc";
 }
 
-function isTextField(el: EventTarget | null): boolean {
-  return el instanceof HTMLElement && (el.tagName === "INPUT" || el.tagName === "TEXTAREA" || el.tagName === "SELECT");
+// A scan while a dialog or the receipt is open goes nowhere.
+const SCAN_REFUSED = "Selesaikan pembayaran dulu — scan tidak dimasukkan";
+
+function placeOf(target: EventTarget | null, scanField: HTMLInputElement | null): KeyPlace {
+  if (scanField !== null && target === scanField) return "scan";
+  if (!(target instanceof HTMLElement)) return "other";
+  if (target.tagName === "SELECT") return "select";
+  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" ? "field" : "other";
+}
+
+// A key whose own work is to press or open what has the focus: Space on a button, a check box or a
+// selector.
+function pressesFocused(e: KeyboardEvent): boolean {
+  const t = e.target;
+  if (e.key !== " " || !(t instanceof HTMLElement)) return false;
+  return t.tagName === "BUTTON" || t.tagName === "SELECT" || (t instanceof HTMLInputElement && (t.type === "checkbox" || t.type === "radio"));
 }
 
 export function Kasir() {
@@ -59,6 +74,8 @@ export function Kasir() {
   const [method, setMethod] = useState<Method | "">("");
   const [overlay, setOverlay] = useState<Overlay>({ kind: "none" });
   const [poin, setPoin] = useState(0);
+  // A code scanned while the product search is open: the search takes it whole.
+  const [searchEntry, setSearchEntry] = useState<{ text: string; seq: number } | undefined>(undefined);
   const mode = bridgeMode();
 
   const scan = useRef<HTMLInputElement>(null);
@@ -73,6 +90,8 @@ export function Kasir() {
     [],
   );
   useFocusOnOpen(scan);
+  // The last thing the cashier used: the mouse (true) or the keyboard.
+  const byPointer = useRef(false);
 
   // ---- pricing ----
   const priced = useMemo(
@@ -110,6 +129,11 @@ export function Kasir() {
   });
 
   // ---- adding ----
+  const openSearch = (query: string) => {
+    setSearchEntry(undefined);
+    setOverlay({ kind: "search", query });
+  };
+
   const submitScan = async (text: string) => {
     const entry = parseScan(text);
     if (!entry) return;
@@ -120,7 +144,7 @@ export function Kasir() {
       if (!alive.current) return;
       const [only] = list;
       if (list.length === 1 && only) await data.add(only, entry.qty);
-      else if (list.length > 1) setOverlay({ kind: "search", query: entry.code });
+      else if (list.length > 1) openSearch(entry.code);
       else show("error", `Produk "${entry.code}" tidak ditemukan`);
     } catch (e) {
       if (alive.current) show("error", errorText(e));
@@ -162,6 +186,7 @@ export function Kasir() {
     if (t) {
       const from = t;
       setCart(restore(from.items));
+      data.learnStock(from.items ?? []);
       setMethod(METHODS.find((m) => m === from.metode) ?? "");
       setPaid(false);
       data.setCustomerId(data.customers.find((c) => c.id === from.pelangganId)?.id ?? null);
@@ -195,7 +220,7 @@ export function Kasir() {
         setEditor({ row: cart.selected, field: a.field });
         return;
       case "search":
-        setOverlay({ kind: "search", query: "" });
+        openSearch("");
         return;
       case "pay":
         startPayment(a.method);
@@ -215,9 +240,12 @@ export function Kasir() {
         setCart((c) => removeLine(c, c.selected));
         return;
       }
-      case "bump":
-        setCart((c) => bumpQty(c, c.selected, a.by));
+      case "bump": {
+        const line = cart.lines[cart.selected];
+        if (line && a.by > 0 && line.qty >= MAX_QTY) show("error", TOO_MANY_UNITS);
+        else setCart((c) => bumpQty(c, c.selected, a.by));
         return;
+      }
       case "submit":
         if (field) field.value = "";
         void submitScan(a.text);
@@ -227,17 +255,74 @@ export function Kasir() {
   const keyState: KeyScreen = { overlay: overlay.kind !== "none", editor: editor !== null, line: cart.lines[cart.selected] !== undefined, method };
   const keys = useRef({ keyState, run });
   keys.current = { keyState, run };
+  const keyOf = (e: KeyboardEvent) => cashierKey({ key: e.key, place: placeOf(e.target, scan.current), scanText: scan.current?.value ?? "" }, keys.current.keyState);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      const field = scan.current;
-      const place: KeyPlace = field !== null && e.target === field ? "scan" : isTextField(e.target) ? "field" : "other";
-      const { action, prevent } = cashierKey({ key: e.key, place, scanText: field?.value ?? "" }, keys.current.keyState);
+      const { action, prevent } = keyOf(e);
       if (prevent) e.preventDefault();
       keys.current.run(action);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+
+  // ---- the scanner ----
+  // A scan adds its product whatever had the focus (an open editor keeps what was typed into it, as
+  // when it is left), and the focus comes back to the scan field; a quantity typed there first
+  // ("3*") counts for it. The product search takes it as its text; any other dialog refuses it.
+  const onScan = (code: string) => {
+    switch (overlay.kind) {
+      case "none": {
+        const field = scan.current;
+        if (!field) return;
+        if (document.activeElement !== field) field.focus();
+        const typed = field.value;
+        if (isQtyPrefix(typed)) field.value = "";
+        void submitScan(isQtyPrefix(typed) ? typed + code : code);
+        return;
+      }
+      case "search":
+        setSearchEntry((e) => ({ text: code, seq: (e?.seq ?? 0) + 1 }));
+        return;
+      default:
+        show("error", SCAN_REFUSED);
+    }
+  };
+  // Any key, a scan's included, counts as the keyboard.
+  useLayoutEffect(() => {
+    const onKey = () => {
+      byPointer.current = false;
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+  useScanner({
+    setup: data.scannerSetup,
+    acts: (e) => pressesFocused(e) || (overlay.kind === "receipt" && e.key === " ") || ((e.key === "+" || e.key === "-") && keyOf(e).action.do !== "none"),
+    onScan,
+  });
+
+  // ---- the focus comes home ----
+  // After a click with the mouse anywhere on the screen but a field or a dialog, the focus goes back
+  // to the scan field once the click's work is done (unless that work opened a dialog or an editor).
+  const afterPointer = () =>
+    requestAnimationFrame(() => {
+      const k = keys.current.keyState;
+      if (!k.overlay && !k.editor) scan.current?.focus();
+    });
+  const onScreenClick = (e: MouseEvent) => {
+    if (e.detail === 0 || !(e.target instanceof Element)) return; // Enter or Space pressed a button
+    if (e.target.closest('[aria-modal="true"], input, select, textarea')) return;
+    afterPointer();
+  };
+  const onChooseCustomer = useCallback(
+    (value: string) => {
+      data.onChooseCustomer(value);
+      if (byPointer.current) afterPointer();
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [data.onChooseCustomer],
+  );
 
   // ---- the cart table ----
   const closeEditor = () => {
@@ -251,10 +336,27 @@ export function Kasir() {
   const selectedKode = cart.lines[cart.selected]?.kode;
   const editing = (l: CartLine, f: Editor["field"]) => editor !== null && editor.field === f && cart.lines[editor.row]?.kode === l.kode;
   const rowOf = (l: CartLine) => cart.lines.findIndex((x) => x.kode === l.kode);
+  const short = useMemo(() => stockShort(cart.lines, data.stock), [cart.lines, data.stock]);
+  const shortByKode = new Map(short.map((x) => [x.kode, x]));
   const columns: Column<CartLine>[] = [
     { head: "", class: "marker", cell: (l) => (l.kode === selectedKode ? ">" : "") },
     { head: "Kode", class: "num hl", cell: (l) => l.kode },
-    { head: "Nama Produk", cell: (l) => l.nama },
+    {
+      head: "Nama Produk",
+      cell: (l) => {
+        const short = shortByKode.get(l.kode);
+        return (
+          <>
+            {l.nama}
+            {short ? (
+              <span class="stock-warn" data-testid="stock-warn" title={`Jumlah ${fmtNum(short.qty)} melebihi stok ${fmtNum(short.stok)}`}>
+                <AlertTriangle size={12} /> Stok {fmtNum(short.stok)}
+              </span>
+            ) : null}
+          </>
+        );
+      },
+    },
     moneyColumn("Harga", (l) => l.harga, { rp: false, class: "narrow-hide" }),
     {
       head: "Qty",
@@ -262,7 +364,7 @@ export function Kasir() {
       class: "num hl qty",
       cell: (l) =>
         editing(l, "qty") ? (
-          <CellEditor initial={l.qty} onCommit={commitEditor} onCancel={closeEditor} />
+          <CellEditor initial={l.qty} max={MAX_QTY} tooMuch={`Maks. ${fmtNum(MAX_QTY)}`} onCommit={commitEditor} onCancel={closeEditor} />
         ) : (
           <span data-testid="qty" onDblClick={() => setEditor({ row: rowOf(l), field: "qty" })}>
             {l.qty}
@@ -282,7 +384,14 @@ export function Kasir() {
   const ppnPct = Math.round(session.ppnRate * 100);
 
   return (
-    <div class="kasir" data-testid="kasir">
+    <div
+      class="kasir"
+      data-testid="kasir"
+      onPointerDownCapture={() => {
+        byPointer.current = true;
+      }}
+      onClick={onScreenClick}
+    >
       <header class="k-head">
         <span class="screw" />
         <span class="screw" />
@@ -351,18 +460,14 @@ export function Kasir() {
         )}
         <span class="sep" />
         <span class="label muted">Pelanggan</span>
-        <CustomerSelect customers={data.customers} value={customer ? String(customer.id) : ""} onChoose={data.onChooseCustomer} />
+        <CustomerSelect customers={data.customers} value={customer ? String(customer.id) : ""} onChoose={onChooseCustomer} />
         <span class="sep" />
         <span class="muted">{data.promotions.length} promosi dimuat</span>
-        <span class="points">
-          Poin diperoleh: <span class="green num">{priced.poinMasuk}</span>
-          {customer ? (
-            <>
-              {" "}
-              · Saldo: <span class="num">{fmtNum(customer.poin)}</span>
-            </>
-          ) : null}
-        </span>
+        {customer ? (
+          <span class="points" data-testid="points">
+            Poin diperoleh: <span class="green num">{priced.poinMasuk}</span> · Saldo: <span class="num">{fmtNum(customer.poin)}</span>
+          </span>
+        ) : null}
       </section>
 
       <section class="k-scan">
@@ -480,6 +585,8 @@ export function Kasir() {
             void data.add(p, 1);
           }}
           onClose={closeOverlay}
+          entry={searchEntry}
+          exact={(p, code) => p.kode === code || p.barcode === code}
         />
       ) : null}
       {overlay.kind === "held" ? <HeldList held={heldCarts} onPick={(id) => void resume(id)} onClose={closeOverlay} /> : null}
@@ -507,6 +614,8 @@ export function Kasir() {
           onPay={pay}
           notice={checkout.checking}
           onClose={closeOverlay}
+          dueDays={data.dueDays}
+          short={short}
         />
       ) : null}
       {overlay.kind === "receipt" ? (

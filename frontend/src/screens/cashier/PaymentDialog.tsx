@@ -1,14 +1,18 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { Banknote, CreditCard, LoaderCircle, QrCode } from "lucide-preact";
+import { AlertTriangle, Banknote, CreditCard, LoaderCircle, QrCode } from "lucide-preact";
+import { DateField } from "../../components/DateField";
 import { KeyCap } from "../../components/KeyCap";
 import { KeyHints } from "../../components/KeyHints";
 import { focusNow } from "../../components/focus";
 import { Modal } from "../../components/Modal";
 import { fmtNum, fmtRp } from "../../format";
+import { addDays, isoDate } from "../../components/tanggal";
+import type { StockShort } from "./cart";
 import { qrisPattern } from "./patterns";
 import { amountDue, redeemablePoints, type PricingCustomer } from "./pricing";
 import {
-  canConfirm, changeAmount, digitsValue, initialAmount, METHODS, paidAmount, QUICK_CASH, typesAmount, type Method, type Settlement, type Terms,
+  canConfirm, changeAmount, digitsValue, implausibleCash, initialAmount, MAX_CHANGE, METHODS, paidAmount, QUICK_CASH, typesAmount, type Method, type Settlement,
+  type Terms,
 } from "./settlement";
 
 export interface Payment {
@@ -30,6 +34,10 @@ export interface PaymentDialogProps {
   // Shown while the checkout is still finding out what became of the payment.
   notice?: string | null;
   onClose: () => void;
+  // A credit sale falls due this many days from today unless the cashier types another date.
+  dueDays: number;
+  // Lines sold beyond the stock the program knows of (the sale is still allowed).
+  short: StockShort[];
 }
 
 const METHOD_ICON = { TUNAI: Banknote, QRIS: QrCode, DEBIT: CreditCard } as const;
@@ -56,6 +64,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
   const due = amountDue(p.totalAkhir, p.poin);
   const [amount, setAmount] = useState<number | null>(() => initialAmount(p.method, "TUNAI", due));
   const [dueDate, setDueDate] = useState("");
+  const today = isoDate(new Date());
   const [busy, setBusy] = useState(false);
   const paying = useRef(false);
   const amountField = useRef<HTMLInputElement>(null);
@@ -71,6 +80,11 @@ export function PaymentDialog(p: PaymentDialogProps) {
     else setAmount(initialAmount(p.method, terms, due));
   }, [p.method, terms, due]);
   useLayoutEffect(() => focusNow(amountField.current, true), [p.method, terms]);
+  // Credit starts with the shop's usual due date.
+  const chooseTerms = (t: Terms) => {
+    if (t === "KREDIT" && terms !== "KREDIT") setDueDate(addDays(today, p.dueDays));
+    setTerms(t);
+  };
 
   const s: Settlement = { method: p.method, terms, amount, dueDate, due, hasCustomer: p.customer !== null };
   const allowed = canConfirm(s);
@@ -155,10 +169,10 @@ export function PaymentDialog(p: PaymentDialogProps) {
         </div>
 
         <div class="pay-terms">
-          <button class={`btn ${terms === "TUNAI" ? "on" : ""}`} disabled={busy} onClick={() => setTerms("TUNAI")}>
+          <button class={`btn ${terms === "TUNAI" ? "on" : ""}`} disabled={busy} onClick={() => chooseTerms("TUNAI")}>
             Tunai · Lunas
           </button>
-          <button class={`btn ${terms === "KREDIT" ? "on" : ""}`} disabled={busy} onClick={() => setTerms("KREDIT")}>
+          <button class={`btn ${terms === "KREDIT" ? "on" : ""}`} disabled={busy} onClick={() => chooseTerms("KREDIT")}>
             Kredit · Bon
           </button>
         </div>
@@ -227,6 +241,10 @@ export function PaymentDialog(p: PaymentDialogProps) {
                 </div>
                 <div class="pay-warn">Uang diterima kurang dari tagihan</div>
               </>
+            ) : implausibleCash(s) ? (
+              <div class="pay-warn" role="alert" data-testid="pay-implausible">
+                Uang diterima tidak wajar: {fmtRp(amount ?? 0)} — kembalian lebih dari {fmtRp(MAX_CHANGE)}
+              </div>
             ) : (
               <div class="pay-box green">
                 <span class="label">Kembalian</span>
@@ -242,7 +260,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
           <>
             <label class="pay-date">
               <span class="label muted">Jatuh Tempo *</span>
-              <input class="input num" type="date" aria-label="Jatuh Tempo" disabled={busy} value={dueDate} onInput={(e) => setDueDate(e.currentTarget.value)} />
+              <DateField label="Jatuh Tempo" value={dueDate} min={today} disabled={busy} onChange={setDueDate} />
             </label>
             <div class="pay-box red">
               <span class="label">Sisa Piutang</span>
@@ -272,6 +290,21 @@ export function PaymentDialog(p: PaymentDialogProps) {
             <div class="sweep">
               <i />
             </div>
+          </div>
+        ) : null}
+
+        {p.short.length > 0 ? (
+          <div class="pay-stock" data-testid="pay-stock">
+            <AlertTriangle size={14} />
+            <span>
+              Stok kurang (penjualan tetap boleh):{" "}
+              {p.short.map((x, i) => (
+                <span key={x.kode}>
+                  {i > 0 ? ", " : ""}
+                  {x.nama} {fmtNum(x.qty)} dari stok {fmtNum(x.stok)}
+                </span>
+              ))}
+            </span>
           </div>
         ) : null}
 

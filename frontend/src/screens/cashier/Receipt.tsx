@@ -1,11 +1,12 @@
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { CheckCircle2 } from "lucide-preact";
 import type { Transaction } from "../../api";
+import { useTabTrap } from "../../components/focus";
 import { fmtNum } from "../../format";
 import { barPattern } from "./patterns";
-import { RUPIAH_PER_REDEEMED_POINT } from "./pricing";
 import counterPhoto from "./counter-photo.svg";
 import { paidLine, type PrinterView, type PrintState } from "./printer";
+import { paymentRows } from "./sale";
 
 export interface ReceiptShop {
   nama: string;
@@ -30,53 +31,60 @@ function Row({ left, right, cls = "" }: { left: string; right: string; cls?: str
 }
 
 // The paper itself: header, lines, totals, thanks and the bar pattern, in the receipt's own style.
+// The shop and the sale number stay on top; a long list of lines scrolls inside the paper, so the
+// totals below it stay in sight.
 export function ReceiptPaper({ sale, shop }: { sale: Transaction; shop: ReceiptShop }) {
-  const poinNilai = Math.min(RUPIAH_PER_REDEEMED_POINT * sale.poinKeluar, sale.totalAkhir);
   return (
     <div class="paper num" data-testid="receipt">
-      <div class="r-center">
-        <div class="r-shop">{shop.nama}</div>
-        {shop.alamat.trim() ? <div>{shop.alamat}</div> : null}
-        {shop.npwp.trim() ? <div>NPWP {shop.npwp}</div> : null}
-      </div>
-      <hr class="r-dash" />
-      <Row left={`No. ${sale.id}`} right={sale.waktu} />
-      <Row left={`Kasir ${sale.kasir}`} right={`Shift ${sale.shift}`} />
-      <hr class="r-dash" />
-      {(sale.items ?? []).map((l) => (
-        <div class="r-line" key={l.kode}>
-          <div class="r-name">{l.nama}</div>
-          <div class="r-row">
-            <span>
-              {l.qty} {l.satuan} x {fmtNum(l.harga)}
-              {l.disc > 0 ? ` - disc ${fmtNum(l.disc)}` : ""}
-            </span>
-            <b>{fmtNum(l.total)}</b>
-          </div>
+      <div class="r-head">
+        <div class="r-center">
+          <div class="r-shop">{shop.nama}</div>
+          {shop.alamat.trim() ? <div>{shop.alamat}</div> : null}
+          {shop.npwp.trim() ? <div>NPWP {shop.npwp}</div> : null}
         </div>
-      ))}
-      <hr class="r-dash" />
-      <Row left="Subtotal" right={fmtNum(sale.subtotal)} />
-      <Row left="Diskon" right={fmtNum(sale.diskon)} />
-      <Row left="PPN" right={fmtNum(sale.ppn)} />
-      <hr class="r-solid" />
-      <Row left="TOTAL" right={fmtNum(sale.totalAkhir)} cls="r-total" />
-      {sale.poinKeluar > 0 ? <Row left={`Tukar Poin (${fmtNum(sale.poinKeluar)})`} right={fmtNum(poinNilai)} /> : null}
-      <Row left={`Bayar (${sale.metode})`} right={fmtNum(sale.bayar)} />
-      <Row left="Kembali" right={fmtNum(sale.kembali)} />
-      <hr class="r-dash" />
-      <div class="r-center">
-        <div>Terima kasih telah berbelanja</div>
-        <div>di {shop.nama}</div>
-        <div class="r-small">Barang yang sudah dibeli tidak</div>
-        <div class="r-small">dapat ditukar / dikembalikan</div>
+        <hr class="r-dash" />
+        <Row left={`No. ${sale.id}`} right={sale.waktu} />
+        <Row left={`Kasir ${sale.kasir}`} right={`Shift ${sale.shift}`} />
+        <hr class="r-dash" />
       </div>
-      <div class="r-bars" aria-hidden="true">
-        {BARS.map((b, i) => (
-          <i key={i} style={{ width: `${b.width}px`, height: `${b.height}px` }} />
+      <div class="r-lines" data-testid="receipt-lines">
+        {(sale.items ?? []).map((l) => (
+          <div class="r-line" key={l.kode}>
+            <div class="r-name">{l.nama}</div>
+            <div class="r-row">
+              <span>
+                {l.qty} {l.satuan} x {fmtNum(l.harga)}
+                {l.disc > 0 ? ` - disc ${fmtNum(l.disc)}` : ""}
+              </span>
+              <b>{fmtNum(l.total)}</b>
+            </div>
+          </div>
         ))}
       </div>
-      <div class="r-id">{sale.id}</div>
+      <div class="r-foot">
+        <hr class="r-dash" />
+        <Row left="Subtotal" right={fmtNum(sale.subtotal)} />
+        <Row left="Diskon" right={fmtNum(sale.diskon)} />
+        <Row left="PPN" right={fmtNum(sale.ppn)} />
+        <hr class="r-solid" />
+        <Row left="TOTAL" right={fmtNum(sale.totalAkhir)} cls="r-total" />
+        {paymentRows(sale).map(([left, right]) => (
+          <Row key={left} left={left} right={right} cls={left === "KREDIT" ? "r-credit" : ""} />
+        ))}
+        <hr class="r-dash" />
+        <div class="r-center">
+          <div>Terima kasih telah berbelanja</div>
+          <div>di {shop.nama}</div>
+          <div class="r-small">Barang yang sudah dibeli tidak</div>
+          <div class="r-small">dapat ditukar / dikembalikan</div>
+        </div>
+        <div class="r-bars" aria-hidden="true">
+          {BARS.map((b, i) => (
+            <i key={i} style={{ width: `${b.width}px`, height: `${b.height}px` }} />
+          ))}
+        </div>
+        <div class="r-id">{sale.id}</div>
+      </div>
     </div>
   );
 }
@@ -97,14 +105,17 @@ export function ReceiptOverlay({
   onNew: () => void;
 }) {
   const roll = useRef<HTMLDivElement>(null);
+  const overlay = useRef<HTMLDivElement>(null);
   const [photo, setPhoto] = useState(true);
+  useTabTrap(overlay);
   const next = useRef(onNew);
   next.current = onNew;
 
   useLayoutEffect(() => {
     const el = roll.current;
     if (!el || prefersReducedMotion() || typeof el.animate !== "function") return;
-    const h = el.scrollHeight;
+    // The height the paper takes on this screen (a long receipt is cut to fit and scrolls inside).
+    const h = el.getBoundingClientRect().height;
     el.animate([{ height: "0px" }, { height: `${h}px` }], { duration: ROLL_MS, easing: "linear" });
   }, []);
 
@@ -120,7 +131,7 @@ export function ReceiptOverlay({
   }, []);
 
   return (
-    <div class="receipt-overlay" role="dialog" aria-modal="true" aria-label="Struk">
+    <div class="receipt-overlay" ref={overlay} role="dialog" aria-modal="true" aria-label="Struk">
       {photo ? <img class="receipt-photo" src={counterPhoto} alt="" onError={() => setPhoto(false)} /> : null}
       <div class="receipt-shade" />
       <div class="receipt-stage">

@@ -1,5 +1,7 @@
 import { describe, expect, test } from "vitest";
-import { addProduct, bumpQty, EMPTY_CART, removeLine, reprice, restore, select, setDisc, setQty, type Cart } from "./cart";
+import {
+  addProduct, addRefusal, bumpQty, EMPTY_CART, MAX_LINES, qtyOf, removeLine, reprice, restore, select, setDisc, setQty, stockShort, TOO_MANY_LINES, TOO_MANY_UNITS, type Cart,
+} from "./cart";
 
 const P = (kode: string) => ({ kode, nama: `Produk ${kode}`, satuan: "Pcs" });
 // A cart of lines given as [kode, harga, qty, disc].
@@ -47,6 +49,46 @@ describe("editing a line", () => {
   });
 });
 
+describe("the cart's limits", () => {
+  // A cart of MAX_LINES lines, the last with 99 999 units.
+  const full = () => {
+    let c = EMPTY_CART;
+    for (let i = 0; i < MAX_LINES; i++) c = addProduct(c, P(`K${i}`), 1000, i === MAX_LINES - 1 ? 99999 : 1);
+    return c;
+  };
+
+  test.each<[string, (c: Cart) => Cart, string | null, string, number]>([
+    ["one more unit of the last line reaches 100 000", (c) => c, null, `K${MAX_LINES - 1}`, 1],
+    ["a line beyond 1 000 is refused", (c) => c, TOO_MANY_LINES, "BARU", 1],
+    ["100 001 units on a line are refused", (c) => c, TOO_MANY_UNITS, `K${MAX_LINES - 1}`, 2],
+    ["a scanned 3*… on a line near the limit is refused whole", (c) => c, TOO_MANY_UNITS, `K${MAX_LINES - 1}`, 3],
+    ["with a line removed a new one fits again", (c) => removeLine(c, 0), null, "BARU", 1],
+  ])("%s", (_name, prepare, refusal, kode, n) => {
+    const c = prepare(full());
+    expect(addRefusal(c, kode, n)).toBe(refusal);
+    const after = addProduct(c, P(kode), 1000, n);
+    if (refusal) expect(after).toBe(c);
+    else expect(after.lines.find((l) => l.kode === kode)?.qty).toBe((c.lines.find((l) => l.kode === kode)?.qty ?? 0) + n);
+  });
+
+  test.each([
+    ["100000", 100000],
+    ["100001", null],
+    ["8998866200011", null],
+    ["0", 1],
+  ])("the quantity editor's %j is %s", (text, qty) => {
+    expect(qtyOf(text)).toBe(qty);
+    const c = setQty(cartOf(["A", 1000, 5]), 0, text);
+    expect(c.lines[0]?.qty).toBe(qty ?? 5);
+  });
+
+  test("+ stops at 100 000", () => {
+    const c = cartOf(["A", 1000, 100000]);
+    expect(bumpQty(c, 0, 1)).toBe(c);
+    expect(bumpQty(c, 0, -1).lines[0]?.qty).toBe(99999);
+  });
+});
+
 describe("removing and selecting", () => {
   test.each([
     ["the middle row: the next one takes its place", 1, 1, ["A", "C"]],
@@ -81,5 +123,16 @@ describe("re-pricing", () => {
     const lines = cartOf(["A", 10000, 2, 1000], ["B", 5000, 1]).lines;
     expect(restore(lines)).toEqual({ lines, selected: 0 });
     expect(restore(null)).toEqual(EMPTY_CART);
+  });
+});
+
+describe("stock", () => {
+  test("lines above their product's known stock, in cart order; unknown stock and enough stock are left out", () => {
+    const c = cartOf(["A", 1000, 5], ["B", 1000, 3], ["C", 1000, 7], ["D", 1000, 1]);
+    expect(stockShort(c.lines, { A: 4, B: 3, C: 0, D: -2 })).toEqual([
+      { kode: "A", nama: "Produk A", qty: 5, stok: 4 },
+      { kode: "C", nama: "Produk C", qty: 7, stok: 0 },
+      { kode: "D", nama: "Produk D", qty: 1, stok: -2 },
+    ]);
   });
 });

@@ -2,7 +2,14 @@
 // and the selected row the keys act on. Every change gives a new cart (the screen keeps it in state
 // and changes it through functional updates, so answers arriving in any order never lose a line).
 import type { CartItem } from "../../api";
+import { fmtNum } from "../../format";
 import { lineTotal } from "./pricing";
+
+// The most a cart takes, as the checkout does: lines per sale, units per line.
+export const MAX_LINES = 1000;
+export const MAX_QTY = 100000;
+export const TOO_MANY_LINES = `Keranjang penuh: paling banyak ${fmtNum(MAX_LINES)} baris per transaksi`;
+export const TOO_MANY_UNITS = `Jumlah per baris paling banyak ${fmtNum(MAX_QTY)}`;
 
 export type CartLine = CartItem;
 
@@ -28,9 +35,19 @@ function within(selected: number, length: number): number {
   return Math.max(0, Math.min(selected, length - 1));
 }
 
+// Why n more units of a product cannot go into the cart, or null when they can.
+export function addRefusal(cart: Cart, kode: string, n: number): string | null {
+  const cur = cart.lines.find((l) => l.kode === kode);
+  if (!cur && cart.lines.length >= MAX_LINES) return TOO_MANY_LINES;
+  if ((cur?.qty ?? 0) + n > MAX_QTY) return TOO_MANY_UNITS;
+  return null;
+}
+
 // n units of a product at `harga`: the existing line grows (its price stays), or a new line is
-// appended; either way it becomes the selected row.
+// appended; either way it becomes the selected row. Units beyond the cart's limits leave it as it
+// was.
 export function addProduct(cart: Cart, p: ProductLike, harga: number, n: number): Cart {
+  if (addRefusal(cart, p.kode, n) !== null) return cart;
   const i = cart.lines.findIndex((l) => l.kode === p.kode);
   const cur = cart.lines[i];
   if (cur) {
@@ -50,11 +67,19 @@ function change(cart: Cart, i: number, f: (l: CartLine) => CartLine): Cart {
   return { ...cart, lines };
 }
 
-// The quantity editor's commit: digits only; 0 or nothing gives 1. A stored discount stays (the
-// pricing takes at most the line's worth of it).
-export function setQty(cart: Cart, i: number, text: string): Cart {
+// The quantity editor's text as a quantity: digits only; 0 or nothing gives 1; null above the
+// limit.
+export function qtyOf(text: string): number | null {
   const n = Number(text.replace(/\D/g, "") || "0");
-  return change(cart, i, (l) => ({ ...l, qty: n >= 1 ? n : 1 }));
+  if (n > MAX_QTY) return null;
+  return n >= 1 ? n : 1;
+}
+
+// The quantity editor's commit. A stored discount stays (the pricing takes at most the line's worth
+// of it); a quantity above the limit changes nothing.
+export function setQty(cart: Cart, i: number, text: string): Cart {
+  const n = qtyOf(text);
+  return n === null ? cart : change(cart, i, (l) => ({ ...l, qty: n }));
 }
 
 // The discount editor's commit: rupiah for the whole line, never more than the line's worth.
@@ -69,10 +94,10 @@ export function removeLine(cart: Cart, i: number): Cart {
   return { lines, selected: within(i, lines.length) };
 }
 
-// + and −: one unit more or less; a line that reaches 0 goes.
+// + and −: one unit more or less; a line that reaches 0 goes; none beyond the limit.
 export function bumpQty(cart: Cart, i: number, by: 1 | -1): Cart {
   const l = cart.lines[i];
-  if (!l) return cart;
+  if (!l || l.qty + by > MAX_QTY) return cart;
   if (l.qty + by <= 0) return removeLine(cart, i);
   return change(cart, i, (x) => ({ ...x, qty: x.qty + by }));
 }
@@ -99,4 +124,22 @@ export function restore(lines: readonly CartLine[] | null | undefined): Cart {
 
 export function totalQty(lines: readonly CartLine[]): number {
   return lines.reduce((s, l) => s + l.qty, 0);
+}
+
+// A line sold beyond the stock the program knows of for its product.
+export interface StockShort {
+  kode: string;
+  nama: string;
+  qty: number;
+  stok: number;
+}
+
+// The lines whose quantity is above their product's stock, as known when the product was added
+// (products whose stock is unknown are left out). Selling them stays allowed: a shop's counts are
+// often behind.
+export function stockShort(lines: readonly CartLine[], stock: Readonly<Record<string, number>>): StockShort[] {
+  return lines.flatMap((l) => {
+    const stok = stock[l.kode];
+    return stok !== undefined && l.qty > stok ? [{ kode: l.kode, nama: l.nama, qty: l.qty, stok }] : [];
+  });
 }

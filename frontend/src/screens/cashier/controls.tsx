@@ -1,14 +1,34 @@
 import { memo } from "preact/compat";
-import { useRef } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 import type { Pelanggan } from "../../api";
 import { useFocusOnOpen } from "../../components/focus";
 
+// An editor takes no more digits than this.
+const MAX_DIGITS = 15;
+
 // The inline quantity or discount editor: digits only, all selected on opening; Enter or leaving
-// commits, Escape closes without change.
-export function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: number; prefix?: string; onCommit: (text: string) => void; onCancel: () => void }) {
+// commits, Escape closes without change. Above `max` the editor says so in place (`tooMuch`) and
+// commits nothing: Enter keeps it open, leaving it cancels.
+export function CellEditor({
+  initial,
+  prefix,
+  max,
+  tooMuch,
+  onCommit,
+  onCancel,
+}: {
+  initial: number;
+  prefix?: string;
+  max?: number;
+  tooMuch?: string;
+  onCommit: (text: string) => void;
+  onCancel: () => void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   const done = useRef(false);
+  const [over, setOver] = useState(false);
   useFocusOnOpen(ref, true);
+  const overMax = () => max !== undefined && Number(ref.current?.value || "0") > max;
   const finish = (commit: boolean) => {
     if (done.current) return;
     done.current = true;
@@ -20,24 +40,32 @@ export function CellEditor({ initial, prefix, onCommit, onCancel }: { initial: n
       {prefix ? <span class="rp">{prefix}</span> : null}
       <input
         ref={ref}
-        class="editor"
+        class={`editor ${over ? "invalid" : ""}`}
         inputMode="numeric"
         aria-label={prefix ? "Diskon baris" : "Jumlah"}
+        aria-invalid={over}
         defaultValue={String(initial)}
         onInput={(e) => {
           const el = e.currentTarget;
-          const d = el.value.replace(/\D/g, "");
+          const d = el.value.replace(/\D/g, "").slice(0, MAX_DIGITS);
           if (d !== el.value) el.value = d;
+          setOver(overMax());
         }}
         onKeyDown={(e) => {
-          if (e.key === "Enter") finish(true);
-          else if (e.key === "Escape") finish(false);
+          if (e.key === "Enter") {
+            if (!overMax()) finish(true);
+          } else if (e.key === "Escape") finish(false);
           else return;
           e.preventDefault();
           e.stopPropagation();
         }}
-        onBlur={() => finish(true)}
+        onBlur={() => finish(!overMax())}
       />
+      {over && tooMuch ? (
+        <span class="editor-msg" role="alert">
+          {tooMuch}
+        </span>
+      ) : null}
     </span>
   );
 }

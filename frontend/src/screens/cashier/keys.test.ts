@@ -51,6 +51,11 @@ describe("cashier keys", () => {
     ["Escape", "scan", "abc", CART, { do: "clearScan" }, false],
     ["Escape", "other", "", CART, { do: "focusScan" }, false],
     ["Escape", "field", "", CART, { do: "none" }, false],
+    // The customer selector keeps its keys, but Escape leaves it for the scan field.
+    ["Escape", "select", "", CART, { do: "focusScan" }, false],
+    ["ArrowDown", "select", "", CART, { do: "none" }, false],
+    ["Enter", "select", "", CART, { do: "none" }, false],
+    ["+", "select", "", CART, { do: "none" }, false],
     ["a", "scan", "", CART, { do: "none" }, false],
   ])("%s in %s (text %j) → action and prevent", (key, place, scanText, screen, action, prevent) => {
     expect(cashierKey({ key, place, scanText }, screen)).toEqual({ action, prevent });

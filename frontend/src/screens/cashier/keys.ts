@@ -2,9 +2,9 @@
 // give the action to take. The screen runs the action; nothing here touches the page.
 import type { Method } from "./settlement";
 
-// Where the key was pressed: the scan field, another text field (a selector counts), or anywhere
+// Where the key was pressed: the scan field, another text field, the customer selector, or anywhere
 // else (a button, the page itself).
-export type KeyPlace = "scan" | "field" | "other";
+export type KeyPlace = "scan" | "field" | "select" | "other";
 
 export interface KeyPress {
   key: string;
@@ -54,7 +54,8 @@ export function cashierKey(k: KeyPress, s: KeyScreen): KeyResult {
   const act = (action: KeyAction, prevent = action.do !== "none") => ({ action, prevent: fkey || prevent });
   if (s.overlay) return act(NONE);
   const inScan = k.place === "scan";
-  const typing = k.place === "field";
+  // The selector keeps its own keys (arrows, letters, Enter), except Escape.
+  const typing = k.place === "field" || k.place === "select";
   const scanHasText = inScan && k.scanText !== "";
   const method = FKEY_METHOD[k.key];
   if (method) return act({ do: "pay", method });
@@ -85,7 +86,7 @@ export function cashierKey(k: KeyPress, s: KeyScreen): KeyResult {
     case "Escape":
       // Left to the browser too: Escape clears the field or moves the focus, nothing more.
       if (inScan) return act({ do: "clearScan" }, false);
-      return act(typing ? NONE : { do: "focusScan" }, false);
+      return act(k.place === "field" ? NONE : { do: "focusScan" }, false);
     default:
       return act(NONE);
   }

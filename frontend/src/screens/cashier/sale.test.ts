@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
-import { requestKeys, saleRecord } from "./sale";
+import { describe, expect, it, test } from "vitest";
+import { paymentRows, requestKeys, saleRecord } from "./sale";
 import { priceCart } from "./pricing";
+import type { Transaction } from "../../api";
 
 describe("request keys", () => {
   it("keep the key for the cart's payment through every try, and only until its sale is stored", () => {
@@ -36,5 +37,26 @@ describe("the record sent", () => {
     expect(t.items?.map((l) => [l.kode, l.disc, l.total])).toEqual([["A", 20000, 0], ["B", 0, 2500]]);
     expect([t.subtotal, t.diskon, t.ppn, t.totalAkhir]).toEqual([22500, 20000, 275, 2775]);
     expect(t.pelangganId).toBeUndefined();
+  });
+});
+
+describe("the receipt's payment rows", () => {
+  const paid = (p: Partial<Transaction>) => ({ totalAkhir: 33300, poinKeluar: 0, metode: "TUNAI", caraBayar: "TUNAI", bayar: 50000, kembali: 16700, jatuhTempo: "", ...p }) as Transaction;
+  test.each<[string, Partial<Transaction>, [string, string][]]>([
+    ["cash", {}, [["Bayar (TUNAI)", "50.000"], ["Kembali", "16.700"]]],
+    ["QRIS", { metode: "QRIS", bayar: 33300, kembali: 0 }, [["Bayar (QRIS)", "33.300"], ["Kembali", "0"]]],
+    [
+      "credit with a down payment",
+      { caraBayar: "KREDIT", bayar: 10000, kembali: 0, jatuhTempo: "2027-01-31" },
+      [["KREDIT", ""], ["DP (TUNAI)", "10.000"], ["Sisa Piutang", "23.300"], ["Jatuh Tempo", "2027-01-31"]],
+    ],
+    [
+      "credit by debit with points traded in",
+      { caraBayar: "KREDIT", metode: "DEBIT", bayar: 3300, kembali: 0, poinKeluar: 100, jatuhTempo: "2027-02-01" },
+      [["Tukar Poin (100)", "10.000"], ["KREDIT", ""], ["DP (DEBIT)", "3.300"], ["Sisa Piutang", "20.000"], ["Jatuh Tempo", "2027-02-01"]],
+    ],
+    ["more points than the total are worth the total", { poinKeluar: 500, bayar: 0, kembali: 0 }, [["Tukar Poin (500)", "33.300"], ["Bayar (TUNAI)", "0"], ["Kembali", "0"]]],
+  ])("%s", (_name, p, rows) => {
+    expect(paymentRows(paid(p))).toEqual(rows);
   });
 });

@@ -1,7 +1,8 @@
 // The Transaction record the cashier screen sends to the checkout and to the held carts.
 import type { Pelanggan, Transaction } from "../../api";
+import { fmtNum } from "../../format";
 import type { CartLine } from "./cart";
-import type { Priced } from "./pricing";
+import { RUPIAH_PER_REDEEMED_POINT, type Priced } from "./pricing";
 
 export interface SaleInput {
   kasir: string;
@@ -76,4 +77,23 @@ export function requestKeys(fresh: () => string = randomKey) {
 function randomKey(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
   return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+// The receipt's rows after TOTAL, as the printed receipt has them: the points traded in, then for a
+// credit sale "KREDIT", the down payment with its method, what is still owed and the due date; else
+// what was paid and the change.
+export function paymentRows(sale: Transaction): [string, string][] {
+  const rows: [string, string][] = [];
+  const poinNilai = Math.min(RUPIAH_PER_REDEEMED_POINT * sale.poinKeluar, sale.totalAkhir);
+  if (sale.poinKeluar > 0) rows.push([`Tukar Poin (${fmtNum(sale.poinKeluar)})`, fmtNum(poinNilai)]);
+  if (sale.caraBayar === "KREDIT") {
+    rows.push(["KREDIT", ""]);
+    rows.push([`DP (${sale.metode})`, fmtNum(sale.bayar)]);
+    rows.push(["Sisa Piutang", fmtNum(Math.max(0, sale.totalAkhir - sale.bayar - poinNilai))]);
+    rows.push(["Jatuh Tempo", sale.jatuhTempo]);
+  } else {
+    rows.push([`Bayar (${sale.metode})`, fmtNum(sale.bayar)]);
+    rows.push(["Kembali", fmtNum(sale.kembali)]);
+  }
+  return rows;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { parseScan } from "./scan";
+import { isQtyPrefix, parseScan } from "./scan";
 
 describe("scan entry", () => {
   test.each([
@@ -25,4 +25,16 @@ describe("scan entry", () => {
   test.each(["", "   ", "\t"])("blank entry %j is nothing", (text) => {
     expect(parseScan(text)).toBeNull();
   });
+});
+
+test.each([
+  ["3*", true],
+  [" 12 x ", true],
+  ["2X", true],
+  ["", false],
+  ["3", false],
+  ["3*001", false],
+  ["mi", false],
+])("%j waits for a scanned code: %s", (text, prefix) => {
+  expect(isQtyPrefix(text)).toBe(prefix);
 });

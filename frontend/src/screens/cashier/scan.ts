@@ -18,3 +18,10 @@ export function parseScan(text: string): ScanEntry | null {
   if (digits !== undefined && rest) return { qty: Math.max(1, Number(digits)), code: rest };
   return { qty: 1, code: t };
 }
+
+const QTY_PREFIX = /^\s*\d+\s*[*xX]\s*$/;
+
+// A quantity typed ahead of a scan ("3*", "12 x "): the scanned code completes the entry.
+export function isQtyPrefix(text: string): boolean {
+  return QTY_PREFIX.test(text);
+}

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { canConfirm, changeAmount, digitsValue, initialAmount, paidAmount, typesAmount, type Settlement } from "./settlement";
+import { canConfirm, changeAmount, digitsValue, dueDaysOf, initialAmount, paidAmount, typesAmount, type Settlement } from "./settlement";
 
 const S = (s: Partial<Settlement>): Settlement => ({
   method: "TUNAI", terms: "TUNAI", amount: null, dueDate: "", due: 37000, hasCustomer: false, ...s,
@@ -29,6 +29,13 @@ describe("payment dialog", () => {
     ["credit, down payment 0", S({ terms: "KREDIT", amount: 0, hasCustomer: true, dueDate: "2026-04-01" }), true],
     ["credit, down payment equal to the amount due", S({ terms: "KREDIT", amount: 37000, hasCustomer: true, dueDate: "2026-04-01" }), true],
     ["credit, down payment above the amount due", S({ terms: "KREDIT", amount: 37001, hasCustomer: true, dueDate: "2026-04-01" }), false],
+    // Change above Rp 1 000 000 and above the amount due: a slip, refused.
+    ["cash with change of exactly 1 000 000", S({ amount: 1037000 }), true],
+    ["cash with change of 1 000 001", S({ amount: 1037001 }), false],
+    ["a barcode typed as cash", S({ amount: 8998866200011 }), false],
+    ["change above 1 000 000 but not above a large amount due", S({ due: 3000000, amount: 5000000 }), true],
+    ["change above a large amount due", S({ due: 3000000, amount: 6000001 }), false],
+    ["QRIS never takes cash", S({ method: "QRIS", amount: 8998866200011 }), true],
   ])("%s: confirmable %s", (_name, s, want) => {
     expect(canConfirm(s)).toBe(want);
   });
@@ -48,7 +55,20 @@ describe("payment dialog", () => {
     ["87.000", 87000],
     ["Rp 1.500abc", 1500],
     ["0", 0],
+    ["99999999999999999999", 999999999999999],
   ])("amount field %j reads %s", (text, want) => {
     expect(digitsValue(text)).toBe(want);
   });
+});
+
+test.each([
+  ["", 30],
+  ["14", 14],
+  [" 7 ", 7],
+  ["0", 30],
+  ["-5", 30],
+  ["dua", 30],
+  ["1.5", 30],
+])("due days setting %j gives %i days", (text, days) => {
+  expect(dueDaysOf(text)).toBe(days);
 });

@@ -6,6 +6,11 @@ export type Terms = "TUNAI" | "KREDIT";
 
 export const METHODS: readonly Method[] = ["TUNAI", "QRIS", "DEBIT"];
 export const QUICK_CASH: readonly number[] = [10000, 20000, 50000, 100000];
+// Change above this much, when it is also more than the amount due, is no payment but a slip (or a
+// barcode in the amount field): the checkout refuses it, and so does the dialog.
+export const MAX_CHANGE = 1000000;
+// An amount field takes no more digits than this (Rp 999 triliun).
+export const MAX_AMOUNT_DIGITS = 15;
 
 export interface Settlement {
   method: Method;
@@ -32,10 +37,17 @@ export function typesAmount(method: Method, terms: Terms): boolean {
   return method === "TUNAI" || terms === "KREDIT";
 }
 
+// Cash received whose change would be above MAX_CHANGE and above the amount due.
+export function implausibleCash(s: Settlement): boolean {
+  if (s.terms === "KREDIT" || s.method !== "TUNAI") return false;
+  const change = (s.amount ?? 0) - s.due;
+  return change > MAX_CHANGE && change > s.due;
+}
+
 export function canConfirm(s: Settlement): boolean {
   const amount = s.amount ?? 0;
   if (s.terms === "KREDIT") return s.hasCustomer && s.dueDate !== "" && amount >= 0 && amount <= s.due;
-  return s.method !== "TUNAI" || amount >= s.due;
+  return s.method !== "TUNAI" || (amount >= s.due && !implausibleCash(s));
 }
 
 // `bayar` of the sale: what was typed when it was typed, else the amount due (QRIS and debit take
@@ -49,8 +61,18 @@ export function changeAmount(s: Settlement): number {
   return s.terms === "KREDIT" ? 0 : Math.max(0, paidAmount(s) - s.due);
 }
 
-// Digits typed into an amount field; nothing typed is null.
+// Digits typed into an amount field (the first MAX_AMOUNT_DIGITS of them); nothing typed is null.
 export function digitsValue(text: string): number | null {
-  const d = text.replace(/\D/g, "");
+  const d = text.replace(/\D/g, "").slice(0, MAX_AMOUNT_DIGITS);
   return d === "" ? null : Number(d);
+}
+
+// A credit sale falls due this many days after the sale unless the setting says otherwise.
+export const DUE_DAYS_KEY = "jatuh_tempo_hari";
+const DEFAULT_DUE_DAYS = 30;
+
+// The setting's text as a number of days; empty or not a whole number above 0 gives 30.
+export function dueDaysOf(text: string): number {
+  const t = text.trim();
+  return /^\d+$/.test(t) && Number(t) > 0 ? Number(t) : DEFAULT_DUE_DAYS;
 }

@@ -1,16 +1,19 @@
 // The cashier screen's data: what it loads on opening (held carts, price levels, promotions, the
-// point rule, customers, the receipt's shop lines, the printer) and the cart with the price level
-// and the customer it is priced for.
+// point rule, customers, the receipt's shop lines, the printer, the scanner's setup, the usual due
+// date of credit) and the cart with the price level and the customer it is priced for, and the stock
+// of the products in it.
 import { useCallback, useMemo, useRef, useState } from "preact/hooks";
 import { api, type Product } from "../../api";
 import type { ToastKind } from "../../components/Toasts";
 import { useAlive } from "../../components/hooks";
 import { useLoad } from "../../components/useLoad";
-import { addProduct, EMPTY_CART, reprice, type Cart } from "./cart";
+import { addProduct, addRefusal, EMPTY_CART, reprice, type Cart, type CartLine } from "./cart";
 import { printerView } from "./printer";
+import { DEFAULT_SETUP } from "./scanner";
+import { DUE_DAYS_KEY, dueDaysOf } from "./settlement";
+import { loadScannerSetup } from "./tillSettings";
 
 const DEFAULT_RUPIAH_PER_POIN = 10000;
-
 export function useCashierData(show: (kind: ToastKind, text: string) => void) {
   const alive = useAlive();
 
@@ -20,20 +23,26 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
   const promos = useLoad(() => api.ListPromosi(), []);
   const rule = useLoad(() => api.GetAturanPoin(), []);
   const customerList = useLoad(() => api.ListPelanggan(), []);
-  const settings = useLoad(() => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer_otomatis")]), []);
+  const settings = useLoad(
+    () => Promise.all([api.GetSetting("alamat"), api.GetSetting("npwp"), api.GetSetting("printer_otomatis"), api.GetSetting(DUE_DAYS_KEY)]),
+    [],
+  );
   const printerStatus = useLoad(() => api.StatusPrinter(), []);
+  const scanner = useLoad(loadScannerSetup, []);
 
   const [cart, setCart] = useState<Cart>(EMPTY_CART);
   const [level, setLevelState] = useState("ECERAN");
   const [customerId, setCustomerId] = useState<number | null>(null);
   // Set once a sale is paid; the next product added clears it.
   const [paid, setPaid] = useState(false);
+  // Each product's stock as it was when it came into the cart, by code.
+  const [stock, setStock] = useState<Record<string, number>>({});
 
   const promotions = useMemo(() => promos.data ?? [], [promos.data]);
   const customers = useMemo(() => (customerList.data ?? []).filter((c) => c.aktif !== 0), [customerList.data]);
   // The chosen customer as last loaded (balance and level included).
   const customer = customers.find((c) => c.id === customerId) ?? null;
-  const [alamat, npwp, autoPrint] = settings.data ?? ["", "", ""];
+  const [alamat, npwp, autoPrint, dueDays] = settings.data ?? ["", "", "", ""];
 
   // The level as the next price answer will use it (set at once, not at the next drawing).
   const levelRef = useRef(level);
@@ -43,9 +52,15 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
   cartRef.current = cart;
 
   // A product with n units at the current level's price (the product's own price when the level
-  // has none or the answer fails). Each addition waits for its own price.
+  // has none or the answer fails). Each addition waits for its own price. Units beyond the cart's
+  // limits are refused with the reason.
   const add = useCallback(
     async (p: Product, n: number) => {
+      const refused = addRefusal(cartRef.current, p.kode, n);
+      if (refused) {
+        show("error", refused);
+        return;
+      }
       setPaid(false);
       let harga = p.harga;
       try {
@@ -55,11 +70,29 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
         // the product's own price stays
       }
       if (!alive.current) return;
+      const late = addRefusal(cartRef.current, p.kode, n);
+      if (late) {
+        show("error", late);
+        return;
+      }
       setCart((c) => addProduct(c, p, harga, n));
+      setStock((s) => (s[p.kode] === p.stok ? s : { ...s, [p.kode]: p.stok }));
       show("success", `+ ${n} × ${p.nama}`);
     },
     [show, alive],
   );
+
+  // The stock of lines that came back from a held cart, looked up one by one in the background.
+  const learnStock = (lines: readonly CartLine[]) => {
+    for (const l of lines) {
+      api.FindExact(l.kode).then(
+        (p) => {
+          if (alive.current && p && p.kode === l.kode) setStock((s) => ({ ...s, [p.kode]: p.stok }));
+        },
+        () => {},
+      );
+    }
+  };
 
   // Every line's price at the level; the prices go in when all answers are there, unless another
   // level was chosen meanwhile.
@@ -112,6 +145,10 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
     setCustomerId,
     reloadCustomers: customerList.reload,
     shop: { alamat, npwp },
+    dueDays: dueDaysOf(dueDays),
+    scannerSetup: scanner.data ?? DEFAULT_SETUP,
+    stock,
+    learnStock,
     // The receipt printer as the hint bar and the receipt show it: the one place that knows it.
     printer: printerView(printerStatus.data, autoPrint),
     reloadPrinter: printerStatus.reload,
