@@ -1,14 +1,15 @@
 // Scan to visible line: the cashier screen in Chromium against `kelantra --serve` on the benchmark
-// shop. Each of the scans types a product's barcode into the scan field and presses Enter; the time
-// runs from the Enter key's event in the page to the first frame after the cart shows that line
-// with its new quantity. Baseline, in the same run and the same page: the bare FindExact call of the
-// same barcode over HTTP (fetch to the serving program), which every scan makes first.
+// shop. Each of the scans is a keyboard-wedge scanner reading a product's barcode: its digits and
+// Enter as key presses 5–10 ms apart, each with the time it was pressed; the time runs from the
+// Enter key's event in the page to the first frame after the cart shows that line with its new
+// quantity. Baseline, in the same run and the same page: the bare FindExact call of the same barcode
+// over HTTP (fetch to the serving program), which every scan makes first.
 //
 //   node bench/scan.mjs --port N --db NAME --kelantra PATH [--scans 200] [--out FILE]
 //
 // The figures are printed as table rows and, with --out, appended to FILE as their own section.
 import { appendFileSync, rmSync } from "node:fs";
-import { launchBrowser, sql, startServer, tempDir } from "../tests/e2e/support.mjs";
+import { launchBrowser, scanner, sql, startServer, tempDir } from "../tests/e2e/support.mjs";
 
 function option(name, fallback) {
   const i = process.argv.indexOf(`--${name}`);
@@ -45,15 +46,9 @@ const server = await startServer({
 const browser = await launchBrowser();
 try {
   const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
-  await page.goto(server.url);
-  await page.goto(`${server.base}/#/kasir`);
-  const field = page.getByTestId("scan");
-  await field.waitFor();
-  await page.locator(".k-levels button").first().waitFor();
-
-  // The page side of the measurement: the time of each Enter in the scan field, and a wait for the
-  // frame in which a line shows a given quantity.
-  await page.evaluate(() => {
+  // The time of each Enter in the scan field, taken before the screen's own handlers see the key
+  // (they keep a scan's keys from everything after them).
+  await page.addInitScript(() => {
     window.__enterAt = 0;
     window.addEventListener(
       "keydown",
@@ -62,6 +57,15 @@ try {
       },
       true,
     );
+  });
+  await page.goto(server.url);
+  await page.goto(`${server.base}/#/kasir`);
+  const field = page.getByTestId("scan");
+  await field.waitFor();
+  await page.locator(".k-levels button").first().waitFor();
+
+  // The page side of the measurement: a wait for the frame in which a line shows a given quantity.
+  await page.evaluate(() => {
     window.__lineShown = (kode, qty) =>
       new Promise((resolve) => {
         const shown = () =>
@@ -97,9 +101,8 @@ try {
     const qty = (inCart.get(kode) ?? 0) + 1;
     inCart.set(kode, qty);
     await field.focus();
-    await page.keyboard.type(codes[i]);
     const shown = page.evaluate(([k, n]) => window.__lineShown(k, n), [kode, qty]);
-    await page.keyboard.press("Enter");
+    await scanner(page, codes[i], { seed: i + 1 });
     screen.push(await shown);
 
     // The baseline call, from the same page and connection.
@@ -124,7 +127,7 @@ try {
     "",
     "## Kasir di Chromium (`bench/scan.mjs`)",
     "",
-    `Halaman kasir di Chromium headless terhadap \`kelantra --serve\` pada database yang sama; ${screen.length} barcode acak, satu per satu: dari Enter di kolom scan sampai frame pertama yang menampilkan baris dengan jumlah barunya.`,
+    `Halaman kasir di Chromium headless terhadap \`kelantra --serve\` pada database yang sama; ${screen.length} barcode acak, satu per satu, dari scanner tiruan (tombol berjarak 5–10 ms): dari Enter di kolom scan sampai frame pertama yang menampilkan baris dengan jumlah barunya.`,
     "",
     "| Kelompok | Angka | p50 | p95 | floor p50 | floor p95 | rasio p50 | n | target | tercapai | catatan |",
     "|---|---|---|---|---|---|---|---|---|---|---|",

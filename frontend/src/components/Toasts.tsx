@@ -47,11 +47,13 @@ export function useToasts(lifetimeMs = 2500) {
 
 const ICON = { success: CheckCircle2, error: AlertCircle, info: Info } as const;
 
-// Each toast: a coloured bar, an icon and the text in the label style (green, red or amber).
-export function ToastStack({ toasts, onDismiss }: { toasts: Toast[]; onDismiss?: (id: number) => void }) {
+// Each toast: a coloured bar, an icon and the text in the label style (green, red or amber). With
+// `max`, only the newest that many are shown (the others still expire on their own timers).
+export function ToastStack({ toasts, onDismiss, max }: { toasts: Toast[]; onDismiss?: (id: number) => void; max?: number }) {
+  const shown = max !== undefined && toasts.length > max ? toasts.slice(toasts.length - max) : toasts;
   return (
     <div class="toasts" aria-live="polite">
-      {toasts.map((t) => {
+      {shown.map((t) => {
         const Icon = ICON[t.kind];
         return (
           <div key={t.id} class={`toast ${t.kind}`} role={t.kind === "error" ? "alert" : "status"}>

@@ -45,6 +45,10 @@ interface Editor {
   field: "qty" | "disc";
 }
 
+// The toasts shown at once: the newest; they sit over the readout's left, clear of the cart and the
+// key hints.
+const MAX_TOASTS = 3;
+
 // A scan while a dialog or the receipt is open goes nowhere.
 const SCAN_REFUSED = "Selesaikan pembayaran dulu — scan tidak dimasukkan";
 
@@ -344,13 +348,13 @@ export function Kasir() {
     {
       head: "Nama Produk",
       cell: (l) => {
-        const short = shortByKode.get(l.kode);
+        const over = shortByKode.get(l.kode);
         return (
           <>
             {l.nama}
-            {short ? (
-              <span class="stock-warn" data-testid="stock-warn" title={`Jumlah ${fmtNum(short.qty)} melebihi stok ${fmtNum(short.stok)}`}>
-                <AlertTriangle size={12} /> Stok {fmtNum(short.stok)}
+            {over ? (
+              <span class="stock-warn" data-testid="stock-warn" title={`Jumlah ${fmtNum(over.qty)} melebihi stok ${fmtNum(over.stok)}`}>
+                <AlertTriangle size={12} /> Stok {fmtNum(over.stok)}
               </span>
             ) : null}
           </>
@@ -385,7 +389,7 @@ export function Kasir() {
 
   return (
     <div
-      class="kasir"
+      class={`kasir ${overlay.kind !== "none" ? "covered" : ""}`}
       data-testid="kasir"
       onPointerDownCapture={() => {
         byPointer.current = true;
@@ -436,7 +440,7 @@ export function Kasir() {
           <div class="caption label">{data.paid ? "Pembayaran Berhasil" : "Total Akhir"}</div>
           <div class="meta">
             <span>
-              {priced.itemCount} Item · {cart.lines.length} Baris
+              {fmtNum(priced.itemCount)} Item · {fmtNum(cart.lines.length)} Baris
             </span>
             <span>Sudah Termasuk PPN {ppnPct}%</span>
           </div>
@@ -525,7 +529,7 @@ export function Kasir() {
       <section class="k-totals">
         <div>
           <span class="label">Total Item</span>
-          <span class="num">{priced.itemCount}</span>
+          <span class="num">{fmtNum(priced.itemCount)}</span>
         </div>
         <div>
           <span class="label">Subtotal</span>
@@ -621,7 +625,7 @@ export function Kasir() {
       {overlay.kind === "receipt" ? (
         <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, ...data.shop }} printer={printer} printing={checkout.printing} onNew={newTransaction} />
       ) : null}
-      <ToastStack toasts={toasts} onDismiss={dismiss} />
+      <ToastStack toasts={toasts} onDismiss={dismiss} max={MAX_TOASTS} />
     </div>
   );
 }

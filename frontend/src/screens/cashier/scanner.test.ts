@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { BURST_GAP_MS, codeOf, DEFAULT_SETUP, ScanDetector, type KeyIn, type Outcome, type ScannerSetup } from "./scanner";
+import { BURST_GAP_MS, codeOf, DEFAULT_SETUP, END_PAUSE_MS, ScanDetector, type KeyIn, type Outcome, type ScannerSetup } from "./scanner";
 
 // A key: its name, the milliseconds since the key before, and its modifiers.
 type Step = [key: string, gap: number, extra?: Partial<KeyIn>];
@@ -50,6 +50,7 @@ describe("scanner or person", () => {
     ["capitals with Shift between", [["Shift", 5], ["A", 5], ["B", 5], ["Shift", 5], ...keys("-001", 5), ["Enter", 5]], DEFAULT_SETUP, [scan("AB-001")], ["Shift", "Shift"]],
     ["a control character inside a burst is dropped", [...keys("0012", 6), ["b", 6, { ctrl: true }], ...keys("34", 6), ["Enter", 6]], DEFAULT_SETUP, [scan("001234")], []],
     ["two scans back to back", [...keys("001234", 6), ["Enter", 6], ...keys("001235", 6), ["Enter", 6]], DEFAULT_SETUP, [scan("001234"), scan("001235")], []],
+    ["two short scans 1 ms apart, the second within the first's trailing time", [...keys("0012", 1), ["Enter", 1], ...keys("0013", 1), ["Enter", 1]], DEFAULT_SETUP, [scan("0012"), scan("0013")], []],
     // People.
     ["typed at 80 ms, then Enter", [...keys("4995", 80), ["Enter", 80]], DEFAULT_SETUP, [text("4995")], ["Enter"]],
     ["typed at 60 ms, then Enter at once", [...keys("4995", 60), ["Enter", 10]], DEFAULT_SETUP, [text("4995")], ["Enter"]],
@@ -120,6 +121,16 @@ describe("scanner or person", () => {
     d.feed({ key: "2", time: 105 });
     expect(d.feed({ key: "Backspace", time: 110 })).toEqual({ block: false, out: [text("12")] });
     expect(d.feed({ key: "3", time: 115 }).out).toEqual([]);
+  });
+
+  test("with no end key, a code ends only after a pause clearly longer than a burst's gap", () => {
+    const d = new ScanDetector({ prefix: "", end: "TANPA" });
+    [..."89988"].forEach((key, i) => d.feed({ key, time: 100 + 7 * i }));
+    const last = 100 + 7 * 4;
+    expect(d.expire(last + BURST_GAP_MS + 1)).toEqual([]);
+    // The rest of the code, read late, still belongs to it.
+    d.feed({ key: "6", time: last + 7, read: last + 60 });
+    expect(d.expire(last + 60 + END_PAUSE_MS + 1)).toEqual([scan("899886")]);
   });
 
   test("a page that was busy: keys judged by when they were pressed, not when they were read", () => {

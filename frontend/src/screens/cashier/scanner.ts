@@ -18,6 +18,9 @@ export const MIN_SCAN_CHARS = 2;
 export const MIN_SCAN_CHARS_WITHOUT_END = 4;
 // With CR+LF, how long after the Enter the scanner's line feed may still come.
 const LINE_FEED_WAIT_MS = 120;
+// A scanner that sends no end key ends its code with a pause: one clearly longer than any gap
+// inside a burst, as the page may read a key late.
+export const END_PAUSE_MS = 120;
 
 // What the scanner sends after the code.
 export type ScanEnd = "ENTER" | "TAB" | "CRLF" | "TANPA";
@@ -105,7 +108,8 @@ export class ScanDetector {
   // When the held keys are over unless another key comes: the time to call expire(). Counted from
   // when the last key was read, too: a page that read it late may not have read the next one yet.
   get deadline(): number {
-    return Math.max(this.last, this.lastRead) + BURST_GAP_MS;
+    const scanWithoutEnd = this.setup.end === "TANPA" && this.held.length >= MIN_SCAN_CHARS_WITHOUT_END;
+    return Math.max(this.last, this.lastRead) + (scanWithoutEnd ? END_PAUSE_MS : BURST_GAP_MS);
   }
 
   feed(k: KeyIn): Verdict {
@@ -127,7 +131,7 @@ export class ScanDetector {
       this.last = r.last;
     }
 
-    if (k.time <= this.tailUntil && (isLineEnd(k) || isControl(k))) {
+    if (!this.holding && k.time <= this.tailUntil && (isLineEnd(k) || isControl(k))) {
       this.tailUntil = k.time + BURST_GAP_MS;
       return block(true);
     }
@@ -160,8 +164,8 @@ export class ScanDetector {
   }
 
   // The held keys once no key came for a burst's gap: typed text, or — for a scanner that sends no
-  // end key — a scan.
-  // The text it hands on may still be taken back by a key of the same burst that comes late.
+  // end key — a scan. The text it hands on may still be taken back by a key of the same burst that
+  // comes late.
   expire(now: number): Outcome[] {
     if (!this.holding || now <= this.deadline) return [];
     const last = this.last;

@@ -5,6 +5,7 @@ import type { Msg } from "../../components/Banner";
 import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
 import { connectionText, readConnection, type ConnectionKind } from "./rules";
+import { ScannerPanel } from "./ScannerPanel";
 
 // The printer settings: each key with the value shown while it is empty. `printer_sambungan` says
 // where the printer is, `printer_laci` opens the cash drawer for cash sales, `printer_otomatis`
@@ -165,6 +166,7 @@ export function PrinterScreen() {
           </button>
         </SaveBar>
       </Panel>
+      <ScannerPanel />
     </SettingsPage>
   );
 }

@@ -6,8 +6,8 @@ import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPa
 import { useLoad } from "../../components/useLoad";
 import { readRate, shopSavedText } from "./rules";
 
-// The five text settings, in the order of the form.
-const TEXT_KEYS = ["nama_toko", "alamat", "telepon", "npwp", "ppn_rate"] as const;
+// The text settings, in the order of the form.
+const TEXT_KEYS = ["nama_toko", "alamat", "telepon", "npwp", "ppn_rate", "jatuh_tempo_hari"] as const;
 type TextKey = (typeof TEXT_KEYS)[number];
 type Form = Record<TextKey, string>;
 
@@ -17,20 +17,23 @@ const CAPTIONS: Record<TextKey, string> = {
   telepon: "Telepon",
   npwp: "NPWP",
   ppn_rate: "Tarif PPN (desimal)",
+  jatuh_tempo_hari: "Jatuh Tempo Kredit (hari)",
 };
+const PLACEHOLDERS: Partial<Record<TextKey, string>> = { ppn_rate: "0.11", jatuh_tempo_hari: "30" };
 
 async function loadShop(): Promise<{ form: Form; logo: string }> {
   const get = (k: string) => api.GetSetting(k);
-  const [nama, alamat, telepon, npwp, rate, logo] = await Promise.all([
+  const [nama, alamat, telepon, npwp, rate, logo, tempo] = await Promise.all([
     get("nama_toko"),
     get("alamat"),
     get("telepon"),
     get("npwp"),
     get("ppn_rate"),
     get("logo_toko"),
+    get("jatuh_tempo_hari"),
   ]);
   return {
-    form: { nama_toko: nama || "KELANTRA", alamat, telepon, npwp, ppn_rate: rate || "0.11" },
+    form: { nama_toko: nama || "KELANTRA", alamat, telepon, npwp, ppn_rate: rate || "0.11", jatuh_tempo_hari: tempo },
     logo,
   };
 }
@@ -114,10 +117,10 @@ export function Toko() {
             {TEXT_KEYS.map((k) => (
               <Field key={k} label={CAPTIONS[k]} full>
                 <input
-                  class={`input ${k === "ppn_rate" ? "num" : ""}`}
+                  class={`input ${k in PLACEHOLDERS ? "num" : ""}`}
                   name={k}
                   value={form[k]}
-                  placeholder={k === "ppn_rate" ? "0.11" : undefined}
+                  placeholder={PLACEHOLDERS[k]}
                   onInput={(e) => setForm({ ...form, [k]: e.currentTarget.value })}
                 />
               </Field>
