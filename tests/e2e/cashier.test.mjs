@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
+import { kasir, launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
 
 describe("cashier screen", () => {
   let db, server, browser, page, dataDir, dbName;
@@ -27,15 +27,7 @@ describe("cashier screen", () => {
     return `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
   };
 
-  // The screen of a page, freshly opened (its loads done).
-  async function openKasir(p) {
-    await p.goto(`${server.base}/#/kasir`);
-    await p.reload();
-    await p.getByTestId("scan").waitFor();
-    await p.locator('.k-levels button[data-level="ECERAN"]').waitFor();
-    await p.locator('select[aria-label="Pelanggan"] option').nth(3).waitFor({ state: "attached" });
-    await p.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
-  }
+  const openKasir = (p) => kasir.open(p, server.base);
   // A scanner's code into the scan field.
   async function scan(p, text) {
     await p.getByTestId("scan").focus();
@@ -57,31 +49,8 @@ describe("cashier screen", () => {
       }),
     );
   }
-  // Until the line of `kode` shows quantity `qty`.
-  async function waitLine(p, kode, qty) {
-    await p.waitForFunction(
-      ([k, n]) =>
-        [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].some(
-          (tr) => tr.cells[1]?.textContent === k && tr.cells[4]?.textContent.trim() === String(n),
-        ),
-      [kode, qty],
-    );
-  }
-  // The receipt has rolled out of the printer.
-  async function receiptShown(p) {
-    await p.getByTestId("receipt").waitFor();
-    await p.waitForFunction(() => !document.querySelector(".roll")?.getAnimations().some((a) => a.playState === "running"));
-  }
-  const editorOpen = (p) => p.waitForFunction(() => document.activeElement?.classList.contains("editor"));
+  const { waitLine, receiptShown, editorOpen, toast, chooseCustomer } = kasir;
   const amount = (p) => p.getByTestId("amount").getAttribute("aria-label");
-  async function toast(p, text) {
-    await p.locator(".toast", { hasText: text }).first().waitFor({ timeout: 5000 });
-  }
-  async function chooseCustomer(p, nama) {
-    const value = await p.locator('select[aria-label="Pelanggan"] option', { hasText: nama }).getAttribute("value");
-    await p.locator('select[aria-label="Pelanggan"]').selectOption(value);
-    await toast(p, `Pelanggan: ${nama}`);
-  }
 
   before(async () => {
     db = sharedOrOwnMariaDB();

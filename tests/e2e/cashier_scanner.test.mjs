@@ -8,7 +8,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
+import { kasir, launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
 
 const REFUSED = "Selesaikan pembayaran dulu — scan tidak dimasukkan";
 const EXTRA = 20; // products added to the sample shop, for a receipt of 40 lines
@@ -38,44 +38,20 @@ describe("cashier screen and a barcode scanner", () => {
   }
   const scanProduct = (p, kode, opts) => scanCode(p, barcode(kode), opts);
 
-  async function openKasir(p) {
-    await p.goto(`${server.base}/#/kasir`);
-    await p.reload();
-    await p.getByTestId("scan").waitFor();
-    await p.locator('.k-levels button[data-level="ECERAN"]').waitFor();
-    await p.locator('select[aria-label="Pelanggan"] option').nth(3).waitFor({ state: "attached" });
-    await p.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
-  }
+  const openKasir = (p) => kasir.open(p, server.base);
+  const { waitLine, receiptShown, editorOpen, toast, chooseCustomer } = kasir;
   // The cart as a map from code to quantity.
   const cart = (p) =>
     p.locator(".k-cart tbody tr:not(.empty-row)").evaluateAll((trs) => Object.fromEntries(trs.map((tr) => [tr.cells[1].textContent, Number(tr.cells[4].textContent.trim())])));
-  async function waitLine(p, kode, qty) {
-    await p.waitForFunction(
-      ([k, n]) =>
-        [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].some((tr) => tr.cells[1]?.textContent === k && tr.cells[4]?.textContent.trim() === String(n)),
-      [kode, qty],
-    );
-  }
   const lineCount = (p, n) => p.waitForFunction((k) => document.querySelectorAll(".k-cart tbody tr:not(.empty-row)").length === k, n);
   const focused = (p) => p.evaluate(() => document.activeElement?.getAttribute("data-testid") || document.activeElement?.getAttribute("aria-label") || document.activeElement?.tagName);
   const scanFocused = (p) => p.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
-  const editorOpen = (p) => p.waitForFunction(() => document.activeElement?.classList.contains("editor"));
-  const toast = (p, text) => p.locator(".toast", { hasText: text }).first().waitFor({ timeout: 10000 });
   const noToast = (p, text) => p.waitForFunction((t) => ![...document.querySelectorAll(".toast")].some((x) => x.textContent.includes(t)), text, { timeout: 10000 });
-  async function receiptShown(p) {
-    await p.getByTestId("receipt").waitFor();
-    await p.waitForFunction(() => !document.querySelector(".roll")?.getAnimations().some((a) => a.playState === "running"));
-  }
   // A product scanned into the scan field and its line shown.
   async function addByScan(p, kode, qty = 1) {
     await p.getByTestId("scan").focus();
     await scanProduct(p, kode);
     await waitLine(p, kode, qty);
-  }
-  async function chooseCustomer(p, nama) {
-    const value = await p.locator('select[aria-label="Pelanggan"] option', { hasText: nama }).getAttribute("value");
-    await p.locator('select[aria-label="Pelanggan"]').selectOption(value);
-    await toast(p, `Pelanggan: ${nama}`);
   }
   // No stored amount, quantity or discount of any sale or held cart is a number the scanner sent.
   function noScannedNumberStored() {

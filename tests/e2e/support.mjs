@@ -257,3 +257,36 @@ export async function scanner(page, text, { gapMs = [5, 10], end = ["Enter"], pr
     await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ev.key, code: ev.code, windowsVirtualKeyCode: ev.windowsVirtualKeyCode, modifiers: ev.modifiers ?? 0, timestamp: (at + 1) / 1000 });
   }
 }
+
+// The cashier screen, as the tests that drive it see it.
+export const kasir = {
+  // Opened afresh on `page` (its loads done, the scan field focused).
+  async open(page, base) {
+    await page.goto(`${base}/#/kasir`);
+    await page.reload();
+    await page.getByTestId("scan").waitFor();
+    await page.locator('.k-levels button[data-level="ECERAN"]').waitFor();
+    await page.locator('select[aria-label="Pelanggan"] option').nth(3).waitFor({ state: "attached" });
+    await page.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
+  },
+  // Until the line of `kode` shows quantity `qty`.
+  waitLine(page, kode, qty) {
+    return page.waitForFunction(
+      ([k, n]) =>
+        [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].some((tr) => tr.cells[1]?.textContent === k && tr.cells[4]?.textContent.trim() === String(n)),
+      [kode, qty],
+    );
+  },
+  // The receipt has rolled out of the printer.
+  async receiptShown(page) {
+    await page.getByTestId("receipt").waitFor();
+    await page.waitForFunction(() => !document.querySelector(".roll")?.getAnimations().some((a) => a.playState === "running"));
+  },
+  editorOpen: (page) => page.waitForFunction(() => document.activeElement?.classList.contains("editor")),
+  toast: (page, text) => page.locator(".toast", { hasText: text }).first().waitFor({ timeout: 10000 }),
+  async chooseCustomer(page, nama) {
+    const value = await page.locator('select[aria-label="Pelanggan"] option', { hasText: nama }).getAttribute("value");
+    await page.locator('select[aria-label="Pelanggan"]').selectOption(value);
+    await kasir.toast(page, `Pelanggan: ${nama}`);
+  },
+};
