@@ -2,7 +2,15 @@
 // started by the test, a device file, and printers that refuse, never read or have no paper.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -107,7 +115,7 @@ TEST_F(Printing, PrinterFaultsGiveAnErrorInTimeAndKeepTheSale) {
         {"refuses connections", "127.0.0.1:" + std::to_string(test::freeLoopbackPort()), "menolak sambungan"},
         {"accepts and never reads", silent.address(), "tidak menjawab (batas waktu habis)"},
         {"out of paper", noPaper.address(), "habis"},
-        {"device file that is not there", "/nonexistent/usb/lp0", "tidak bisa dibuka"},
+        {"device that is not plugged in", "/dev/usb/tidak-ada-lp9", "tidak bisa dibuka"},
     };
     const std::string id = checkout("TUNAI");
     for (const auto& c : cases) {
@@ -125,16 +133,93 @@ TEST_F(Printing, PrinterFaultsGiveAnErrorInTimeAndKeepTheSale) {
     EXPECT_EQ(test::bacaEscPos(noPaper.received()).lines.size(), 0u);
 }
 
-TEST_F(Printing, DeviceFileReceivesTheJob) {
-    const std::string path = app.dir.str() + "/lp0";
-    std::ofstream(path).close();
-    printerAt(path);
+// A serial printer's port as the test's own terminal pair: the program writes the job to the
+// terminal's device (/dev/pts/N, a character device like /dev/ttyUSB0) and the test reads it from
+// the other end. Raw mode, so the bytes arrive as written.
+class SerialPort {
+public:
+    SerialPort() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        path_ = ::ptsname(master_);
+        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return;
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+    }
+    ~SerialPort() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    const std::string& path() const { return path_; }
+    // What the printer received until it stayed quiet for a moment.
+    std::string received() {
+        std::string out;
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 300) <= 0) return out;
+            char buf[4096];
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return out;
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
+TEST_F(Printing, DeviceReceivesTheJob) {
+    SerialPort port;
+    ASSERT_FALSE(port.path().empty()) << "no terminal pair for the test";
+    printerAt(port.path());
     const std::string id = checkout("TUNAI");
     EXPECT_TRUE(cetak(id).contains("result"));
-    std::stringstream all;
-    all << std::ifstream(path, std::ios::binary).rdbuf();
-    EXPECT_TRUE(test::bacaEscPos(all.str()).hasLine("No. " + id));
+    EXPECT_TRUE(test::bacaEscPos(port.received()).hasLine("No. " + id));
     EXPECT_EQ(app.ok("StatusPrinter")["siap"], true);
+}
+
+// A device connection is a character device: a regular file (which a job would overwrite), a
+// folder, a pipe or a link to a file is refused when saved and, stored some other way, when
+// printing, and is left as it was.
+TEST_F(Printing, OnlyACharacterDeviceIsADevicePrinter) {
+    namespace fs = std::filesystem;
+    const fs::path dir = app.dir.path();
+    const std::string isi = "isi berkas penting yang tidak boleh tertimpa\n";
+    std::ofstream(dir / "data.txt") << isi;
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipa").c_str(), 0600), 0);
+    fs::create_symlink(dir / "data.txt", dir / "tautan");
+    const std::string refused = "bukan perangkat printer (harus perangkat seperti /dev/usb/lp0 atau /dev/ttyUSB0)";
+    const std::string fallback = "/dev/usb/lp0";
+    for (const char* name : {"data.txt", "folder", "pipa", "tautan", "belum-ada"}) {
+        const std::string path = (dir / name).string();
+        SCOPED_TRACE(path);
+        printerAt(fallback);
+        json saved = app.callWith("SetSetting", "printer_sambungan", path);
+        ASSERT_TRUE(saved.contains("error"));
+        EXPECT_EQ(saved["error"], "printer " + path + " " + refused);
+        EXPECT_EQ(app.store()->Setting("printer_sambungan"), fallback);
+
+        ASSERT_TRUE(app.store()->SetSetting("printer_sambungan", path));
+        json tes = app.callWith("CetakTes");
+        ASSERT_TRUE(tes.contains("error"));
+        EXPECT_NE(tes["error"].get<std::string>().find(name == std::string("belum-ada") ? "tidak bisa dibuka" : refused),
+                  std::string::npos)
+            << tes.dump();
+        EXPECT_EQ(app.ok("StatusPrinter")["siap"], false);
+    }
+    std::stringstream after;
+    after << std::ifstream(dir / "data.txt", std::ios::binary).rdbuf();
+    EXPECT_EQ(after.str(), isi);
+    EXPECT_FALSE(fs::exists(dir / "belum-ada")) << "printing creates no file";
+    // A device that is not plugged in now may be set up; so may a real character device.
+    for (const char* ok : {"/dev/usb/lp7", "/dev/null"}) {
+        SCOPED_TRACE(ok);
+        EXPECT_TRUE(app.callWith("SetSetting", "printer_sambungan", ok).contains("result"));
+    }
 }
 
 TEST_F(Printing, RefusalsWithoutPrinterOrSale) {
@@ -174,7 +259,10 @@ TEST_F(Printing, TestPageAndStatus) {
     EXPECT_EQ(st["siap"], false);
     EXPECT_NE(st["pesan"].get<std::string>().find("menolak"), std::string::npos);
 
-    printerAt("printer.local:99999");
+    // A port that cannot be is refused when saved; stored some other way, the state says why.
+    json saved = app.callWith("SetSetting", "printer_sambungan", "printer.local:99999");
+    EXPECT_EQ(saved.value("error", ""), "port printer tidak sah: 99999");
+    ASSERT_TRUE(app.store()->SetSetting("printer_sambungan", "printer.local:99999"));
     st = app.ok("StatusPrinter");
     EXPECT_EQ(st["terpasang"], false);
     EXPECT_NE(st["pesan"].get<std::string>().find("port printer tidak sah"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "common/clock.hpp"
 #include "common/format.hpp"
 #include "common/text.hpp"
+#include "print/printer.hpp"
 
 namespace kel {
 
@@ -139,24 +140,31 @@ void App::perbaruiJudul() {
 
 namespace {
 
-// Settings that are secrets (the sync server's key) travel to the page masked, as the database
-// password does; the mask sent back means "keep the stored value".
+// Settings that are secrets (the sync server's key) never travel to the page: it learns only
+// whether one is set, shown as the mask, and the mask sent back means "keep the stored value".
 constexpr const char* kSecretMask = "••••••";
-bool isSecretSetting(const std::string& key) { return key == "sync_token"; }
+constexpr const char* kSyncToken = "sync_token";
+
+// The keys the settings operations treat apart, as the settings table tells them apart.
+const std::vector<std::string> kKunciKhusus = {kSyncToken, "printer_sambungan"};
+enum Khusus : size_t { Biasa = 0, Rahasia = 1, SambunganPrinter = 2 };
 
 }  // namespace
 
 std::string App::GetSetting(const std::string& key) {
     auto st = db();
     if (!st) return {};
-    std::string v = (*st)->Setting(key);
-    if (isSecretSetting(key) && !v.empty()) return kSecretMask;
-    return v;
+    auto khusus = (*st)->settingKeyAmong(key, kKunciKhusus);
+    if (!khusus) return {};  // unknown whether it is a secret: answer nothing
+    if (*khusus == Rahasia) return (*st)->Setting(kSyncToken).empty() ? "" : kSecretMask;
+    return (*st)->Setting(key);
 }
 
 Result<void> App::SetSetting(const std::string& key, const std::string& value) {
     KTRY_SET(auto st, db());
-    if (isSecretSetting(key) && value == kSecretMask) return {};
+    KTRY_SET(const size_t khusus, st->settingKeyAmong(key, kKunciKhusus));
+    if (khusus == Rahasia && value == kSecretMask) return {};
+    if (khusus == SambunganPrinter) KTRY(periksaSambunganDisimpan(value));
     KTRY(st->SetSetting(key, value));
     if (key == "nama_toko") perbaruiJudul();
     return {};
@@ -231,11 +239,16 @@ DBInfo App::GetDBInfo() {
 Config App::applyDBValues(const std::string& host, int port, const std::string& user, const std::string& password,
                           const std::string& database, bool clearPassword) {
     Config c = cfgSnapshot();
+    const DBConfig stored = c.DB;
     c.DB.Host = host;
     c.DB.Port = port;
     c.DB.User = user;
     c.DB.Database = safeIdent(database);
-    if (clearPassword) {
+    // The page sends an empty password when the user left it unchanged; the stored one is kept only
+    // for the server and account it belongs to, so that naming another host, port or account never
+    // sends it to whatever answers there.
+    const bool samaAkun = c.DB.Host == stored.Host && c.DB.Port == stored.Port && c.DB.User == stored.User;
+    if (clearPassword || (password.empty() && !samaAkun)) {
         c.DB.Password.clear();
     } else if (!password.empty()) {
         c.DB.Password = password;

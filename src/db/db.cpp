@@ -639,6 +639,12 @@ int Pool::openCount() {
     return open_;
 }
 
+namespace {
+// caching_sha2_password is not among them: over a connection without TLS its full authentication
+// sends the password as it stands (Connector/C does so when the server asks for it).
+constexpr const char* kAllowedAuth = "mysql_native_password,client_ed25519";
+}  // namespace
+
 Result<std::unique_ptr<Conn>> Pool::connect() {
     Connection conn{mysql_init(nullptr)};
     if (!conn) return fail("sql: tidak cukup memori untuk koneksi");
@@ -650,6 +656,9 @@ Result<std::unique_ptr<Conn>> Pool::connect() {
     unsigned proto = MYSQL_PROTOCOL_TCP;
     mysql_options(m, MYSQL_OPT_PROTOCOL, &proto);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, params_.charset.empty() ? "utf8mb4" : params_.charset.c_str());
+    // Only ways of logging in that never hand the password itself to the server: a server (or
+    // whatever answers on its port) that asks for it in clear is refused.
+    mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuth);
     const char* dbname = params_.database.empty() ? nullptr : params_.database.c_str();
     if (!mysql_real_connect(m, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), dbname,
                             static_cast<unsigned>(params_.port), nullptr, CLIENT_FOUND_ROWS & 0)) {

@@ -189,6 +189,12 @@ Result<Sambungan> bacaSambungan(std::string_view teks) {
     return s;
 }
 
+Result<void> periksaSambunganDisimpan(std::string_view teks) {
+    KTRY_SET(Sambungan s, bacaSambungan(teks));
+    if (s.jenis != Sambungan::Jenis::Berkas) return {};
+    return transport::periksaPerangkatDisimpan(s);
+}
+
 std::string teksSambungan(const Sambungan& s) {
     switch (s.jenis) {
         case Sambungan::Jenis::Kosong: return "";

@@ -26,6 +26,11 @@ struct Sambungan {
 // "\\.\COM10", "\\server\printer", "D:\\struk.prn"), or "host[:port]"; empty for none. Each
 // system sends only to its own queue kind.
 Result<Sambungan> bacaSambungan(std::string_view teks);
+// A connection fit to be saved: it reads (bacaSambungan), and a device is one this system prints
+// to. On Linux a device path must name a character device (a printer port such as /dev/usb/lp0 or
+// /dev/ttyUSB0), or a device file under /dev/ that is not there now (a printer unplugged while it
+// is set up); a regular file, a folder or a pipe is refused, since printing would write into it.
+Result<void> periksaSambunganDisimpan(std::string_view teks);
 // The connection as the user wrote it, for messages.
 std::string teksSambungan(const Sambungan& s);
 

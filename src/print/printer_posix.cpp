@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,9 +42,20 @@ bool bisaDitulis(int fd, Clock::time_point deadline) {
     }
 }
 
+std::string bukanPerangkat(const std::string& path) {
+    return "printer " + path + " bukan perangkat printer (harus perangkat seperti /dev/usb/lp0 atau /dev/ttyUSB0)";
+}
+
+// A device connection is a character device and nothing else: a job written into a regular file
+// would overwrite its first bytes. The path is looked at before it is opened (opening a pipe or a
+// terminal already does something) and what was opened is looked at again before a byte is
+// written, so a path swapped in between is refused too.
 Result<Fd> bukaBerkas(const Sambungan& s) {
+    struct stat st {};
+    if (::stat(s.tujuan.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return fail(bukanPerangkat(s.tujuan));
     Fd fd(::open(s.tujuan.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return fail("printer " + s.tujuan + " tidak bisa dibuka: " + std::strerror(errno));
+    if (::fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode)) return fail(bukanPerangkat(s.tujuan));
     return fd;
 }
 
@@ -81,6 +93,16 @@ Result<void> kirimPerangkat(const Sambungan& s, const std::string& data, Clock::
 Result<void> periksaPerangkat(const Sambungan& s) {
     KTRY(bukaBerkas(s));
     return {};
+}
+
+Result<void> periksaPerangkatDisimpan(const Sambungan& s) {
+    struct stat st {};
+    if (::stat(s.tujuan.c_str(), &st) == 0) {
+        if (!S_ISCHR(st.st_mode)) return fail(bukanPerangkat(s.tujuan));
+        return {};
+    }
+    if (errno == ENOENT && s.tujuan.starts_with("/dev/")) return {};
+    return fail(bukanPerangkat(s.tujuan));
 }
 
 Result<void> kirimAntrean(const Sambungan& s, const std::string& data) {

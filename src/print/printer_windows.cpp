@@ -98,6 +98,9 @@ Result<void> kirimPerangkat(const Sambungan& s, const std::string& data, Clock::
     return {};
 }
 
+// A port, a printer share or a file: each is a way to a printer on Windows, saved as it is.
+Result<void> periksaPerangkatDisimpan(const Sambungan&) { return {}; }
+
 Result<void> periksaPerangkat(const Sambungan& s) {
     FileHandle f;
     return bukaPerangkat(s, f);

@@ -20,6 +20,8 @@ std::string batasHabis(const Sambungan& s, std::string_view apa);
 
 Result<void> kirimPerangkat(const Sambungan& s, const std::string& data, Clock::time_point deadline);
 Result<void> periksaPerangkat(const Sambungan& s);
+// Whether a device may be saved as the printer (see periksaSambunganDisimpan).
+Result<void> periksaPerangkatDisimpan(const Sambungan& s);
 // A raw job, the bytes passed to the printer untouched.
 Result<void> kirimAntrean(const Sambungan& s, const std::string& data);
 Result<void> periksaAntrean(const Sambungan& s);

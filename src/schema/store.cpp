@@ -31,6 +31,28 @@ double Store::SettingFloat(const std::string& key, double def) {
     return parseLeadingNumber(v).value_or(def);
 }
 
+Result<size_t> Store::settingKeyAmong(const std::string& key, const std::vector<std::string>& names) {
+    if (names.empty()) return size_t{0};
+    KTRY_SET(auto col, pool_->queryRow("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
+                                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'settings' AND COLUMN_NAME = 'k'"));
+    if (!col) return fail("kolom settings.k tidak ditemukan");
+    const std::string charset = col->str(0), collation = col->str(1);
+    auto plain = [](const std::string& n) {
+        return !n.empty() && n.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+    };
+    if (!plain(charset) || !plain(collation)) return fail("kolasi settings.k tidak dikenal: " + collation);
+    // The key is compared under the column's own collation (an explicit COLLATE wins over the
+    // names' implicit one).
+    std::string sql = fmt::format("SELECT FIELD(CONVERT(? USING {}) COLLATE {}", charset, collation);
+    db::Args args{key};
+    for (const auto& n : names) {
+        sql += fmt::format(", CONVERT(? USING {})", charset);
+        args.emplace_back(n);
+    }
+    KTRY_SET(auto row, pool_->queryRow(sql + ")", args));
+    return row ? static_cast<size_t>(row->i64(0)) : size_t{0};
+}
+
 namespace {
 
 // A failed connection in words that say what to check. The errors of connecting have numbers of

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 #include "db/config.hpp"
@@ -33,6 +34,11 @@ public:
     std::string Setting(const std::string& key);
     Result<void> SetSetting(const std::string& key, const std::string& value);
     double SettingFloat(const std::string& key, double def);
+    // Which of `names` the settings table takes `key` for (its 1-based place; 0 for none). The
+    // table finds a row by its key as its collation compares texts (letter case, accents and letter
+    // widths count for nothing), so "SYNC_TOKEN" or "sync_tokén" reads the row of sync_token: the
+    // same comparison decides here, never a spelling check in code.
+    Result<size_t> settingKeyAmong(const std::string& key, const std::vector<std::string>& names);
 
     Result<void> migrate();
     Result<void> seed();
