@@ -2,9 +2,34 @@
 
 #include <map>
 
+#include "common/clock.hpp"
 #include "schema/rekap.hpp"
 
 namespace kel {
+
+namespace {
+
+// The ledger's time for a document's changes, taken with their products locked (every caller
+// locks them first): a product's rows then follow each other in time as they follow each other in
+// the ledger (by id), which its running balance follows. A document's own time is taken before it
+// may wait for another till's lock, so a later document could hold an earlier time than a row it
+// waited for. Never before the document's own time (a clock set back).
+std::vector<StockChange> diCapWaktu(std::vector<StockChange> changes) {
+    if (changes.empty()) return changes;
+    const TimePoint now = clock::now();
+    std::string waktu = fmtDateTime(now), tanggal = fmtDate(now);
+    if (waktu < changes.front().waktu) {
+        waktu = changes.front().waktu;
+        tanggal = changes.front().tanggal;
+    }
+    for (auto& c : changes) {
+        c.waktu = waktu;
+        c.tanggal = tanggal;
+    }
+    return changes;
+}
+
+}  // namespace
 
 Result<std::vector<LockedProduct>> lockProducts(db::Tx& tx, const std::vector<std::string>& kodes) {
     std::vector<LockedProduct> out;
@@ -32,7 +57,7 @@ Result<void> lockProductsInOrder(db::Tx& tx, const std::vector<StockChange>& cha
 }
 
 Result<void> applyStockChanges(db::Tx& tx, const std::vector<StockChange>& changes) {
-    for (const auto& c : changes) KTRY(applyStockChange(tx, c));
+    for (const auto& c : diCapWaktu(changes)) KTRY(applyStockChange(tx, c));
     return {};
 }
 
@@ -55,13 +80,14 @@ Result<bool> applyStockChange(db::Tx& tx, const StockChange& c) {
     return true;
 }
 
-Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& changes,
+Result<void> applyLockedStockChanges(db::Tx& tx, const std::vector<StockChange>& asked,
                                      const std::vector<LockedProduct>& locked, const PembukaMutasi* pembuka) {
-    if (changes.empty()) return {};
+    if (asked.empty()) return {};
+    const std::vector<StockChange> changes = diCapWaktu(asked);
     std::map<std::string, double> saldo;  // by code as stored: the balance after the changes so far
     for (const auto& p : locked) saldo.emplace(p.kode, p.stok);
     for (const auto& c : changes)
-        if (!saldo.count(c.kode) || c.hargaBeli || c.satuan) return applyStockChanges(tx, changes);
+        if (!saldo.count(c.kode) || c.hargaBeli || c.satuan) return applyStockChanges(tx, asked);
 
     std::string ledger = "INSERT INTO mutasi_stok (waktu, tanggal, kode, delta, saldo, ref_type, ref_id, catatan) VALUES ";
     db::Args ledgerArgs;

@@ -17,8 +17,11 @@ struct PembukaMutasi;
 struct StockChange {
     std::string kode;
     double delta = 0;
-    std::string waktu;    // YYYY-MM-DD HH:MM:SS, the same for every line of one document
-    std::string tanggal;  // YYYY-MM-DD
+    // The document's time (YYYY-MM-DD HH:MM:SS) and date. The ledger rows of one document share one
+    // time, taken once its products are locked and never before this one, so that each product's
+    // rows follow each other in time in the order of the ledger (and of its running balance).
+    std::string waktu;
+    std::string tanggal;
     std::string refType;  // PENJUALAN, PEMBELIAN, OPNAME, RETUR_PENJUALAN, RETUR_PEMBELIAN
     std::string refId;
     std::string catatan;
