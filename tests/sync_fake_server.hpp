@@ -17,7 +17,7 @@ class FakeSyncServer {
 public:
     enum class Mode { Ok, OkHtml, Unauthorized, ServerErrorHtml, Hang };
     struct Request {
-        std::string method, path, apiKey, contentType;
+        std::string method, path, apiKey, contentType, idempotencyKey;
         nlohmann::ordered_json body;  // null for a ping
     };
 
@@ -65,7 +65,8 @@ public:
 private:
     void answer(const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lk(mu_);
-        Request r{req.method, req.path, req.get_header_value("X-API-Key"), req.get_header_value("Content-Type"), nullptr};
+        Request r{req.method, req.path, req.get_header_value("X-API-Key"), req.get_header_value("Content-Type"),
+                  req.get_header_value("Idempotency-Key"), nullptr};
         if (req.method == "POST") r.body = nlohmann::ordered_json::parse(req.body, nullptr, false);
         requests_.push_back(r);
         const bool ping = req.path == "/api/v1/ping";

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -15,6 +21,8 @@
 
 namespace kel {
 namespace {
+
+namespace fs = std::filesystem;
 
 using Mode = test::FakeSyncServer::Mode;
 
@@ -148,6 +156,7 @@ TEST_F(SyncTest, SendAnswersAndMessages) {
             EXPECT_TRUE(q.body["stok"].is_null()) << "sales only";
             ASSERT_EQ(q.body["transaksi"].size(), 2u);
             EXPECT_EQ(q.body["transaksi"][0], toJSON(two[0])) << "exactly the queued record";
+            EXPECT_EQ(q.idempotencyKey, saleNo(1) + "," + saleNo(2)) << "the ids of the batch's sales";
         }
     }
     // The hanging case ended on the client's time limit, not on the server's answer.
@@ -402,6 +411,10 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
     useServer(srv.url(), "kunci-awal");
     queue(1, 1);
     const std::string wrongScheme = "alamat server sinkron harus diawali http:// atau https://";
+    const std::string control = "alamat server sinkron tidak boleh berisi karakter kontrol";
+    const std::string userInfo = "alamat server sinkron tidak boleh memuat nama pengguna atau kata sandi";
+    const std::string blocked =
+        "alamat server sinkron tidak boleh alamat link-local atau metadata cloud (169.254.x.x, fe80::)";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"file://" + secret + "#", wrongScheme},
         {"FILE://" + secret + "#", wrongScheme},
@@ -413,6 +426,28 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
         {"javascript:alert(1)", wrongScheme},
         {"http://", "alamat server sinkron tidak punya nama host"},
         {"https:///api", "alamat server sinkron tidak punya nama host"},
+        // Control characters (a second header line, a NUL), as they are or percent-encoded.
+        {srv.url() + "/api\r\nX-Lain: 1", control},
+        {srv.url() + "/\n", control},
+        {srv.url() + "/a\tb", control},
+        {srv.url() + "/%00", control},
+        {srv.url() + "/a%0D%0AX-Lain:%201", control},
+        {srv.url() + "/%7f", control},
+        // Credentials in the address, and an address that only begins like this machine.
+        {"http://pengguna:sandi@sync.tokoku.id", userInfo},
+        {"http://127.0.0.1:" + std::to_string(srv.port()) + "@evil.example", userInfo},
+        // Link-local and cloud metadata addresses, in every form the client reads as one.
+        {"http://169.254.169.254/latest/meta-data/", blocked},
+        {"http://169.254.1.1:" + std::to_string(srv.port()), blocked},
+        {"http://2852039166/", blocked},
+        {"http://0xa9fea9fe/", blocked},
+        {"http://169.254.43518/", blocked},
+        {"http://100.100.100.200/", blocked},
+        {"http://[fe80::1]:8080/", blocked},
+        {"http://[FE80::1%25eth0]/", blocked},
+        {"http://[febf::1]/", blocked},
+        {"http://[::ffff:169.254.169.254]/", blocked},
+        {"http://[fd00:ec2::254]/", blocked},
     };
     for (const auto& [url, want] : cases) {
         SCOPED_TRACE(url);
@@ -435,6 +470,60 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
     EXPECT_TRUE(srv.requests().empty());
     EXPECT_EQ(count("terkirim IS NULL"), 1);
     ASSERT_TRUE(SetServerSync(*store, "", "kunci-awal")) << "an empty address turns sending off";
+}
+
+// A name is checked once it is resolved, at the moment of connecting: names that lead to a
+// link-local or metadata address are refused, a name that leads to this machine is not. The names
+// come from a hosts file of this test's own, in a mount namespace of a child process.
+TEST_F(SyncTest, NamesLeadingToLinkLocalAddressesAreRefusedOnConnecting) {
+    test::FakeSyncServer srv;
+    test::TempDir dir;
+    const fs::path hosts = dir.path() / "hosts";
+    {
+        std::ofstream f(hosts);
+        f << "127.0.0.1 localhost\n127.0.0.1 sinkron.uji\n169.254.169.254 metadata.uji\nfe80::1 linklokal.uji\n"
+             "127.0.0.1 ganda.uji\n169.254.10.10 ganda.uji\n";
+    }
+    const std::string port = std::to_string(srv.port());
+    const std::vector<std::string> urls = {"http://sinkron.uji:" + port, "http://metadata.uji/", "http://linklokal.uji:" + port,
+                                           "http://ganda.uji:" + port};
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+            out = "SKIP";
+        } else {
+            for (const auto& u : urls) {
+                auto ping = CekKoneksiServer(*store, u, "k");
+                auto send = KirimKeServer(*store, u, "k", {sale(saleNo(1))}, {});
+                out += (ping ? *ping : ping.error().msg) + "\t" + (send ? "terkirim" : send.error().msg) + "\n";
+            }
+        }
+        [[maybe_unused]] auto n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (got == "SKIP") GTEST_SKIP() << "no mount namespace for a hosts file of the test's own";
+    const std::string blocked =
+        "alamat server sinkron tidak boleh alamat link-local atau metadata cloud (169.254.x.x, fe80::)";
+    const std::string hidup =
+        "Server hidup (2025-01-15 10:00:00). Peringatan: alamat http:// tidak terenkripsi, API key terkirim terbuka di "
+        "jaringan. Pakai https://.\tterkirim\n";
+    const std::string refused = "gagal menghubungi server: " + blocked;
+    const std::string want = hidup + refused + "\t" + refused + "\n" + refused + "\t" + refused + "\n" + hidup;
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(srv.acceptedNos(), (std::vector<std::string>{saleNo(1), saleNo(1)})) << "only the names leading here";
 }
 
 // The key travels in a header: over plain http to another machine anyone on the way can read it.

@@ -1,7 +1,10 @@
 #include "sync/sync.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -24,6 +27,7 @@ namespace {
 // The address split at "://" and its host (without user, port or path), in lower case.
 struct Alamat {
     std::string skema, host;
+    bool adaPengguna = false;  // user (and password) before the host
 };
 Alamat uraiAlamat(const std::string& url) {
     const std::string b = lowerASCII(trim(url));
@@ -32,7 +36,10 @@ Alamat uraiAlamat(const std::string& url) {
     if (sep == std::string::npos) return a;
     a.skema = b.substr(0, sep);
     std::string auth = b.substr(sep + 3, b.find_first_of("/?#", sep + 3) - (sep + 3));
-    if (auto at = auth.rfind('@'); at != std::string::npos) auth.erase(0, at + 1);
+    if (auto at = auth.rfind('@'); at != std::string::npos) {
+        a.adaPengguna = true;
+        auth.erase(0, at + 1);
+    }
     if (auth.starts_with("[")) {
         a.host = auth.substr(0, auth.find(']') + 1);
     } else {
@@ -43,11 +50,76 @@ Alamat uraiAlamat(const std::string& url) {
 
 }  // namespace
 
+namespace {
+
+// Addresses a sync server is never at: link-local networks, where clouds answer their metadata
+// (and the machine's credentials) at 169.254.169.254, and the other metadata addresses clouds use.
+bool alamatTerlarang(const sockaddr* sa) {
+    if (sa->sa_family == AF_INET) {
+        const uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr);
+        return (a >> 16) == 0xA9FE  // 169.254.0.0/16
+               || a == 0x646464C8;  // 100.100.100.200
+    }
+    if (sa->sa_family == AF_INET6) {
+        const auto& b = reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr.s6_addr;
+        if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return true;  // fe80::/10
+        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        if (std::memcmp(b, mapped, 12) == 0) {
+            sockaddr_in v4{};
+            v4.sin_family = AF_INET;
+            std::memcpy(&v4.sin_addr, b + 12, 4);
+            return alamatTerlarang(reinterpret_cast<const sockaddr*>(&v4));
+        }
+        static const unsigned char ec2[16] = {0xFD, 0x00, 0x0E, 0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x54};
+        return std::memcmp(b, ec2, 16) == 0;  // fd00:ec2::254
+    }
+    return false;
+}
+
+const char* const kPesanAlamatTerlarang =
+    "alamat server sinkron tidak boleh alamat link-local atau metadata cloud (169.254.x.x, fe80::)";
+
+// A host written as an address, in any form the client accepts (169.254.169.254, 2852039166,
+// 0xa9fea9fe, [fe80::1]), that is one of those addresses. Names are checked once resolved, when
+// the client connects.
+bool hostTerlarang(const std::string& host) {
+    if (host.starts_with("[")) {
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        std::string inner = host.substr(1, host.size() - 2);
+        if (auto pct = inner.find('%'); pct != std::string::npos) inner.erase(pct);  // a zone
+        return ::inet_pton(AF_INET6, inner.c_str(), &a.sin6_addr) == 1 && alamatTerlarang(reinterpret_cast<sockaddr*>(&a));
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    return ::inet_aton(host.c_str(), &a.sin_addr) != 0 && alamatTerlarang(reinterpret_cast<sockaddr*>(&a));
+}
+
+// A control character, written as it is or percent-encoded (%00 to %1F, %7F).
+bool adaKarakterKontrol(const std::string& url) {
+    for (size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == '%' && i + 2 < url.size()) {
+            const char hi = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i + 1])));
+            const char lo = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i + 2])));
+            const bool hex = std::isxdigit(static_cast<unsigned char>(lo)) != 0;
+            if (hex && (hi == '0' || hi == '1' || (hi == '7' && lo == 'f'))) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Result<void> periksaAlamatServer(const std::string& url) {
+    if (adaKarakterKontrol(url)) return fail("alamat server sinkron tidak boleh berisi karakter kontrol");
     const Alamat a = uraiAlamat(url);
     if (a.skema != "http" && a.skema != "https")
         return fail("alamat server sinkron harus diawali http:// atau https://");
+    if (a.adaPengguna) return fail("alamat server sinkron tidak boleh memuat nama pengguna atau kata sandi");
     if (a.host.empty()) return fail("alamat server sinkron tidak punya nama host");
+    if (hostTerlarang(a.host)) return fail(kPesanAlamatTerlarang);
     return {};
 }
 
@@ -81,6 +153,19 @@ struct HttpAnswer {
     long status = 0;
     std::string body;
 };
+
+// Opens each socket the client connects through, after name resolution: an address where no sync
+// server may be is refused (and noted, for the message).
+struct Penjaga {
+    bool ditolak = false;
+};
+curl_socket_t bukaSoket(void* user, curlsocktype, curl_sockaddr* a) {
+    if (alamatTerlarang(&a->addr)) {
+        static_cast<Penjaga*>(user)->ditolak = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+}
 
 struct BodySink {
     std::string* out;
@@ -166,12 +251,16 @@ Result<HttpAnswer> httpCall(const std::string& url, const std::vector<std::strin
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &sink);
+    Penjaga penjaga;
+    curl_easy_setopt(h.get(), CURLOPT_OPENSOCKETFUNCTION, bukaSoket);
+    curl_easy_setopt(h.get(), CURLOPT_OPENSOCKETDATA, &penjaga);
     if (postBody) {
         curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, postBody->data());
         curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
     }
     CURLcode rc = curl_easy_perform(h.get());
+    if (penjaga.ditolak && rc != CURLE_OK) return fail(kPesanAlamatTerlarang);
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.full)) return fail(pesanSambungan(rc, url, timeout));
     curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &ans.status);
     return ans;
@@ -270,8 +359,18 @@ Result<std::pair<int, syncRespons>> KirimKeServer(Store&, const std::string& url
     if (dev.empty()) return fail("serial mesin belum terbaca");
 
     const std::string body = toJSON(syncPayload{dev, trx, stok}).dump();
-    auto ans = httpCall(baseURL(url) + "/api/v1/sync/transaksi",
-                        {"Content-Type: application/json", "X-API-Key: " + key}, &body, syncTimings().kirim,
+    std::vector<std::string> headers{"Content-Type: application/json", "X-API-Key: " + key};
+    // A batch whose answer was lost is sent again: its sales' ids tell the server which ones it
+    // may already have (the server keeps one sale per id and answers the rest as duplicates).
+    if (!trx.empty()) {
+        std::string ids;
+        for (const auto& t : trx) {
+            const bool polos = std::all_of(t.No.begin(), t.No.end(), [](char c) { return c > ' ' && c < 0x7F && c != ','; });
+            if (polos) ids += (ids.empty() ? "" : ",") + t.No;
+        }
+        headers.push_back("Idempotency-Key: " + ids);
+    }
+    auto ans = httpCall(baseURL(url) + "/api/v1/sync/transaksi", headers, &body, syncTimings().kirim,
                         kBatasBalasanKirim);
     if (!ans) return fail(wrap("gagal menghubungi server", ans.error()));
 
