@@ -181,6 +181,19 @@ TEST_F(Bridge, RefusesBadRequestsWithoutFalling) {
         EXPECT_EQ(r->status, k.status);
         EXPECT_TRUE(json::parse(r->body).contains("error")) << r->body;
     }
+    // Nested past any argument's depth: refused before it is parsed, whichever brackets nest.
+    for (const std::string& open : {std::string("["), std::string("{\"a\":"), std::string("[{\"a\":")}) {
+        std::string deep;
+        while (deep.size() < 4'000'000) deep += open;
+        auto r = c.Post("/api/GetSetting", auth(), deep, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400);
+        EXPECT_EQ(json::parse(r->body).value("error", ""), "isi permintaan bersarang terlalu dalam");
+    }
+    // Brackets inside texts are not nesting.
+    auto brackets = c.Post("/api/GetSetting", auth(), json::array({std::string(5000, '[')}).dump(), "application/json");
+    ASSERT_TRUE(brackets);
+    EXPECT_EQ(brackets->status, 200);
     std::string huge(8 * 1024 * 1024 + 10, ' ');
     auto r = c.Post("/api/GetSession", auth(), huge, "application/json");
     ASSERT_TRUE(r);
@@ -201,11 +214,38 @@ TEST_F(Bridge, TokenInAddressBecomesACookie) {
     const std::string cookie = r->get_header_value("Set-Cookie");
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
     EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store") << "the answer carries the token";
     const std::string pair = cookie.substr(0, cookie.find(';'));
 
-    auto call = c.Post("/api/GetVersi", httplib::Headers{{"Cookie", pair}}, "[]", "application/json");
-    ASSERT_TRUE(call);
-    EXPECT_EQ(call->status, 200);
+    // The cookie counts only on a request that says it comes from the program's own page.
+    const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+    struct Case {
+        const char* name;
+        httplib::Headers extra;
+        int status;
+    } cases[] = {
+        {"cookie alone", {}, 403},
+        {"own origin", {{"Origin", own}}, 200},
+        {"same-origin fetch", {{"Sec-Fetch-Site", "same-origin"}}, 200},
+        {"cross-site fetch", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"same-site fetch (another port)", {{"Sec-Fetch-Site", "same-site"}}, 403},
+        {"foreign origin", {{"Origin", "http://evil.example"}}, 403},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        httplib::Headers h = k.extra;
+        h.emplace("Cookie", pair);
+        auto call = c.Post("/api/GetVersi", h, "[]", "application/json");
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->status, k.status) << call->body;
+        auto download = c.Get("/files/laporan/tidak-ada.pdf", h);
+        ASSERT_TRUE(download);
+        EXPECT_EQ(download->status, k.status == 200 ? 404 : k.status);
+    }
+    // The token itself needs no origin (a program calling the bridge, not a browser).
+    auto bearer = c.Post("/api/GetVersi", auth(), "[]", "application/json");
+    ASSERT_TRUE(bearer);
+    EXPECT_EQ(bearer->status, 200);
 
     // An address with another token gets the page (which then says what to open), never the cookie.
     auto stale = c.Get("/?token=salah");

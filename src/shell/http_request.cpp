@@ -103,6 +103,25 @@ std::optional<std::string> Request::param(std::string_view name) const {
     return std::nullopt;
 }
 
+bool jsonDepthWithin(std::string_view text, size_t maxDepth) {
+    size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::optional<std::string> percentDecode(std::string_view s, bool plusIsSpace) {
     std::string out;
     out.reserve(s.size());

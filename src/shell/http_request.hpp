@@ -39,6 +39,10 @@ struct Refusal {
 // `maxBody` is the largest Content-Length accepted; a larger one is refused with 413 at once.
 std::expected<Request, Refusal> parseHead(std::string_view head, size_t maxBody);
 
+// Whether no array or object in the JSON text lies more than `maxDepth` levels deep (brackets in
+// strings do not count). Linear in the text; the text need not be valid JSON.
+bool jsonDepthWithin(std::string_view text, size_t maxDepth);
+
 // Decodes %XX escapes; nullopt for a broken escape or a decoded NUL.
 std::optional<std::string> percentDecode(std::string_view s, bool plusIsSpace);
 

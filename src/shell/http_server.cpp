@@ -46,6 +46,7 @@ constexpr auto kWriteTime = 10s;   // an answer not taken up for this long is dr
 constexpr auto kLingerTime = 2s;   // after refusing a body unread, swallow what still comes
 constexpr size_t kMaxConnections = 256;
 constexpr size_t kWorkers = 8;
+constexpr size_t kMaxJsonDepth = 64;
 constexpr const char* kCookie = "kelantra_token";
 
 bool constantTimeEquals(const std::string& a, const std::string& b) {
@@ -158,11 +159,20 @@ struct HttpBridge::Impl {
         return true;
     }
 
-    bool authorised(const http::Request& req) const {
+    enum class Auth { Token, Cookie, None };
+    Auth authorised(const http::Request& req) const {
         const std::string auth = req.header("authorization");
-        if (auth.rfind("Bearer ", 0) == 0 && constantTimeEquals(auth.substr(7), owner.token_)) return true;
+        if (auth.rfind("Bearer ", 0) == 0 && constantTimeEquals(auth.substr(7), owner.token_)) return Auth::Token;
         std::string c = cookieValue(req, kCookie);
-        return !c.empty() && constantTimeEquals(c, owner.token_);
+        return !c.empty() && constantTimeEquals(c, owner.token_) ? Auth::Cookie : Auth::None;
+    }
+
+    // A browser sends the cookie with whatever request any page makes to this address; the
+    // program's own page also says where it comes from (its Origin, which hostAllowed has checked,
+    // or Sec-Fetch-Site for a download it opens). A request carrying the cookie alone and neither
+    // is not taken for the page's.
+    static bool fromOwnPage(const http::Request& req) {
+        return req.hasHeader("origin") || lowerASCII(req.header("sec-fetch-site")) == "same-origin";
     }
 
     static bool validOpName(const std::string& s) {
@@ -185,7 +195,9 @@ struct HttpBridge::Impl {
         }
         if (!hostAllowed(req)) return errorAnswer(403, "alamat tidak diizinkan");
         if (req.path == "/") return pageAnswer(req);
-        if (!authorised(req)) return errorAnswer(401, "token tidak ada atau salah");
+        const Auth how = authorised(req);
+        if (how == Auth::None) return errorAnswer(401, "token tidak ada atau salah");
+        if (how == Auth::Cookie && !fromOwnPage(req)) return errorAnswer(403, "permintaan bukan dari halaman aplikasi");
         if (api) {
             const std::string name = req.path.substr(5);
             if (!validOpName(name) || !operations().has(name))
@@ -203,7 +215,8 @@ struct HttpBridge::Impl {
             r.status = 303;
             r.contentType.clear();
             r.headers = {{"Set-Cookie", std::string(kCookie) + "=" + owner.token_ + "; Path=/; HttpOnly; SameSite=Strict"},
-                         {"Location", "/"}};
+                         {"Location", "/"},
+                         {"Cache-Control", "no-store"}};
             return r;
         }
         // An address with another token (one printed by an earlier run) still gets the page, with
@@ -222,6 +235,10 @@ struct HttpBridge::Impl {
         if (req.path.rfind("/api/", 0) == 0) {
             json args = json::array();
             if (!trim(req.body).empty()) {
+                // Arguments are a few levels deep; a body nested deeper is refused before it is
+                // parsed, which would take a worker for seconds.
+                if (!http::jsonDepthWithin(req.body, kMaxJsonDepth))
+                    return errorAnswer(400, "isi permintaan bersarang terlalu dalam");
                 try {
                     args = json::parse(req.body);
                 } catch (const std::exception&) {
