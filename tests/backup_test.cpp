@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +16,9 @@
 #include <fmt/format.h>
 
 #include "app/app.hpp"
+#include "app/operations.hpp"
 #include "backup/backup.hpp"
+#include "sales_fixture.hpp"
 #include "common/clock.hpp"
 #include "platform/process.hpp"
 #include "support/test_db.hpp"
@@ -271,9 +276,14 @@ TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
     EXPECT_TRUE(filesIn(backupFolder()).empty());
 }
 
-TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackup) {
+// A file that passes every check made before the database is touched (a complete dump without a
+// manifest, as older versions wrote) but fails while it loads: the data as it was comes back from
+// the safety backup, whose name the message gives.
+TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackupAndPutsTheDataBack) {
     addBusinessData();
-    writeFile(backupFolder() / "kasir-rusak.sql", "CREATE TABLE ((( rusak;\n");
+    const Snapshot before = snapshot(*store);
+    writeFile(backupFolder() / "kasir-rusak.sql",
+              "DROP TABLE IF EXISTS `penjualan`;\nCREATE TABLE ((( rusak;\n-- Dump completed on 2025-01-15 10:00:00\n");
     auto r = RestoreDB(app->storeSource(), (backupFolder() / "kasir-rusak.sql").string());
     ASSERT_FALSE(r);
     std::smatch m;
@@ -282,7 +292,143 @@ TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackup) {
         << msg;
     EXPECT_TRUE(fs::exists(backupFolder() / m[1].str())) << m[1];
     EXPECT_NE(m[2].str().find("1064"), std::string::npos) << "the tool's own error text: " << m[2];
-    EXPECT_EQ(store->Setting("nama_toko"), "Toko Sumber Rejeki");
+    EXPECT_TRUE(msg.ends_with("; data lama sudah dikembalikan")) << msg;
+    EXPECT_EQ(snapshot(*store), before);
+}
+
+// A backup cut short — inside a statement, or cleanly between two tables — or changed after it was
+// written is refused before the database is touched: the live data stays exactly as it was, and
+// no safety backup is made. The same file whole restores.
+TEST_F(BackupTest, TruncatedOrCorruptBackupsLeaveTheLiveDataAsItWas) {
+    addBusinessData();
+    for (int i = 2; i <= 60; ++i)
+        exec(*store, "INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total) VALUES "
+                     "('TRX-20250115-0001', ?, ?, 1000, 1, 1000)",
+             {fmt::format("K{:03}", i), std::string("Barang ),( isi) 'kutip' \\' ; x\n-- Dump completed")});
+    const Snapshot atBackup = snapshot(*store);
+    auto made = BackupDB(app->storeSource());
+    ASSERT_TRUE(made) << made.error().msg;
+    const std::string whole = readFile(*made);
+    changeBusinessData();
+    const Snapshot live = snapshot(*store);
+
+    const size_t manifestAt = whole.rfind("-- kelantra-manifest ");
+    ASSERT_NE(manifestAt, std::string::npos) << "the program's own backup carries its manifest";
+    const std::string body = whole.substr(0, manifestAt), manifest = whole.substr(manifestAt);
+    const size_t items = whole.find("INSERT INTO `penjualan_item`");
+    const size_t boundary = whole.find("-- Table structure for table `pembelian`");
+    const size_t sale = whole.find("'TRX-20250115-0001'", whole.find("INSERT INTO `penjualan` "));
+    ASSERT_NE(items, std::string::npos);
+    ASSERT_NE(boundary, std::string::npos);
+    ASSERT_NE(sale, std::string::npos);
+    std::string changed = whole;
+    changed[sale + 2] = 'X';  // TRX- becomes TXX-, same length
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"kasir-potong-tengah.sql", whole.substr(0, items + 60), "penutup mysqldump tidak ada, file terpotong"},
+        {"kasir-potong-batas.sql", whole.substr(0, boundary), "penutup mysqldump tidak ada, file terpotong"},
+        {"kasir-potong-manifest-utuh.sql", body.substr(0, boundary) + manifest, "penutup mysqldump tidak ada, file terpotong"},
+        {"kasir-diubah.sql", changed, "checksum tidak cocok, isi berubah"},
+        {"kasir-tanpa-penutup.sql", body.substr(0, body.rfind("-- Dump completed")),
+         "penutup mysqldump tidak ada, file terpotong"},
+        {"kasir-manifest-rusak.sql", body + "-- kelantra-manifest {rusak\n", "manifest rusak"},
+    };
+    const auto filesBefore = filesIn(backupFolder()).size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(backupFolder() / c.name, c.text);
+        auto r = RestoreDB(app->storeSource(), c.name);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().msg, "file backup tidak utuh (" + c.why + "); database tidak diubah");
+        EXPECT_EQ(snapshot(*store), live);
+    }
+    EXPECT_EQ(filesIn(backupFolder()).size(), filesBefore + std::size(cases)) << "no safety backup was made";
+
+    // A whole backup without a manifest (an older version's) still restores, exactly.
+    writeFile(backupFolder() / "kasir-lama.sql", body);
+    auto old = RestoreDB(app->storeSource(), "kasir-lama.sql");
+    ASSERT_TRUE(old) << old.error().msg;
+    EXPECT_EQ(snapshot(*store), atBackup);
+}
+
+// A restore ends with exactly the backup's tables: one the backup does not hold is gone afterwards
+// rather than left beside the restored ones.
+TEST_F(BackupTest, RestoreLeavesOnlyTheBackupsTables) {
+    addBusinessData();
+    auto made = BackupDB(app->storeSource());
+    ASSERT_TRUE(made) << made.error().msg;
+    const Snapshot atBackup = snapshot(*store);
+    exec(*store, "CREATE TABLE tambahan (a INT PRIMARY KEY)");
+    exec(*store, "INSERT INTO tambahan VALUES (1)");
+    auto r = RestoreDB(app->storeSource(), *made);
+    ASSERT_TRUE(r) << r.error().msg;
+    EXPECT_EQ(snapshot(*store), atBackup);
+}
+
+// Sales after restoring a backup taken earlier the same day continue after the highest number this
+// PC issued, not after the backup's: the numbers of the receipts printed since are never issued
+// again, also after the program starts anew.
+TEST_F(BackupTest, SaleNumbersAreNeverIssuedTwiceAfterARestore) {
+    test::ClockGuard clk(2025, 1, 15, 10, 0, 0);
+    auto sell = [](App& a) {
+        Transaction t = test::cart({test::line("001234", 1)});
+        OpOutcome out;
+        {
+            test::StdoutCapture quiet;  // the receipt's log line
+            out = operations().call(a, "PayAndPrint", json::array({toJSON(t)}));
+        }
+        EXPECT_TRUE(out.body.contains("result")) << out.body.dump();
+        return out.body.contains("result") ? out.body["result"]["no"].get<std::string>() : std::string();
+    };
+    EXPECT_EQ(sell(*app), "TRX-20250115-0001");
+    auto made = BackupDB(app->storeSource());
+    ASSERT_TRUE(made) << made.error().msg;
+    EXPECT_EQ(sell(*app), "TRX-20250115-0002");
+    EXPECT_EQ(sell(*app), "TRX-20250115-0003");
+
+    auto restored = operations().call(*app, "RestoreDB", json::array({*made}));
+    ASSERT_TRUE(restored.body.contains("result")) << restored.body.dump();
+    auto st = app->db();
+    ASSERT_TRUE(st);
+    auto n = (*st)->DB().queryRow("SELECT COUNT(*) FROM penjualan");
+    ASSERT_TRUE(n && *n);
+    EXPECT_EQ((*n)->i64(0), 1) << "the backup's one sale";
+    EXPECT_EQ(sell(*app), "TRX-20250115-0004");
+
+    // The program ends and starts again; the backup is restored once more.
+    app.reset();
+    app = std::make_unique<App>();
+    ASSERT_TRUE(operations().call(*app, "RestoreDB", json::array({*made})).body.contains("result"));
+    EXPECT_EQ(sell(*app), "TRX-20250115-0005");
+    EXPECT_EQ(readFile(data.path() / "nomor-penjualan"), "5\n");
+}
+
+// A restore runs alone: it waits for the operations already running, and none starts meanwhile.
+TEST_F(BackupTest, RestoreRunsAlone) {
+    auto running = app->izinOperasi(false);
+    ASSERT_TRUE(running);
+    std::atomic<bool> granted{false};
+    std::thread restore([&] {
+        auto alone = app->izinOperasi(true);
+        EXPECT_TRUE(alone) << alone.error().msg;
+        granted = true;
+    });
+    // Until the restore waits: then a new operation is refused, with the reason.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    json body;
+    do {
+        body = operations().call(*app, "GetVersi", json::array()).body;
+    } while (body.contains("result") && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(body.value("error", ""), "database sedang dipulihkan dari backup; tunggu sampai selesai lalu coba lagi");
+    EXPECT_FALSE(granted) << "the running operation has not ended yet";
+    { auto done = std::move(*running); }
+    restore.join();
+    EXPECT_TRUE(granted);
+    EXPECT_TRUE(operations().call(*app, "GetVersi", json::array()).body.contains("result")) << "all is open again";
 }
 
 TEST_F(BackupTest, BridgeAnswersBackupOperations) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "common/format.hpp"
 #include "common/text.hpp"
 #include "print/printer.hpp"
+#include "store/penjualan.hpp"
 
 namespace kel {
 
@@ -22,6 +25,36 @@ std::string shiftForHour(int h) {
     if (h >= 6 && h <= 13) return "Pagi";
     return "Malam";
 }
+
+namespace {
+
+// The highest sale number issued on this PC, kept in the data folder; one object per file for the
+// whole process, shared by every store opened on it.
+std::shared_ptr<NomorTerakhir> nomorPenjualanPC() {
+    static std::mutex mu;
+    static std::map<std::string, std::shared_ptr<NomorTerakhir>> byPath;
+    const std::string path = (std::filesystem::path(dataDir()) / "nomor-penjualan").string();
+    std::lock_guard lk(mu);
+    auto& n = byPath[path];
+    if (!n) n = std::make_shared<NomorTerakhir>(path);
+    return n;
+}
+
+// A store just opened keeps its sale numbers above every number this PC has issued, and the
+// numbers in its database count as issued.
+void pasangNomorPenjualan(Store& s) {
+    auto n = nomorPenjualanPC();
+    if (auto last = nomorUrutPenjualanTerakhir(s)) (void)n->naikkan(*last);
+    s.setNomorPenjualan(std::move(n));
+}
+
+Result<StorePtr> bukaStore(const Config& cfg) {
+    KTRY_SET(StorePtr s, OpenStore(cfg));
+    pasangNomorPenjualan(*s);
+    return s;
+}
+
+}  // namespace
 
 App::App() {
     auto [loaded, loadErr] = LoadConfig();
@@ -32,7 +65,7 @@ App::App() {
         std::fflush(stdout);
         return;
     }
-    auto s = OpenStore(cfg);
+    auto s = bukaStore(cfg);
     if (!s) {
         err = s.error();
         std::printf("[FATAL] database: %s\n", s.error().msg.c_str());
@@ -97,7 +130,7 @@ bool App::ReconnectDatabase() {
     }
     if (current && same && current->Ping()) return true;
 
-    auto opened = OpenStore(next);
+    auto opened = bukaStore(next);
     std::unique_lock lk(mu);
     if (opened) {
         if (store) retired.push_back(store);
@@ -111,6 +144,43 @@ bool App::ReconnectDatabase() {
         err = opened.error();
     }
     return false;
+}
+
+Result<void> App::bukaUlangDatabase() {
+    KTRY_SET(StorePtr opened, bukaStore(cfgSnapshot()));
+    std::unique_lock lk(mu);
+    if (store) retired.push_back(store);
+    store = opened;
+    err.reset();
+    return {};
+}
+
+App::Izin::~Izin() {
+    if (!app_) return;
+    {
+        std::lock_guard lk(app_->gateMu_);
+        if (sendiri_) app_->sendiri_ = false;
+        else --app_->berjalan_;
+    }
+    app_->gateCv_.notify_all();
+}
+
+Result<App::Izin> App::izinOperasi(bool sendiri) {
+    constexpr auto kTunggu = std::chrono::minutes(1);
+    std::unique_lock lk(gateMu_);
+    if (sendiri_) return fail("database sedang dipulihkan dari backup; tunggu sampai selesai lalu coba lagi");
+    if (!sendiri) {
+        ++berjalan_;
+        return Izin(this, false);
+    }
+    sendiri_ = true;  // from now on no operation starts
+    if (!gateCv_.wait_for(lk, kTunggu, [this] { return berjalan_ == 0; })) {
+        sendiri_ = false;
+        lk.unlock();
+        gateCv_.notify_all();
+        return fail("masih ada transaksi yang berjalan; coba lagi sebentar lagi");
+    }
+    return Izin(this, true);
 }
 
 SessionInfo App::GetSession() {

@@ -3,11 +3,14 @@
 // session, settings and connection operations. The operations of the other areas are store
 // functions (or report, sync and backup functions taking the store) that the operation table
 // calls with the current store (operations.hpp).
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/record.hpp"
@@ -64,6 +67,26 @@ public:
     Config cfgSnapshot();
 
     bool ReconnectDatabase();
+    // Opens the store again from the configuration in force (its upgrades and first-run data run
+    // again) and makes it current; for a database whose tables were just replaced (a restore).
+    Result<void> bukaUlangDatabase();
+
+    // Every page operation runs with a pass. A pass "alone" (a restore) waits until the running
+    // operations have ended, for a minute at most, and while it is held no other pass is given:
+    // those operations answer that the database is being restored.
+    class Izin {
+    public:
+        Izin(Izin&& o) noexcept : app_(std::exchange(o.app_, nullptr)), sendiri_(o.sendiri_) {}
+        Izin& operator=(Izin&&) = delete;
+        ~Izin();
+
+    private:
+        friend class App;
+        Izin(App* app, bool sendiri) : app_(app), sendiri_(sendiri) {}
+        App* app_;
+        bool sendiri_;
+    };
+    Result<Izin> izinOperasi(bool sendiri);
     SessionInfo GetSession();
     std::string GetVersi();
     std::string GetSetting(const std::string& key);
@@ -98,6 +121,11 @@ private:
     Config cfg;
     std::optional<Error> err;
     std::vector<std::function<void(App&)>> startupTasks_;
+
+    std::mutex gateMu_;
+    std::condition_variable gateCv_;
+    int berjalan_ = 0;      // operations holding a pass
+    bool sendiri_ = false;  // a pass alone is held (or waited for)
 };
 
 }  // namespace kel

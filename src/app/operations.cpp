@@ -40,6 +40,8 @@ OpOutcome Dispatcher::call(App& app, const std::string& name, const json& args) 
     auto it = ops_.find(name);
     if (it == ops_.end()) return {404, json{{"error", "operasi tidak dikenal: " + name}}};
     if (!args.is_array()) return {400, json{{"error", "argumen harus berupa daftar JSON"}}};
+    auto izin = app.izinOperasi(it->second.sendiri);
+    if (!izin) return {200, json{{"error", izin.error().msg}}};
     try {
         auto r = it->second.call(app, args);
         if (!r) return {200, json{{"error", r.error().msg}}};

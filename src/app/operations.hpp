@@ -74,6 +74,12 @@ public:
     void op(const std::string& name, F fn) {
         addTyped(name, std::function(fn));
     }
+    // An operation that runs with no other operation running (a restore): see App::izinOperasi.
+    template <class F>
+    void opSendiri(const std::string& name, F fn) {
+        addTyped(name, std::function(fn));
+        ops_[name].sendiri = true;
+    }
 
 private:
     using Describe = OpSignature (*)(TsTypes&);
@@ -81,6 +87,7 @@ private:
     struct Entry {
         Handler call;
         Describe describe;
+        bool sendiri = false;
     };
 
     template <class R>

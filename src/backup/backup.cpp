@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <sodium.h>
@@ -13,6 +15,7 @@
 #include "common/text.hpp"
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
+#include "store/penjualan.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +48,208 @@ std::string cleanPath(const std::string& p) {
 std::string toolFailure(const platform::ProcessOutcome& o) {
     std::string e = trim(o.stderrText);
     return e.empty() ? o.failureText() : e;
+}
+
+// ---- what a dump holds ---------------------------------------------------------------------
+//
+// A dump from mysqldump ends with the line "-- Dump completed ..."; the program's own backups carry
+// one more line after it, the manifest: the size and SHA-256 of everything before it and each
+// table's row count. A restore reads the whole file before it touches the database: a file cut
+// short (at any point: inside a statement or between two tables) lacks the closing line or no
+// longer matches its manifest, and a file changed afterwards no longer matches its checksum.
+
+constexpr std::string_view kPenutupDump = "-- Dump completed";
+constexpr std::string_view kAwalManifest = "-- kelantra-manifest ";
+
+std::string hexOf(const unsigned char* p, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += fmt::format("{:02x}", p[i]);
+    return out;
+}
+
+// Reads a dump's bytes once: the checksum, the tables it creates, the rows it inserts into each
+// (the tuples of its INSERT statements, counted outside quoted texts) and its last line.
+class PemindaiDump {
+public:
+    PemindaiDump() { crypto_hash_sha256_init(&sha_); }
+
+    void feed(const char* p, size_t n) {
+        crypto_hash_sha256_update(&sha_, reinterpret_cast<const unsigned char*>(p), n);
+        for (size_t i = 0; i < n; ++i) step(p[i]);
+    }
+    // Once every byte is in.
+    void finish() {
+        endLine();
+        unsigned char out[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&sha_, out);
+        sha256 = hexOf(out, sizeof out);
+    }
+
+    std::map<std::string, int64_t> tabel;  // rows by table name
+    std::string sha256;
+    std::string barisTerakhir;  // the beginning of the last line that is not blank
+
+private:
+    enum class Mode { Line, Name, Values, Rows };
+    static constexpr size_t kHead = 256;
+
+    void step(char c) {
+        // An INSERT's rows may run over several lines (MariaDB writes one row a line): its
+        // statement ends at its semicolon, every other statement at the end of its line.
+        if (c == '\n' && mode_ != Mode::Rows) return endLine();
+        if (head_.size() < kHead) head_.push_back(c);
+        switch (mode_) {
+            case Mode::Line:
+                if (head_ == "INSERT INTO `" || head_ == "CREATE TABLE `") {
+                    insert_ = head_[0] == 'I';
+                    name_.clear();
+                    mode_ = Mode::Name;
+                }
+                break;
+            case Mode::Name:
+                // A back-quote ends the name unless another one follows (a doubled back-quote).
+                if (quote_) {
+                    quote_ = false;
+                    if (c == '`') {
+                        name_.push_back('`');
+                        break;
+                    }
+                    tabel.try_emplace(name_, 0);
+                    mode_ = insert_ ? Mode::Values : Mode::Line;
+                    if (insert_) window_ = std::string(1, c);
+                    break;
+                }
+                if (c == '`') quote_ = true;
+                else name_.push_back(c);
+                break;
+            case Mode::Values:
+                // The rows begin after " VALUES" (a column list before it is not a row).
+                window_.push_back(c);
+                if (window_.size() > 7) window_.erase(0, window_.size() - 7);
+                if (window_ == " VALUES") {
+                    mode_ = Mode::Rows;
+                    depth_ = 0;
+                }
+                break;
+            case Mode::Rows:
+                if (inString_) {
+                    if (escaped_) escaped_ = false;
+                    else if (c == '\\') escaped_ = true;
+                    else if (c == '\'') inString_ = false;
+                } else if (c == '\'') {
+                    inString_ = true;
+                } else if (c == '(') {
+                    if (depth_++ == 0) ++tabel[name_];
+                } else if (c == ')' && depth_ > 0) {
+                    --depth_;
+                } else if (c == ';' && depth_ == 0) {
+                    mode_ = Mode::Line;  // the statement ended; its line ends at the next line feed
+                }
+                break;
+        }
+    }
+
+    void endLine() {
+        if (head_.find_first_not_of(" \t\r") != std::string::npos) barisTerakhir = head_;
+        head_.clear();
+        mode_ = Mode::Line;
+        quote_ = inString_ = escaped_ = false;
+    }
+
+    crypto_hash_sha256_state sha_{};
+    std::string head_, name_, window_;
+    Mode mode_ = Mode::Line;
+    bool insert_ = false, quote_ = false, inString_ = false, escaped_ = false;
+    int64_t depth_ = 0;
+};
+
+// Feeds the first `size` bytes of the file to the scanner.
+Result<void> pindai(const std::string& path, uint64_t size, PemindaiDump& p) {
+    std::ifstream in(platform::fsPath(path), std::ios::binary);
+    if (!in) return fail(fmt::format("file backup tidak bisa dibuka: open {}", path));
+    std::vector<char> buf(1 << 20);
+    while (size > 0) {
+        const auto want = static_cast<std::streamsize>(std::min<uint64_t>(size, buf.size()));
+        in.read(buf.data(), want);
+        const auto n = in.gcount();
+        if (n <= 0) return fail(fmt::format("file backup tidak bisa dibaca: read {}", path));
+        p.feed(buf.data(), static_cast<size_t>(n));
+        size -= static_cast<uint64_t>(n);
+    }
+    p.finish();
+    return {};
+}
+
+// What a restore needs to know of a backup: its tables with their row counts.
+struct IsiBackup {
+    std::map<std::string, int64_t> tabel;
+    bool bermanifest = false;
+};
+
+std::string tidakUtuh(const std::string& why) {
+    return "file backup tidak utuh (" + why + "); database tidak diubah";
+}
+
+// Reads a whole backup and answers its contents, or why it is not a complete dump.
+Result<IsiBackup> bacaIsiBackup(const std::string& path) {
+    std::error_code ec;
+    const uint64_t size = fs::file_size(platform::fsPath(path), ec);
+    if (ec) return fail(fmt::format("file backup tidak bisa dibaca: {}", ec.message()));
+    // The manifest, when there is one, is the last line.
+    uint64_t body = size;
+    std::optional<json> manifest;
+    {
+        std::ifstream in(platform::fsPath(path), std::ios::binary);
+        const uint64_t tail = std::min<uint64_t>(size, 1 << 20);
+        std::string t(static_cast<size_t>(tail), '\0');
+        in.seekg(static_cast<std::streamoff>(size - tail));
+        if (!in || !in.read(t.data(), static_cast<std::streamsize>(t.size())))
+            return fail(fmt::format("file backup tidak bisa dibaca: read {}", path));
+        std::string_view v(t);
+        if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+        const size_t nl = v.rfind('\n');
+        const std::string_view last = nl == std::string_view::npos ? v : v.substr(nl + 1);
+        if (last.starts_with(kAwalManifest)) {
+            manifest = json::parse(last.substr(kAwalManifest.size()), nullptr, false);
+            if (manifest->is_discarded() || !manifest->is_object()) return fail(tidakUtuh("manifest rusak"));
+            body = size - tail + (nl == std::string_view::npos ? 0 : nl + 1);
+        }
+    }
+    PemindaiDump p;
+    KTRY(pindai(path, body, p));
+    if (!p.barisTerakhir.starts_with(kPenutupDump)) return fail(tidakUtuh("penutup mysqldump tidak ada, file terpotong"));
+    IsiBackup isi{p.tabel, manifest.has_value()};
+    if (!manifest) return isi;
+    try {
+        if (manifest->at("ukuran").get<uint64_t>() != body) return fail(tidakUtuh("ukuran tidak sama dengan manifest"));
+        if (manifest->at("sha256").get<std::string>() != p.sha256) return fail(tidakUtuh("checksum tidak cocok, isi berubah"));
+        if (manifest->at("tabel").get<std::map<std::string, int64_t>>() != p.tabel)
+            return fail(tidakUtuh("tabel atau jumlah baris tidak sama dengan manifest"));
+    } catch (const json::exception&) {
+        return fail(tidakUtuh("manifest rusak"));
+    }
+    return isi;
+}
+
+// Adds the manifest line to a dump mysqldump has just written.
+Result<void> tulisManifest(const std::string& path) {
+    std::error_code ec;
+    const uint64_t size = fs::file_size(platform::fsPath(path), ec);
+    if (ec) return fail(fmt::format("stat {}: {}", path, ec.message()));
+    PemindaiDump p;
+    KTRY(pindai(path, size, p));
+    if (!p.barisTerakhir.starts_with(kPenutupDump)) return fail("mysqldump tidak menulis penutup dump");
+    json m = json::object();
+    m["versi"] = 1;
+    m["ukuran"] = size;
+    m["sha256"] = p.sha256;
+    m["tabel"] = p.tabel;
+    const std::string line = std::string(kAwalManifest) + m.dump() + "\n";
+    std::ofstream out(platform::fsPath(path), std::ios::binary | std::ios::app);
+    out << line;
+    out.close();
+    if (!out) return fail(fmt::format("write {}: manifest tidak tertulis", path));
+    return {};
 }
 
 // The backup procedure on a given configuration (shared by BackupDB and the safety backup).
@@ -83,6 +288,10 @@ Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
     if (!isiPunyaCreateTable(*file)) {
         fs::remove(written, ec);
         return fail(fmt::format("backup tidak valid: tidak ada statement CREATE TABLE di {}", *file));
+    }
+    if (auto m = tulisManifest(*file); !m) {
+        fs::remove(*file, ec);
+        return fail(wrap("backup tidak lengkap", m.error()));
     }
     return *file;
 }
@@ -224,6 +433,78 @@ Result<std::vector<BackupInfo>> ListBackups() {
     return out;
 }
 
+namespace {
+
+// Drops every table and view of the shop database, so that what a dump then creates is all there
+// is (a table the dump does not hold would otherwise keep its rows beside the restored ones).
+Result<void> kosongkan(Store& store) {
+    const auto pool = store.poolPanjang();
+    auto jalan = [&]() -> Result<void> {
+        KTRY_SET(auto lease, pool->acquire());
+        KTRY(lease->execText("SET FOREIGN_KEY_CHECKS = 0"));
+        KTRY_SET(auto rows, lease->query("SELECT table_name, table_type FROM information_schema.tables "
+                                         "WHERE table_schema = DATABASE()"));
+        for (const auto& r : rows) {
+            std::string name;
+            for (char c : r.str(0)) name += c == '`' ? std::string("``") : std::string(1, c);
+            const bool view = r.str(1) == "VIEW";
+            KTRY(lease->execText(fmt::format("DROP {} IF EXISTS `{}`", view ? "VIEW" : "TABLE", name)));
+        }
+        return {};
+    };
+    auto r = jalan();
+    pool->close();
+    return r;
+}
+
+// Whether the database now holds exactly the backup's tables with their row counts.
+Result<void> periksaHasil(Store& store, const IsiBackup& isi) {
+    const auto pool = store.poolPanjang();
+    auto jalan = [&]() -> Result<void> {
+        KTRY_SET(auto rows, pool->query("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                        "AND table_type = 'BASE TABLE'"));
+        std::map<std::string, int64_t> ada;
+        for (const auto& r : rows) {
+            std::string name;
+            for (char c : r.str(0)) name += c == '`' ? std::string("``") : std::string(1, c);
+            KTRY_SET(auto n, pool->queryRow(fmt::format("SELECT COUNT(*) FROM `{}`", name)));
+            ada[r.str(0)] = n ? n->i64(0) : 0;
+        }
+        if (ada != isi.tabel) {
+            for (const auto& [t, n] : isi.tabel) {
+                auto it = ada.find(t);
+                if (it == ada.end()) return fail(fmt::format("tabel {} tidak terbentuk", t));
+                if (it->second != n) return fail(fmt::format("tabel {} berisi {} baris, backup {} baris", t, it->second, n));
+            }
+            return fail("ada tabel yang tidak ada di backup");
+        }
+        return {};
+    };
+    auto r = jalan();
+    pool->close();
+    return r;
+}
+
+// Empties the database and loads the backup into it with the mysql tool, then checks that every
+// table holds what the backup holds.
+Result<void> muat(Store& store, const Config& cfg, const std::string& tool, const std::string& file, const IsiBackup& isi) {
+    const auto in = platform::openForReading(file);
+    if (!in) return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", file, in.error().msg));
+    KTRY(kosongkan(store));
+    platform::ChildCommand cmd;
+    cmd.program = tool;
+    cmd.args = argumenKoneksiMySQL(cfg.DB, true);
+    cmd.args.push_back("--binary-mode");
+    cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
+    cmd.stdinFd = in->get();
+    auto run = platform::runProcess(cmd);
+    if (!run) return fail(run.error());
+    if (!run->ok()) return fail(toolFailure(*run));
+    return periksaHasil(store, isi);
+}
+
+}  // namespace
+
 Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
     auto [cfg, err] = LoadConfig();
     if (err) return fail(*err);
@@ -238,26 +519,30 @@ Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
         return fail("file restore harus berada di folder backup aplikasi");
     if (!platform::isNonFolder(target)) return fail(fmt::format("file backup tidak ditemukan: {}", target));
     if (!isiPunyaCreateTable(target)) return fail("file backup tidak valid: tidak ada CREATE TABLE");
+    // The whole file is read before anything is touched: a file cut short or changed is refused here.
+    KTRY_SET(const IsiBackup isi, bacaIsiBackup(target));
 
     auto safety = backupWith(source, cfg);
     if (!safety) return fail(wrap("backup otomatis gagal, restore dibatalkan", safety.error()));
+    KTRY_SET(const IsiBackup isiSafety, bacaIsiBackup(*safety));
+    KTRY_SET(auto store, source());
+    // The numbers the current data has used are kept outside the database before it is replaced,
+    // so sales after the restore never take a number an earlier receipt carries.
+    KTRY_SET(const int64_t nomor, nomorUrutPenjualanTerakhir(*store));
+    KTRY_WRAP(store->catatNomorPenjualan(nomor, true), "nomor penjualan terakhir tidak bisa disimpan, restore dibatalkan");
 
     KTRY_SET(std::string tool, cariMySQLTool(kMysqlTool));
-    const auto in = platform::openForReading(target);
-    if (!in) return fail(fmt::format("file backup tidak bisa dibuka: open {}: {}", target, in.error().msg));
-
-    platform::ChildCommand cmd;
-    cmd.program = tool;
-    cmd.args = argumenKoneksiMySQL(cfg.DB, true);
-    cmd.args.push_back("--binary-mode");
-    cmd.extraEnv = {{"MYSQL_PWD", cfg.DB.Password}};
-    cmd.stdinFd = in->get();
-    auto run = platform::runProcess(cmd);
-    if (!run || !run->ok())
-        return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}",
-                                platform::pathText(platform::fsPath(*safety).filename()),
-                                run ? toolFailure(*run) : run.error().msg));
-    return {};
+    auto loaded = muat(*store, cfg, tool, target, isi);
+    if (loaded) return {};
+    // Anything that went wrong once the database was touched: the data as it was comes back from
+    // the safety backup, checked the same way.
+    const std::string safetyName = platform::pathText(platform::fsPath(*safety).filename());
+    auto back = muat(*store, cfg, tool, *safety, isiSafety);
+    if (!back)
+        return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}; memulihkan data lama juga gagal: {}",
+                                safetyName, loaded.error().msg, back.error().msg));
+    return fail(fmt::format("restore gagal (data lama sudah tersimpan di {}): {}; data lama sudah dikembalikan",
+                            safetyName, loaded.error().msg));
 }
 
 }  // namespace kel

@@ -2,10 +2,52 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+
 #include "common/text.hpp"
+#include "platform/platform.hpp"
 #include "schema/ringkasan.hpp"
 
 namespace kel {
+
+NomorTerakhir::NomorTerakhir(std::string path) : path_(std::move(path)) {
+    std::ifstream in(platform::fsPath(path_));
+    std::string line;
+    if (in && std::getline(in, line))
+        if (auto n = parseIntStrict(trim(line)); n && *n > 0) nilai_ = *n;
+}
+
+int64_t NomorTerakhir::nilai() const {
+    std::lock_guard lk(mu_);
+    return nilai_;
+}
+
+Result<void> NomorTerakhir::naikkan(int64_t urut, bool tahanLama) {
+    std::lock_guard lk(mu_);
+    if (urut <= nilai_ && !tahanLama) return {};
+    nilai_ = std::max(nilai_, urut);
+    // A new file moved over the old one: a crash leaves the old number or the new, never half.
+    const std::string tmp = path_ + ".baru-" + platform::randomHex(6);
+    const std::string text = std::to_string(nilai_) + "\n";
+    if (tahanLama) {
+        auto fd = platform::createPrivateFile(tmp);
+        if (!fd) return fail(fmt::format("open {}: {}", tmp, fd.error().msg));
+        KTRY(platform::writeAndSync(std::move(*fd), tmp, text));
+    } else {
+        std::ofstream out(platform::fsPath(tmp), std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            platform::removeFile(tmp);
+            return fail(fmt::format("write {}: tidak tertulis", tmp));
+        }
+    }
+    if (auto r = platform::replaceFile(tmp, path_); !r) {
+        platform::removeFile(tmp);
+        return fail(fmt::format("rename {}: {}", path_, r.error().msg));
+    }
+    return {};
+}
 
 Result<void> Store::Close() {
     pool_->close();

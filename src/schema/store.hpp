@@ -4,6 +4,7 @@
 // functions taking the Store in its own header, so areas stay independent of each other.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,25 @@
 #include "db/dialect.hpp"
 
 namespace kel {
+
+// The highest sale number this PC has issued, kept in a file of the data folder as well as in the
+// database: a restored backup, or a database emptied some other way, never makes the program issue
+// a number that is printed on an earlier receipt (the central server keeps one sale per number).
+class NomorTerakhir {
+public:
+    // Reads the file; a missing or unreadable one counts as 0.
+    explicit NomorTerakhir(std::string path);
+    int64_t nilai() const;
+    // Keeps `urut` when it is larger and writes it to the file (a new file moved over the old one,
+    // flushed to the disk when `tahanLama`, so that it survives a power cut).
+    Result<void> naikkan(int64_t urut, bool tahanLama = false);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    mutable std::mutex mu_;
+    int64_t nilai_ = 0;
+};
 
 class Store {
 public:
@@ -40,6 +60,14 @@ public:
     // same comparison decides here, never a spelling check in code.
     Result<size_t> settingKeyAmong(const std::string& key, const std::vector<std::string>& names);
 
+    // The highest sale number issued on this PC outside the database (0 when none is kept), and
+    // recording one just issued.
+    void setNomorPenjualan(std::shared_ptr<NomorTerakhir> n) { nomorPenjualan_ = std::move(n); }
+    int64_t nomorPenjualanTerakhir() const { return nomorPenjualan_ ? nomorPenjualan_->nilai() : 0; }
+    Result<void> catatNomorPenjualan(int64_t urut, bool tahanLama = false) {
+        return nomorPenjualan_ ? nomorPenjualan_->naikkan(urut, tahanLama) : Result<void>{};
+    }
+
     Result<void> migrate();
     Result<void> seed();
     // A pool of one connection for long work on a large shop (upgrades, rebuilds): without the
@@ -57,6 +85,7 @@ private:
     DBConfig cfg_;
     DBInfo info_;
     bool mariadb_ = false;
+    std::shared_ptr<NomorTerakhir> nomorPenjualan_;
 };
 
 using StorePtr = std::shared_ptr<Store>;

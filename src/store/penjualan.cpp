@@ -93,6 +93,8 @@ Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function
 
 }  // namespace
 
+Result<int64_t> nomorUrutPenjualanTerakhir(Store& s) { return lastSaleSeq(s.DB()); }
+
 // ---------------------------------------------------------------------------------------------
 // Checkout
 
@@ -292,7 +294,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         }
     } nomorBilaDitolak{t, [&] {
                            auto seq = lastSaleSeq(pool);
-                           setNumber(seq ? *seq : 0);
+                           setNumber(std::max(seq ? *seq : 0, s.nomorPenjualanTerakhir()));
                        }};
     t.Waktu = fmtDateTime(now);
     t.Tanggal = fmtDate(now);
@@ -447,8 +449,10 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     };
 
     bool numberTaken = false;
+    int64_t nomorDipakai = 0;
     auto run = [&](db::Tx& tx) -> Result<void> {
         numberTaken = false;
+        nomorDipakai = 0;
         // A retry of a sale already stored: under the numbering lock no other till can be storing
         // the same key now (and the unique index settles the first sales of an empty table).
         if (t.KunciPermintaan) {
@@ -458,7 +462,10 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         // The number is drawn again under the numbering lock (runNumbered); a clash can then only
         // come from the first sales of an empty table, and is answered by running the sale again.
         KTRY_SET(int64_t seq, lastSaleSeq(tx));
+        // Never below a number this PC has issued before (a restored backup lacks the latest ones).
+        seq = std::max(seq, s.nomorPenjualanTerakhir());
         setNumber(seq);
+        nomorDipakai = seq + 1;
 
         // 8. The sale.
         auto ins = tx.exec(
@@ -534,6 +541,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         return {};
     };
     auto r = runNumbered(pool, kSaleNumbering, run, numberTaken, lockLines);
+    if (r) (void)s.catatNomorPenjualan(nomorDipakai);
     if (r || !t.KunciPermintaan || !answerLost(r.error())) return r;
     // The connection died, perhaps during the commit: the sale may be stored although no answer
     // came. The key, looked up on a fresh connection, tells; when even that finds no answer, the

@@ -200,6 +200,8 @@ Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, cons
 // Next running numbers: "TRX-" + date + "-" + (greatest sequence + 1, at least four digits) and
 // "HOLD-" + (greatest sequence + 1, at least three digits). Sequences compare as numbers.
 std::string formatSaleNo(const std::string& yyyymmdd, int64_t seq);
+// The greatest running number among the stored sales (0 when there is none).
+Result<int64_t> nomorUrutPenjualanTerakhir(Store& s);
 std::string formatHoldNo(int64_t seq);
 
 }  // namespace kel

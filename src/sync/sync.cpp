@@ -476,6 +476,8 @@ void hentikanSinkronisasi() {
     if (l->t.joinable()) l->t.join();
 }
 
+std::unique_lock<std::mutex> tahanSinkronisasi() { return std::unique_lock(syncLock); }
+
 bool sinkronisasiBerjalan() {
     std::lock_guard lk(loopMu);
     return loop != nullptr;

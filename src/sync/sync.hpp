@@ -6,6 +6,7 @@
 // machine id never leaves the PC.
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,9 @@ void flushSinkron(const StoreSource& source);
 StatusSinkron GetStatusSinkron(const StoreSource& source);
 // Manual synchronisation: every pending sale and the stock; the status and a message for the page.
 std::pair<StatusSinkron, std::string> SinkronkanSekarang(const StoreSource& source);
+
+// Holds the process's sync lock: no synchronisation pass runs (or starts) until it is let go.
+std::unique_lock<std::mutex> tahanSinkronisasi();
 
 // Ends the background task started by MulaiSinkronisasi, waiting for a pass in progress (at
 // shut-down, before the application object goes away; also used by tests).
