@@ -24,7 +24,7 @@ check() {  # check NAME COMMAND...
 app=id.kelantra.Kelantra
 files="$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')"
 sizes=(16 24 32 48 64 128 256 512)
-module=/usr/lib/kelantra/kelantra-desktop.so
+module=/usr/lib/kelantra/modules/kelantra-desktop.so
 expected=(/usr/bin/kelantra "$module" /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml
   /usr/share/man/man1/kelantra.1.gz /usr/share/icons/hicolor/scalable/apps/kelantra.svg)
 for s in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${s}x${s}/apps/kelantra.png"); done
@@ -81,6 +81,15 @@ for p in libc6 libstdc++6 libgtk-3-0 libwebkit2gtk-4.1-0 libmariadb3 libsodium23
 done
 check "depends on no development package" test -z "$(grep -- '-dev$' <<<"$depnames" || true)"
 check "shared-library dependencies carry minimum versions" grep -q 'libc6 (>= ' <<<"$depends"
+
+check "the package holds its copyright and changelog" \
+  bash -c 'test -s "$1/usr/share/doc/kelantra/copyright" && gzip -t "$1/usr/share/doc/kelantra/changelog.gz"' _ "$root"
+check "the maintainer has a real address" bash -c '[[ "$1" =~ ^[^\<]+\ \<[^@\>]+@[a-z0-9.-]+\.[a-z]+\>$ && "$1" != *localhost* ]]' _ "$(field Maintainer)"
+if command -v lintian >/dev/null; then
+  check "lintian finds no error or warning" lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+else
+  echo "skip: lintian is not installed"
+fi
 
 if [ "$fails" -ne 0 ]; then echo "package check: $fails failed"; exit 1; fi
 echo "package check: all checks passed"
