@@ -3,7 +3,8 @@
 # memory, the page's GetSession goes through the bound bridge, the window title carries the stored
 # shop name, the picture of the window is not blank, the page cannot be left for another address,
 # and closing it runs the shut-down hook. Then a second window makes one sale from the keyboard
-# (xdotool), checked in the database.
+# (xdotool), checked in the database; a second start of the program brings that window forward,
+# and Ctrl+Q closes it.
 #   desktop_smoke.sh PATH/TO/kelantra
 set -euo pipefail
 bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -121,9 +122,26 @@ wait_for '^\[CETAK STRUK\] TRX-'
 stored="$(mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot "$KASIR_DB_NAME" --batch --skip-column-names \
   -e "SELECT COUNT(*), MIN(p.metode), MIN(p.total) FROM penjualan p JOIN penjualan_item i ON i.penjualan_id = p.id WHERE i.kode = '001234' AND i.qty = 1")"
 check "a sale made in the window is stored (one line of 001234, QRIS, 3500 + PPN)" test "$stored" = "$(printf '1\tQRIS\t3885')"
-kill -TERM "$pid"
-wait "$pid" || true
+
+# A second start on the same data folder brings this window forward and ends at once.
+second_code=0
+timeout 60 "$bin" >"$work/second.log" 2>&1 || second_code=$?
+check "a second start ends at once, cleanly" test "$second_code" -eq 0
+check "a second start says the program runs already" grep -q '^\[kelantra\] Kelantra sudah berjalan pada folder data ini (proses '"$pid"'); jendelanya dimunculkan\.$' "$work/second.log"
+wait_for '^\[probe\] window-presented$'
+check "the running window was brought forward" grep -q '^\[probe\] window-presented$' "$log"
+
+# Ctrl+Q closes the window the normal way.
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+q
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+closed=yes
+if kill -0 "$pid" 2>/dev/null; then closed=no; kill -TERM "$pid"; fi
+code=0; wait "$pid" || code=$?
 pid=""
+check "Ctrl+Q closes the window" test "$closed" = yes
+check "the program ended cleanly" test "$code" -eq 0
+check "Ctrl+Q ran the shut-down hook" grep -q '^\[probe\] shutdown$' "$log"
 
 if [ "$fails" -ne 0 ]; then cat "$work/desktop.log" "$work/sale.log"; echo "desktop smoke: $fails failed"; exit 1; fi
 echo "desktop smoke: all checks passed"

@@ -330,9 +330,10 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
     };
     // These answer from the configuration, or try a connection of their own; the last two change
     // the App's configuration and run after all the others.
-    // DaftarPrinterCups asks the machine's CUPS server, not the database.
+    // DaftarPrinterCups asks the machine's CUPS server, not the database; GetKeadaanServer answers
+    // from the program's own state.
     const std::set<std::string> own = {"GetConfig", "GetDBInfo", "TestDBConfig", "ReconnectDatabase", "SaveDBConfig",
-                                       "DaftarPrinterCups"};
+                                       "DaftarPrinterCups", "GetKeadaanServer"};
     const json target = json::array({"127.0.0.1", 1, "root", "", "tidak_ada", false});
 
     for (const auto& op : operations().names()) {

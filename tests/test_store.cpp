@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "common/pin.hpp"
 #include "store/stok.hpp"
 #include "support/test_db.hpp"
@@ -61,6 +64,30 @@ TEST(Store, NewDatabaseGetsSchemaAndSeed) {
                                                "aktif", "wilayah_id"}));
     s.Close();
     test::dropDatabase(name);
+}
+
+// Several programs opening one new database at the same moment: each opens it, and it ends up with
+// the schema and first-run data once (no upgrade runs twice, no seeded row is doubled).
+TEST(Store, OpeningsAtTheSameMomentUpgradeOnce) {
+    Config c = test::freshConfig("bersamaan");
+    constexpr int kPrograms = 4;
+    std::vector<Result<StorePtr>> opened(kPrograms, fail("belum"));
+    std::vector<std::thread> programs;
+    for (int i = 0; i < kPrograms; ++i) programs.emplace_back([&, i] { opened[i] = OpenStore(c); });
+    for (auto& t : programs) t.join();
+    for (int i = 0; i < kPrograms; ++i) ASSERT_TRUE(opened[i]) << i << ": " << opened[i].error().msg;
+    Store& s = **opened[0];
+    const CountCase cases[] = {
+        {"SELECT COUNT(*) FROM produk", 22},
+        {"SELECT COUNT(*) FROM settings", 7},
+        {"SELECT COUNT(*) FROM users", 1},
+        {"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'pelanggan' "
+         "AND COLUMN_NAME = 'level_id'",
+         1},
+    };
+    for (const auto& k : cases) EXPECT_EQ(count(s, k.sql), k.want) << k.sql;
+    for (auto& o : opened) (*o)->Close();
+    test::dropDatabase(c.DB.Database);
 }
 
 TEST(Store, SeedRestoresMissingRowsButKeepsUserChanges) {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { api, insideShell, onAccessRefused } from "./api";
+import { api, insideShell, onAccessRefused, type KeadaanServer } from "./api";
 import { AccessRefused } from "./components/AccessRefused";
 import { OfflineScreen } from "./components/OfflineScreen";
 import { PageHeader } from "./components/PageHeader";
@@ -17,12 +17,26 @@ async function checkDatabase(): Promise<OfflineInfo | null> {
   }
 }
 
+// The database server's state, read again every so often: a notice it brings (the program started
+// its own server again after it stopped) shows once above every screen until it is closed.
+const SERVER_POLL_MS = 10_000;
+
+async function readServer(): Promise<KeadaanServer | null> {
+  try {
+    return await api.GetKeadaanServer();
+  } catch {
+    return null;
+  }
+}
+
 export function App() {
   const [view, setView] = useState(() => viewFromHash(window.location.hash));
   const [session, setSession] = useState<Session>(PLACEHOLDER_SESSION);
   const [offline, setOffline] = useState<OfflineInfo | null>(null);
   const [collapsed, setCollapsed] = useState(false);
   const [refused, setRefused] = useState(false);
+  const [server, setServer] = useState<KeadaanServer | null>(null);
+  const [closedNotice, setClosedNotice] = useState("");
   const viewRef = useRef(view);
   viewRef.current = view;
   const shell = insideShell();
@@ -60,6 +74,14 @@ export function App() {
     if (shell) void checkDatabase().then(setOffline);
   }, [shell]);
 
+  useEffect(() => {
+    if (!shell) return;
+    const refresh = () => void readServer().then((k) => k && setServer(k));
+    refresh();
+    const timer = setInterval(refresh, SERVER_POLL_MS);
+    return () => clearInterval(timer);
+  }, [shell]);
+
   // Back/forward and typed addresses.
   useEffect(() => {
     const onHash = () => setView(viewFromHash(window.location.hash));
@@ -84,7 +106,7 @@ export function App() {
 
   let content;
   if (shell && offline && view !== "koneksi") {
-    content = <OfflineScreen info={offline} onRetry={retryDatabase} onSettings={() => navigate("koneksi")} />;
+    content = <OfflineScreen info={offline} server={server} onRetry={retryDatabase} onSettings={() => navigate("koneksi")} />;
   } else if (view === "kasir") {
     content = (
       <div class="view" key={view} data-view={view}>
@@ -106,7 +128,19 @@ export function App() {
     <FrameContext.Provider value={frame}>
       <div class="frame">
         <Sidebar view={view} session={session} collapsed={collapsed} onToggle={() => setCollapsed((c) => !c)} navigate={navigate} />
-        <main class="content">{content}</main>
+        <main class="content">
+          {server?.pemberitahuan && server.waktu !== closedNotice ? (
+            <div class="banner fail server-notice" role="alert" data-testid="server-notice">
+              <span>
+                {server.waktu.slice(11, 16)} — {server.pemberitahuan}
+              </span>
+              <button class="btn" onClick={() => setClosedNotice(server.waktu)}>
+                Tutup
+              </button>
+            </div>
+          ) : null}
+          {content}
+        </main>
       </div>
       <div class="overlay-texture" aria-hidden="true" />
       <div class="overlay-grain" aria-hidden="true" />

@@ -155,6 +155,30 @@ Result<void> App::bukaUlangDatabase() {
     return {};
 }
 
+KeadaanServer App::GetKeadaanServer() {
+    std::lock_guard lk(serverMu_);
+    KeadaanServer k = server_;
+#ifdef _WIN32
+    k.Platform = "windows";
+#else
+    k.Platform = "linux";
+#endif
+    k.FolderData = dataDir();
+    return k;
+}
+
+void App::setServerLokal(const std::string& logPath) {
+    std::lock_guard lk(serverMu_);
+    server_.Lokal = true;
+    server_.Log = logPath;
+}
+
+void App::catatPemberitahuan(const std::string& teks) {
+    std::lock_guard lk(serverMu_);
+    server_.Pemberitahuan = teks;
+    server_.Waktu = fmtDateTime(clock::now());
+}
+
 App::Izin::~Izin() {
     if (!app_) return;
     {

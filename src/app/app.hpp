@@ -32,6 +32,21 @@ struct SessionInfo {
                F("logoToko", &SessionInfo::LogoToko), F("versi", &SessionInfo::Versi))
 };
 
+// The database server as the page's offline screen and notices show it: the platform (the advice
+// differs), whether the program runs a server of its own and where its log is, and the last notice
+// about it (a restart after it stopped by itself).
+struct KeadaanServer {
+    std::string Platform;  // "linux" or "windows"
+    bool Lokal = false;
+    std::string Log;
+    std::string FolderData;
+    std::string Pemberitahuan;  // "" when there is none
+    std::string Waktu;          // when it came: YYYY-MM-DD HH:MM:SS
+    KEL_FIELDS(KeadaanServer, F("platform", &KeadaanServer::Platform), F("lokal", &KeadaanServer::Lokal),
+               F("log", &KeadaanServer::Log), F("folderData", &KeadaanServer::FolderData),
+               F("pemberitahuan", &KeadaanServer::Pemberitahuan), F("waktu", &KeadaanServer::Waktu))
+};
+
 // What the program needs of the window it runs in (the desktop shell; absent in browser mode).
 class WindowContext {
 public:
@@ -104,6 +119,11 @@ public:
     Result<void> SaveDBConfig(const std::string& host, int port, const std::string& user, const std::string& password,
                               const std::string& database, bool clearPassword);
 
+    KeadaanServer GetKeadaanServer();
+    // Set by the program's entry: the own server's error log, and a notice for the page.
+    void setServerLokal(const std::string& logPath);
+    void catatPemberitahuan(const std::string& teks);
+
     // Tests: how many stores a reconnect has retired, and the error in force.
     size_t retiredCount();
     std::optional<Error> lastError();
@@ -121,6 +141,9 @@ private:
     Config cfg;
     std::optional<Error> err;
     std::vector<std::function<void(App&)>> startupTasks_;
+
+    std::mutex serverMu_;
+    KeadaanServer server_;
 
     std::mutex gateMu_;
     std::condition_variable gateCv_;

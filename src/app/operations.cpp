@@ -66,6 +66,7 @@ void registerCoreOps(Dispatcher& d) {
     d.op("ReconnectDatabase", [](App& a) { return a.ReconnectDatabase(); });
     d.op("GetConfig", [](App& a) { return a.GetConfig(); });
     d.op("GetDBInfo", [](App& a) { return a.GetDBInfo(); });
+    d.op("GetKeadaanServer", [](App& a) { return a.GetKeadaanServer(); });
     d.op("TestDBConfig", [](App& a, std::string host, int port, std::string user, std::string pw, std::string dbn,
                             bool clear) { return a.TestDBConfig(host, port, user, pw, dbn, clear); });
     d.op("SaveDBConfig", [](App& a, std::string host, int port, std::string user, std::string pw, std::string dbn,

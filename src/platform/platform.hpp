@@ -46,6 +46,14 @@ Result<void> makePrivateDir(const std::string& path);
 // on Windows it takes the permissions of the folder it is made in. False when it could not be made.
 bool makeSharedDir(const std::string& path);
 
+// Takes the exclusive lock of a file (created owner-only when missing), held for as long as the
+// returned descriptor stays open, also by no child process; an empty descriptor when another
+// process holds it now.
+Result<Fd> tryLockFile(const std::string& path);
+// Asks another program of ours to bring its window to the front (on Linux it listens for SIGUSR1;
+// false where there is no such way).
+bool askToComeForward(int pid);
+
 // Environment variable by name, matched without regard to letter case (as on Windows); an exact
 // match wins. nullopt when the variable does not exist (an empty value is returned as "").
 std::optional<std::string> getenvCI(const std::string& name);

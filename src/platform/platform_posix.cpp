@@ -1,11 +1,13 @@
 #include "platform/platform.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,18 @@ std::string perUserBase() {
 }
 
 void closeFd(int fd) { ::close(fd); }
+
+Result<Fd> tryLockFile(const std::string& path) {
+    Fd fd{::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)};
+    if (!fd) return fail(errnoText(errno));
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return Fd{};
+        if (errno != EINTR) return fail(errnoText(errno));
+    }
+    return fd;
+}
+
+bool askToComeForward(int pid) { return pid > 0 && ::kill(pid, SIGUSR1) == 0; }
 
 Result<Fd> createPrivateFile(const std::string& path) {
     Fd fd{::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)};

@@ -141,6 +141,19 @@ void closeFd(int fd) { ::_close(fd); }
 // Windows has no file modes: the file takes the permissions of its folder, as any program's does.
 Result<Fd> createPrivateFile(const std::string& path) { return openHandle(path, GENERIC_WRITE, CREATE_NEW, _O_WRONLY); }
 
+Result<Fd> tryLockFile(const std::string& path) {
+    KTRY_SET(Fd fd, openHandle(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, _O_RDWR));
+    OVERLAPPED whole{};
+    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd.get()));
+    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) return fd;
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_LOCK_VIOLATION) return Fd{};
+    return fail(windowsErrorText(err));
+}
+
+// The window on Windows is the browser's: nothing listens for such a request.
+bool askToComeForward(int) { return false; }
+
 Result<Fd> openForReading(const std::string& path) { return openHandle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY); }
 
 Result<void> replaceFile(const std::string& from, const std::string& to) {

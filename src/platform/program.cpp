@@ -43,4 +43,6 @@ void waitForStopRequest() {
     }
 }
 
+void ignoreComeForwardRequests() { std::signal(SIGUSR1, SIG_IGN); }
+
 }  // namespace kel::platform

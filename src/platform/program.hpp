@@ -21,4 +21,8 @@ void useStartingConsole();
 Result<void> catchStopRequests();
 void waitForStopRequest();
 
+// A request of another start to bring this program's window forward (askToComeForward) is
+// ignored until the window listens for it, instead of ending the program.
+void ignoreComeForwardRequests();
+
 }  // namespace kel::platform

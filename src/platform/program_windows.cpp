@@ -62,4 +62,6 @@ Result<void> catchStopRequests() {
 
 void waitForStopRequest() { ::WaitForSingleObject(stopEvent, INFINITE); }
 
+void ignoreComeForwardRequests() {}
+
 }  // namespace kel::platform

@@ -202,9 +202,27 @@ Result<StorePtr> OpenStore(const Config& config) {
     info.Connected = true;
 
     auto store = std::make_shared<Store>(pool, c, info, dialect::isMariaDB(info.ServerVer));
-    KTRY(store->migrate());
-    KTRY(store->seed());
-    KTRY(siapkanRingkasan(*store));
+    // Two programs opening one database at the same moment (two PCs, or two starts on one) upgrade
+    // and fill it one after the other: the second finds the work done instead of adding the same
+    // column again. The server's named lock is held by a connection of its own (outside the shop
+    // pool) for the whole of it, and let go when that connection closes, also on a failure.
+    const auto kunci = db::Pool::create(shopParams, db::PoolLimits{1, 1, std::chrono::minutes(30)});
+    KTRY_SET(auto lease, kunci->acquire());
+    for (int kali = 1;; ++kali) {
+        // Waits of 20 seconds: within the connection's 30-second reading limit.
+        KTRY_SET(auto got, lease->queryRow("SELECT GET_LOCK(CONCAT('kelantra_upgrade_', MD5(DATABASE())), 20)"));
+        if (got && !got->isNull(0) && got->i64(0) == 1) break;
+        if (kali >= 30) return fail("database sedang disiapkan program lain terlalu lama; coba buka lagi nanti");
+    }
+    auto siap = [&]() -> Result<void> {
+        KTRY(store->migrate());
+        KTRY(store->seed());
+        KTRY(siapkanRingkasan(*store));
+        return {};
+    }();
+    lease = db::Lease();
+    kunci->close();
+    KTRY(siap);
     return store;
 }
 

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -85,10 +87,31 @@ int leftRunning(const fs::path& dir) {
     return cmdline.find("--datadir=" + (dir / "data").string()) != std::string::npos ? static_cast<int>(*pid) : 0;
 }
 
-Result<void> waitUntilAnswering(int pid, int port, const fs::path& dir) {
+// The server's socket lives in a folder only the program's user may enter: MariaDB makes the
+// socket itself writable by everyone.
+fs::path socketPath(const fs::path& dir) { return dir / "run" / "mysqld.sock"; }
+
+// Whether our server accepts connections on its own socket (only a server we started can have
+// made it) and on its port.
+bool ownSocketAnswers(const fs::path& dir) {
+    const platform::Fd fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    if (fd.get() < 0) return false;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string p = socketPath(dir).string();
+    if (p.size() >= sizeof a.sun_path) return false;
+    std::memcpy(a.sun_path, p.c_str(), p.size() + 1);
+    return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+// Until the server answers. A server we just started must answer on its own socket as well as on
+// its port: something else listening on that port is not taken for it.
+Result<void> waitUntilAnswering(int pid, int port, const fs::path& dir, bool started,
+                                const std::atomic<bool>* stop = nullptr) {
     const auto until = std::chrono::steady_clock::now() + kStartWait;
     while (std::chrono::steady_clock::now() < until) {
-        if (answers(port)) return {};
+        if (stop && *stop) return fail("dihentikan");
+        if (answers(port) && (!started || ownSocketAnswers(dir)) && platform::processRunning(pid)) return {};
         if (!platform::processRunning(pid))
             return fail(fmt::format("server database berhenti sendiri: {}", logTail(dir / "error.log")));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -99,8 +122,13 @@ Result<void> waitUntilAnswering(int pid, int port, const fs::path& dir) {
 Result<void> initialise(const fs::path& dir) {
     auto installer = findProgram({"mariadb-install-db", "mysql_install_db"});
     if (!installer) return fail("program mariadb-install-db tidak ditemukan");
+    // The bootstrap's temporary tables go into the server's own folder, as the server's do, not
+    // into the machine's /tmp that other servers share.
+    std::error_code made;
+    fs::create_directories(dir / "tmp", made);
     std::vector<std::string> args = {"--no-defaults", "--auth-root-authentication-method=normal",
-                                     "--datadir=" + (dir / "data").string(), "--skip-test-db"};
+                                     "--datadir=" + (dir / "data").string(), "--skip-test-db",
+                                     "--tmpdir=" + (dir / "tmp").string()};
     if (::getuid() == 0) args.push_back("--user=root");
     KTRY_SET(auto out, platform::runProcess({*installer, args, {}, -1}));
     if (!out.ok()) {
@@ -111,23 +139,26 @@ Result<void> initialise(const fs::path& dir) {
     return {};
 }
 
-Result<int> startServer(const fs::path& dir, int port) {
+Result<int> startServer(const fs::path& dir, int port, const std::atomic<bool>* stop = nullptr) {
     auto server = findProgram({"mariadbd", "mysqld"});
     if (!server) return fail("program mariadbd tidak ditemukan");
     std::error_code ec;
     fs::create_directories(dir / "tmp", ec);
+    if (auto r = platform::makePrivateDir(socketPath(dir).parent_path().string()); !r)
+        return fail(fmt::format("tidak bisa membuat folder {}: {}", socketPath(dir).parent_path().string(), r.error().msg));
     fs::remove(dir / "mysqld.pid", ec);
-    fs::remove(dir / "mysqld.sock", ec);
+    fs::remove(dir / "mysqld.sock", ec);  // where earlier versions kept it
+    fs::remove(socketPath(dir), ec);
     std::vector<std::string> args = {"--no-defaults"};
     if (::getuid() == 0) args.push_back("--user=root");
     for (const std::string& a : {"--datadir=" + (dir / "data").string(), fmt::format("--port={}", port),
-                                 std::string("--bind-address=127.0.0.1"), "--socket=" + (dir / "mysqld.sock").string(),
+                                 std::string("--bind-address=127.0.0.1"), "--socket=" + socketPath(dir).string(),
                                  "--pid-file=" + (dir / "mysqld.pid").string(),
                                  "--log-error=" + (dir / "error.log").string(), "--tmpdir=" + (dir / "tmp").string()})
         args.push_back(a);
     args.insert(args.end(), kServerOptions.begin(), kServerOptions.end());
     KTRY_SET(int pid, platform::startProcess({*server, args, {}, -1}));
-    if (auto r = waitUntilAnswering(pid, port, dir); !r) {
+    if (auto r = waitUntilAnswering(pid, port, dir, true, stop); !r) {
         platform::stopProcess(pid, kStopWait);
         return fail(r.error());
     }
@@ -137,9 +168,14 @@ Result<int> startServer(const fs::path& dir, int port) {
 }  // namespace
 
 LocalServer::~LocalServer() {
+    lepasJaga();
     platform::stopProcess(pid_, kStopWait);
     std::error_code ec;
     fs::remove(fs::path(dir_) / "mysqld.pid", ec);
+}
+
+Result<int> own::startAgain(const std::string& dir, int port, const std::atomic<bool>* stop) {
+    return startServer(dir, port, stop);
 }
 
 Result<std::unique_ptr<LocalServer>> startOwnServer(const Progress& progress) {
@@ -173,7 +209,7 @@ Result<std::unique_ptr<LocalServer>> startOwnServer(const Progress& progress) {
         progress("Menyambung ke server database yang masih menyala…");
         auto p = parseIntStrict(readFirstLine(dir / "port"));
         port = p ? static_cast<int>(*p) : 0;
-        if (port <= 0 || !waitUntilAnswering(pid, port, dir)) {
+        if (port <= 0 || !waitUntilAnswering(pid, port, dir, false)) {
             platform::stopProcess(pid, kStopWait);
             pid = 0;
         }

@@ -3,9 +3,13 @@
 // DATA/mysql/data), which the program prepares on its first start, starts whenever it starts and
 // stops when it ends. A database named by the environment or a config.json that points elsewhere is
 // used as it is and never started or stopped.
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/result.hpp"
 
@@ -24,11 +28,30 @@ public:
 
     int port() const { return port_; }
     int pid() const { return pid_; }
+    // The server's error log and data folder, for what the user reads.
+    std::string logPath() const;
+
+    // Watches the server from now on (a thread of its own, ended by the destructor): when it ends
+    // by itself it is started again on the same data and port, trying again with longer pauses
+    // while it fails. `kabar` hears one Indonesian line per event, `pulih` is called once it answers
+    // again (both on the watcher's thread).
+    void jaga(Progress kabar, std::function<void()> pulih);
+    // Ends the watching (a restart under way is abandoned); the server itself keeps running.
+    void lepasJaga();
 
 private:
+    void watch();
+
     std::string dir_;
-    int pid_;
+    std::atomic<int> pid_;
     int port_;
+    Progress kabar_;
+    std::function<void()> pulih_;
+    std::thread watcher_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool stopping_ = false;
+    std::atomic<bool> stopWatching_{false};  // the same, for a start under way
 };
 
 // Prepares (on the first start) and starts the own server when this start uses it; nullptr when

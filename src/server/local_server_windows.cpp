@@ -98,9 +98,16 @@ Result<int> startServer(const ServerPrograms& p, const fs::path& dir, int port) 
 }  // namespace
 
 LocalServer::~LocalServer() {
+    lepasJaga();
     stopServer(pid_);
     std::error_code ec;
     fs::remove(platform::fsPath(dir_) / "mysqld.pid", ec);
+}
+
+Result<int> own::startAgain(const std::string& dir, int port, const std::atomic<bool>*) {
+    const auto programs = installedServer();
+    if (!programs) return fail("server MariaDB di folder program tidak ditemukan");
+    return startServer(*programs, platform::fsPath(dir), port);
 }
 
 Result<std::unique_ptr<LocalServer>> startOwnServer(const Progress& progress) {

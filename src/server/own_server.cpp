@@ -7,6 +7,8 @@
 #include "common/text.hpp"
 #include "db/db.hpp"
 #include "platform/platform.hpp"
+#include "platform/process.hpp"
+#include "server/local_server.hpp"
 
 namespace fs = std::filesystem;
 
@@ -78,3 +80,52 @@ bool databaseGivenByEnvironment() {
 }
 
 }  // namespace kel::own
+
+namespace kel {
+
+void LocalServer::lepasJaga() {
+    {
+        std::lock_guard lk(mu_);
+        stopping_ = true;
+    }
+    stopWatching_ = true;
+    cv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+std::string LocalServer::logPath() const { return platform::pathText(platform::fsPath(dir_) / "error.log"); }
+
+void LocalServer::jaga(Progress kabar, std::function<void()> pulih) {
+    kabar_ = std::move(kabar);
+    pulih_ = std::move(pulih);
+    watcher_ = std::thread([this] { watch(); });
+}
+
+void LocalServer::watch() {
+    using namespace std::chrono_literals;
+    // Returns true when the program is ending.
+    auto pause = [this](std::chrono::milliseconds d) {
+        std::unique_lock lk(mu_);
+        return cv_.wait_for(lk, d, [this] { return stopping_; });
+    };
+    while (!pause(250ms)) {
+        if (platform::processRunning(pid_)) continue;
+        kabar_("Server database lokal berhenti sendiri; dinyalakan lagi…");
+        auto jeda = std::chrono::milliseconds(1000);
+        for (;;) {
+            auto started = own::startAgain(dir_, port_, &stopWatching_);
+            if (started) {
+                pid_ = *started;
+                kabar_("Server database lokal sudah menyala lagi.");
+                pulih_();
+                break;
+            }
+            if (stopWatching_) return;
+            kabar_("Server database lokal belum bisa dinyalakan lagi: " + started.error().msg);
+            if (pause(jeda)) return;
+            jeda = std::min<std::chrono::milliseconds>(jeda * 2, 30s);
+        }
+    }
+}
+
+}  // namespace kel

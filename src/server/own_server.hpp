@@ -3,6 +3,7 @@
 // local_server_windows.cpp on Windows): its built-in options, the small files kept beside its data,
 // the step that leaves root@localhost the only root account, and whether this start uses the own
 // server at all.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,5 +32,9 @@ bool configNamesOwnServer(const Config& cfg, const std::filesystem::path& dir);
 
 // Whether the environment names the database (KASIR_DB_HOST and the like): then it is used as it is.
 bool databaseGivenByEnvironment();
+
+// Starts the own server in the folder `dir` again, on the same data and port (each system's
+// file, the way it starts it the first time); its process id. `stop` set ends a start under way.
+Result<int> startAgain(const std::string& dir, int port, const std::atomic<bool>* stop);
 
 }  // namespace kel::own

@@ -44,9 +44,12 @@ constexpr const char* kHandler = "kelantra";
 
 // Runs `fn` on the GTK main loop (at once when already there).
 void onMainLoop(std::function<void()> fn) {
+    if (g_main_context_is_owner(g_main_context_default())) return fn();
+    // Queued, never run on the calling thread: g_main_context_invoke would run it right here when
+    // no thread has taken the main loop yet (a worker that finishes before gtk_main() starts).
     auto* heap = new std::function<void()>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer p) -> gboolean {
             (*static_cast<std::function<void()>*>(p))();
             return G_SOURCE_REMOVE;
@@ -512,6 +515,25 @@ Result<void> runWindow(App& app) {
     };
     guint sigint = g_unix_signal_add(SIGINT, closeWindow, &d);
     guint sigterm = g_unix_signal_add(SIGTERM, closeWindow, &d);
+    // A second start of the program on the same data folder asks this window to come forward.
+    guint sigusr1 = g_unix_signal_add(
+        SIGUSR1,
+        +[](gpointer p) -> gboolean {
+            auto* dd = static_cast<Desktop*>(p);
+            if (dd->window) gtk_window_present(GTK_WINDOW(dd->window));
+            dd->probe.say("window-presented");
+            return G_SOURCE_CONTINUE;
+        },
+        &d);
+    // Ctrl+Q closes the window, as in other desktop programs; the page never sees that key.
+    g_signal_connect(d.window, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget* w, GdkEventKey* ev, gpointer) -> gboolean {
+                         const auto mods = ev->state & gtk_accelerator_get_default_mod_mask();
+                         if (mods != GDK_CONTROL_MASK || gdk_keyval_to_lower(ev->keyval) != GDK_KEY_q) return FALSE;
+                         gtk_widget_destroy(w);
+                         return TRUE;
+                     }),
+                     nullptr);
 
     // The start-up hook runs before the page exists, so no operation can come before it.
     app.startup(&d.ctx);
@@ -523,6 +545,7 @@ Result<void> runWindow(App& app) {
 
     g_source_remove(sigint);
     g_source_remove(sigterm);
+    g_source_remove(sigusr1);
     app.shutdown();
     d.workers.stop();
     d.probe.say("shutdown");

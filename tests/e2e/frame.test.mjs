@@ -204,6 +204,10 @@ describe("frame with the database down", () => {
     assert.match(await panel.textContent(), /DATABASE TIDAK TERHUBUNG/);
     assert.equal(await page.getByTestId("offline-server").textContent(), `127.0.0.1:${dbPort}`);
     assert.match(await panel.textContent(), /kel_e2e_offline/);
+    // The advice fits a Linux PC whose database is a separate server (named by the environment).
+    await page.waitForFunction(() => document.querySelector(".offline-panel")?.textContent.includes("systemctl"));
+    assert.match(await panel.textContent(), /sudo systemctl start mariadb/);
+    assert.doesNotMatch(await panel.textContent(), /services\.msc|Win \+ R/);
     assert.equal(await page.locator(".page-header").count(), 0);
     await page.waitForFunction((t) => document.title === t, `Kelantra v${VERSION} \u2014 KELANTRA`, { timeout: 5000 }).catch(() => {});
     assert.equal(await page.title(), `Kelantra v${VERSION} \u2014 KELANTRA`);

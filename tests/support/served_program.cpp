@@ -56,6 +56,8 @@ bool ServedProgram::start() {
     setVar("KASIR_API_TOKEN", opts_.token);
     setVar("KASIR_DATA_DIR", opts_.dataDir);
     for (const auto& [k, v] : opts_.env) setVar(k, v);
+    for (const auto& k : opts_.unsetEnv)
+        std::erase_if(envs, [&](const std::string& e) { return e.rfind(k + "=", 0) == 0; });
     std::vector<char*> envp;
     for (auto& e : envs) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -79,7 +81,7 @@ bool ServedProgram::start() {
         return false;
     }
     // Answering the page means the port is bound and the store was opened (or its error kept).
-    const auto until = std::chrono::steady_clock::now() + 60s;
+    const auto until = std::chrono::steady_clock::now() + opts_.startWait;
     while (std::chrono::steady_clock::now() < until) {
         if (!alive()) return false;
         httplib::Client c("127.0.0.1", opts_.port);
@@ -97,6 +99,7 @@ void ServedProgram::reap(int sig) {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    ended_ = fmt::format("signal {}", sig);
     pid_ = 0;
 }
 
@@ -104,15 +107,15 @@ void ServedProgram::kill9() { reap(SIGKILL); }
 void ServedProgram::stop() { reap(SIGTERM); }
 
 bool ServedProgram::alive(std::string* how) {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    pid_t r = ::waitpid(pid_, &status, WNOHANG);
-    if (r == 0) return true;
-    if (how) {
-        *how = WIFSIGNALED(status) ? fmt::format("signal {}", WTERMSIG(status))
-                                   : fmt::format("exit status {}", WEXITSTATUS(status));
+    if (pid_ > 0) {
+        int status = 0;
+        pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        ended_ = WIFSIGNALED(status) ? fmt::format("signal {}", WTERMSIG(status))
+                                     : fmt::format("exit status {}", WEXITSTATUS(status));
+        pid_ = 0;
     }
-    pid_ = 0;
+    if (how) *how = ended_;
     return false;
 }
 

@@ -2,6 +2,7 @@
 // Test support: the real program in browser mode (`kelantra --serve`) as a child process that a
 // test can start, kill outright and start again, and a private MariaDB that can be killed the same
 // way. Used where a crash must be a real one: the reliability suite and the fuzzer.
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -25,6 +26,8 @@ public:
         std::string workDir;   // its current folder
         std::string logPath;   // standard output and error go here (appended)
         std::vector<std::pair<std::string, std::string>> env;  // further variables
+        std::vector<std::string> unsetEnv;                       // variables it must not see
+        std::chrono::seconds startWait{60};                      // until it answers on its port
     };
     explicit ServedProgram(Options o);
     ~ServedProgram();
@@ -35,7 +38,8 @@ public:
     bool start();
     void kill9();  // SIGKILL, then reaped
     void stop();   // SIGTERM, then reaped
-    // False once the process has ended (it is then reaped); `how` tells how it ended.
+    // False once the process has ended (it is then reaped); `how` tells how it ended ("" when it
+    // never ran).
     bool alive(std::string* how = nullptr);
     int port() const { return opts_.port; }
 
@@ -43,6 +47,7 @@ private:
     void reap(int sig);
     Options opts_;
     pid_t pid_ = 0;
+    std::string ended_;
 };
 
 // A private MariaDB in its own folder on a fixed port (scripts/mariadb.sh), which a test may kill

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { AlertTriangle, Barcode, LayoutDashboard, Minus, Search, Square, X } from "lucide-preact";
+import { AlertTriangle, Barcode, LayoutDashboard, Search } from "lucide-preact";
 import { api, errorText, type Product, type Transaction } from "../../api";
 import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
@@ -426,11 +426,6 @@ export function Kasir() {
         <div class="right">
           <span class={`status-dot ${mode === "desktop" ? "desktop" : "browser"}`} />
           <Clock />
-          <span class="win" aria-hidden="true">
-            <Minus size={13} />
-            <Square size={11} />
-            <X size={13} />
-          </span>
         </div>
       </header>
 
