@@ -41,21 +41,34 @@ TEST(StockCard, ATillThatWaitedKeepsTheBalanceChain) {
     ClockGuard clk(2024, 7, 1, 12, 0, 0);
     const std::string a = "001234", b = "001235";  // locked in code order: a, then b
 
-    auto holder = store->DB().acquire();
+    // Another transaction holds product a, on a connection of its own.
+    const auto other = db::Pool::create(store->cfg().connParams(true), db::PoolLimits{1, 1, std::chrono::minutes(5)});
+    auto holder = other->acquire();
     ASSERT_TRUE(holder) << holder.error().msg;
     ASSERT_TRUE((*holder)->execText("START TRANSACTION"));
     ASSERT_TRUE((*holder)->query("SELECT stok FROM produk WHERE kode = ? FOR UPDATE", {a}));
 
     Result<void> first = fail("belum jalan");
+    std::atomic<bool> firstDone{false};
     Transaction t1 = cart({line(a, 1), line(b, 2)});
-    std::thread till1([&] { first = PayAndPrint(*store, t1); });
-    // Until till 1 waits for the lock on a.
+    std::jthread till1([&] {
+        first = PayAndPrint(*store, t1);
+        firstDone = true;
+    });
+    // Whatever happens below, the lock is let go and till 1 ends before the test does.
+    struct Release {
+        db::Lease& holder;
+        ~Release() { (void)holder->execText("ROLLBACK"); }
+    } release{*holder};
+    // Until till 1 runs its locking read of the products: a holds it there, with its time taken.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-        auto w = store->DB().queryRow("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'");
+        ASSERT_FALSE(firstDone) << "till 1 ended without waiting: " << (first ? "stored" : first.error().msg);
+        auto w = (*holder)->queryRow("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                                     "AND INFO LIKE 'SELECT kode, stok%FROM produk%FOR UPDATE'");
         ASSERT_TRUE(w && *w);
         if ((*w)->i64(0) > 0) break;
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "till 1 never waited for the lock";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "till 1 never reached the lock";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     clk.set(2024, 7, 1, 12, 0, 5);
