@@ -375,7 +375,7 @@ TEST_F(BackupTest, RestoreLeavesOnlyTheBackupsTables) {
 TEST_F(BackupTest, SaleNumbersAreNeverIssuedTwiceAfterARestore) {
     test::ClockGuard clk(2025, 1, 15, 10, 0, 0);
     auto sell = [](App& a) {
-        Transaction t = test::cart({test::line("001234", 1)});
+        Transaction t = test::seededCart({test::line("001234", 1, 3500)});
         OpOutcome out;
         {
             test::StdoutCapture quiet;  // the receipt's log line

@@ -40,6 +40,7 @@ TEST(StockCard, ATillThatWaitedKeepsTheBalanceChain) {
     ASSERT_TRUE(store);
     ClockGuard clk(2024, 7, 1, 12, 0, 0);
     const std::string a = "001234", b = "001235";  // locked in code order: a, then b
+    shopPrices(store->DB(), cart({line(a, 1), line(b, 1)}));
 
     // Another transaction holds product a, on a connection of its own.
     const auto other = db::Pool::create(store->cfg().connParams(true), db::PoolLimits{1, 1, std::chrono::minutes(5)});
@@ -96,6 +97,7 @@ TEST(StockCard, ManyTillsEveryCardChains) {
     StorePtr store = env.store();
     ASSERT_TRUE(store);
     const std::vector<std::string> kode = {"001234", "001235", "001236"};
+    shopPrices(store->DB(), cart({line(kode[0], 1), line(kode[1], 1), line(kode[2], 1)}));
     constexpr int kTills = 4, kSales = 12;
     std::vector<std::thread> tills;
     std::atomic<int> failed{0};

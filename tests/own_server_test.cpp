@@ -86,7 +86,7 @@ protected:
     }
 
     static nlohmann::json checkout(const test::ServedProgram::Options& o, const std::string& key) {
-        Transaction t = test::cart({test::line("001234", 1)});
+        Transaction t = test::seededCart({test::line("001234", 1, 3500)});
         t.KunciPermintaan = key;
         return call(o, "PayAndPrint", nlohmann::json::array({toJSON(t)}));
     }

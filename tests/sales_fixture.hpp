@@ -55,6 +55,14 @@ inline Transaction cart(std::vector<CartItem> items, double bayar = 0) {
     return t;
 }
 
+// A cash cart as a freshly seeded shop prices it: each line at its product's seeded price, PPN at
+// the seeded rate. For tests of a whole program, whose shop the test does not reach into.
+inline Transaction seededCart(std::vector<CartItem> items) {
+    Transaction t = cart(std::move(items));
+    price(t, Pricing{.ppnRate = 0.11});
+    return t;
+}
+
 // The shop's data set to price `t` as written: each line's product sells at the line's price (the
 // cart names no price level) and sales carry no PPN. For tests about something else than pricing,
 // whose carts are written by hand.

@@ -2,6 +2,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -191,35 +197,33 @@ TEST(App, SaveDBConfigKeepsOrClearsThePassword) {
     test::dropDatabase(e.cfg.DB.Database + "_x_");
 }
 
-// The connection test tells what to check in Indonesian, never the client library's English.
-TEST(App, ConnectionTestSaysWhatToCheck) {
+// A connection test against a port where something answers but no database server does: the
+// connection ends before any greeting, and the test says which setting to check.
+TEST(App, ConnectionTestToAPortWithoutADatabaseSaysWhatToCheck) {
     AppEnv e("pesan");
     App app;
-    const int port = test::dbPort();
-    const std::string server = fmt::format("127.0.0.1:{}", port);
-    struct Case {
-        const char* name;
-        int port;
-        const char* password;
-        std::string database;
-        std::string want;
-    };
-    const std::vector<Case> cases = {
-        {"a wrong password", port, "salah", e.cfg.DB.Database,
-         "server MySQL di " + server + " menolak user root: passwordnya salah, atau user itu tidak boleh masuk dari "
-         "komputer ini; periksa User dan Password"},
-        {"nothing listens on the port", 1, "", e.cfg.DB.Database,
-         "server MySQL di 127.0.0.1:1 tidak bisa dihubungi: servernya belum menyala, port-nya salah, atau sambungannya "
-         "diblok firewall; periksa Host dan Port"},
-        {"a database that does not exist", port, "", "belum_ada_sama_sekali",
-         "database belum_ada_sama_sekali tidak ada di server " + server + "; periksa isian Database"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = app.TestDBConfig("127.0.0.1", c.port, "root", c.password, c.database, false);
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().msg, c.want);
-    }
+    // A listener on a loopback port that takes each connection and closes it at once.
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(sock, 4), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int port = ntohs(addr.sin_port);
+    std::thread closer([sock] {
+        const int c = ::accept(sock, nullptr, nullptr);
+        if (c >= 0) ::close(c);
+    });
+    auto r = app.TestDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database, false);
+    closer.join();
+    ::close(sock);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg, fmt::format("koneksi ke server database terputus sebelum server menjawab; periksa Host dan "
+                                         "Port: yang mendengarkan di 127.0.0.1:{} mungkin bukan server database",
+                                         port));
     app.shutdown();
 }
 

@@ -97,44 +97,6 @@ Result<size_t> Store::settingKeyAmong(const std::string& key, const std::vector<
 
 namespace {
 
-// A failed connection in words that say what to check. The errors of connecting have numbers of
-// their own (the server's refusals, the client's failures to reach it); any other stays as the
-// database layer words it.
-Error pesanSambungan(const Error& e, const DBConfig& c) {
-    const std::string server = fmt::format("{}:{}", c.Host, c.Port);
-    switch (e.code) {
-        case 1045:  // access denied
-            return Error{fmt::format("server MySQL di {} menolak user {}: passwordnya salah, atau user itu tidak boleh "
-                                     "masuk dari komputer ini; periksa User dan Password",
-                                     server, c.User),
-                         e.code};
-        case 1044:  // no rights on the database
-            return Error{fmt::format("user {} tidak punya hak atas database {}; beri hak aksesnya di server MySQL, atau "
-                                     "pakai user lain",
-                                     c.User, c.Database),
-                         e.code};
-        case 1049:  // unknown database
-            return Error{fmt::format("database {} tidak ada di server {}; periksa isian Database", c.Database, server),
-                         e.code};
-        case 2002:  // cannot reach the server (socket)
-        case 2003:  // cannot reach the server (TCP)
-            return Error{fmt::format("server MySQL di {} tidak bisa dihubungi: servernya belum menyala, port-nya salah, "
-                                     "atau sambungannya diblok firewall; periksa Host dan Port",
-                                     server),
-                         e.code};
-        case 2005:  // unknown host
-            return Error{fmt::format("nama host {} tidak dikenal; periksa isian Host", c.Host), e.code};
-        case 2006:  // server gone
-        case 2013:  // lost connection while connecting
-            return Error{fmt::format("sambungan ke {} terputus sebelum server menjawab: yang mendengarkan di port itu "
-                                     "mungkin bukan MySQL, atau servernya terlalu sibuk; periksa Port",
-                                     server),
-                         e.code};
-        default:
-            return e;
-    }
-}
-
 // The server's version text ("" when it answers no row).
 Result<std::string> serverVersion(db::Pool& pool) {
     KTRY_SET(auto row, pool.queryRow("SELECT VERSION()"));
@@ -158,7 +120,16 @@ Result<std::string> TestConnection(const std::string& host, int port, const std:
     auto params = c.connParams(true);
     params.connectTimeoutSec = 8;
     const auto pool = db::Pool::create(params, db::PoolLimits{1, 1, std::chrono::minutes(1)});
-    if (auto r = pool->ping(); !r) return fail(pesanSambungan(r.error(), c));
+    if (auto r = pool->ping(); !r) {
+        Error e = r.error();
+        // A connection that ends before the server has said anything: what listens at that address
+        // is, most likely, not a database server.
+        if (e.code == 2013 || e.code == 2006)
+            e.msg += fmt::format(" sebelum server menjawab; periksa Host dan Port: yang mendengarkan di {}:{} mungkin "
+                                 "bukan server database",
+                                 c.Host, c.Port);
+        return fail(e);
+    }
     return serverVersion(*pool);
 }
 
@@ -173,8 +144,7 @@ Result<StorePtr> OpenStore(const Config& config) {
     // end of this function, the database one with the store (or here, when opening fails).
     const auto server = db::Pool::create(serverParams, db::PoolLimits{2, 2, std::chrono::minutes(30)});
     if (auto r = server->ping(); !r)
-        return fail(fmt::format("tidak bisa konek ke {}:{} sebagai {} - {}", c.Host, c.Port, c.User,
-                                pesanSambungan(r.error(), c).msg));
+        return fail(fmt::format("tidak bisa konek ke {}:{} sebagai {} - {}", c.Host, c.Port, c.User, r.error().msg));
 
     const std::string version = serverVersion(*server).value_or("");
     const std::string charset = c.Charset.empty() ? "utf8mb4" : c.Charset;
@@ -186,11 +156,8 @@ Result<StorePtr> OpenStore(const Config& config) {
     auto shopParams = c.connParams(true);
     shopParams.columnLabel = &columnLabel;
     auto pool = db::Pool::create(shopParams, db::PoolLimits{});
-    if (auto r = pool->ping(); !r) {
-        const Error e = pesanSambungan(r.error(), c);
-        return fail(e.msg == r.error().msg ? fmt::format("tidak bisa membuka database {}: {}", c.Database, e.msg) : e.msg,
-                    e.code);
-    }
+    if (auto r = pool->ping(); !r)
+        return fail(fmt::format("tidak bisa membuka database {}: {}", c.Database, r.error().msg));
     DBInfo info;
     info.Host = c.Host;
     info.Port = c.Port;

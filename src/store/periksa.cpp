@@ -16,9 +16,8 @@ Result<void> periksaNominal(double v, std::string_view apa) {
 }
 
 Result<void> periksaHarga(double v, std::string_view apa) {
-    KTRY(periksaNominal(v, apa));
-    if (v > kHargaMaks) return fail(fmt::format("{} paling tinggi {}", apa, fmtRupiah(kHargaMaks)));
-    return {};
+    if (std::isfinite(v) && v > kHargaMaks) return fail(fmt::format("{} paling tinggi {}", apa, fmtRupiah(kHargaMaks)));
+    return periksaNominal(v, apa);
 }
 
 Result<void> periksaJumlah(double v, std::string_view apa) {
