@@ -8,7 +8,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { kasir, launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
+import { kasir, launchBrowser, maybeShot, personPress, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
 
 const REFUSED = "Selesaikan pembayaran dulu — scan tidak dimasukkan";
 const EXTRA = 20; // products added to the sample shop, for a receipt of 40 lines
@@ -106,7 +106,7 @@ describe("cashier screen and a barcode scanner", () => {
       name: "the quantity editor, opened by Enter on the selected row",
       arrange: async (p) => {
         await addByScan(p, A);
-        await p.keyboard.press("Enter");
+        await personPress(p, "Enter");
         await editorOpen(p);
       },
       outcome: "added",
@@ -309,7 +309,7 @@ describe("cashier screen and a barcode scanner", () => {
   test("a person typing 80 ms a key gets normal input in the quantity, discount and amount fields", async () => {
     await openKasir(page);
     await addByScan(page, "001238");
-    await page.keyboard.press("Enter");
+    await personPress(page, "Enter");
     await editorOpen(page);
     await page.keyboard.type("12", { delay: 80 });
     await page.keyboard.press("Enter");
@@ -462,7 +462,7 @@ describe("cashier screen and a barcode scanner", () => {
     // Rice, 65 000 a sack, 120 in stock.
     const rice = "001238";
     await addByScan(page, rice);
-    await page.keyboard.press("Enter");
+    await personPress(page, "Enter");
     await editorOpen(page);
     await page.keyboard.type("100001", { delay: 80 });
     await page.getByText("Maks. 100.000").waitFor();

@@ -235,6 +235,8 @@ function keyEvent(key, ctrl) {
 // sent at that pace; a page busy drawing reads the keys late but sees when they were pressed.
 // `end` lists the end keys ("Enter", "Tab", "Ctrl+J"); `prefix` goes before the text.
 const scannerSessions = new WeakMap();
+// When the scanner last pressed a key on a page (Date.now()).
+const lastScannerKey = new WeakMap();
 export async function scanner(page, text, { gapMs = [5, 10], end = ["Enter"], prefix = "", seed = text.length } = {}) {
   let cdp = scannerSessions.get(page);
   if (!cdp) {
@@ -256,6 +258,19 @@ export async function scanner(page, text, { gapMs = [5, 10], end = ["Enter"], pr
     await cdp.send("Input.dispatchKeyEvent", { type: ev.text ? "keyDown" : "rawKeyDown", ...ev, timestamp: at / 1000 });
     await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ev.key, code: ev.code, windowsVirtualKeyCode: ev.windowsVirtualKeyCode, modifiers: ev.modifiers ?? 0, timestamp: (at + 1) / 1000 });
   }
+  lastScannerKey.set(page, at);
+}
+
+// The soonest a person presses a key after the scanner's last one: a person reacts and types 60 ms
+// a key and slower. A key that follows a scan sooner is the scanner's own (a second end key, the
+// line feed after a carriage return), and the page swallows it with the scan.
+const PERSON_GAP_MS = 80;
+
+// A key pressed by a person on `page`, at a person's pace after whatever the scanner sent.
+export async function personPress(page, key) {
+  const wait = (lastScannerKey.get(page) ?? -Infinity) + PERSON_GAP_MS - Date.now();
+  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+  await page.keyboard.press(key);
 }
 
 // The cashier screen, as the tests that drive it see it.
