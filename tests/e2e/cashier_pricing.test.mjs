@@ -6,7 +6,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { launchBrowser, maybeShot, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
+import { launchBrowser, maybeShot, scanner, sharedOrOwnMariaDB, sql, startServer, tempDir, uniqueDbName } from "./support.mjs";
 
 const UNKNOWN = "Hasil pembayaran belum pasti — sedang diperiksa";
 
@@ -34,10 +34,10 @@ describe("cashier pricing", () => {
     await page.locator('select[aria-label="Pelanggan"] option').nth(3).waitFor({ state: "attached" });
     await page.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
   }
+  // A scanner's code into the scan field.
   async function scan(text) {
     await page.getByTestId("scan").focus();
-    await page.keyboard.type(text);
-    await page.keyboard.press("Enter");
+    await scanner(page, text);
   }
   // Until the line of `kode` shows quantity `qty` at price `harga` (as the screen writes it).
   async function waitLine(kode, qty, harga) {
