@@ -9,7 +9,7 @@
 //
 // The figures are printed as table rows and, with --out, appended to FILE as their own section.
 import { appendFileSync, rmSync } from "node:fs";
-import { launchBrowser, scanner, sql, startServer, tempDir } from "../tests/e2e/support.mjs";
+import { launchBrowser, personPress, scanner, sql, startServer, tempDir } from "../tests/e2e/support.mjs";
 
 function option(name, fallback) {
   const i = process.argv.indexOf(`--${name}`);
@@ -93,7 +93,7 @@ try {
   for (let i = 0; i < codes.length; i++) {
     if (i % LINES_PER_CART === 0 && inCart.size > 0) {
       await page.keyboard.press("F8");
-      await page.keyboard.press("Enter");
+      await personPress(page, "Enter");
       await page.waitForFunction(() => document.querySelectorAll(".k-cart tbody tr:not(.empty-row)").length === 0);
       inCart = new Map();
     }

@@ -457,6 +457,43 @@ describe("cashier screen and a barcode scanner", () => {
     assert.deepEqual(Object.keys(await cart(page)), [B]);
   });
 
+  test("toasts stay clear of the cart's last rows and the key hints; points earned only for a registered customer", async () => {
+    await openKasir(page);
+    const points = page.getByTestId("points");
+    assert.equal(await points.count(), 0, "no points for a walk-in customer");
+    // A cart that reaches the bottom of its box, and a stack of toasts, the last a long one.
+    const codes = [...products.keys()].slice(0, 14);
+    await page.getByTestId("scan").focus();
+    for (const kode of codes) await scanProduct(page, kode);
+    await lineCount(page, codes.length);
+    await scanCode(page, "TIDAK-ADA-DI-KATALOG-TOKO-INI-SAMA-SEKALI");
+    await toast(page, "tidak ditemukan");
+    const overlaps = await page.evaluate(() => {
+      const cut = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const hints = document.querySelector(".k-hints").getBoundingClientRect();
+      const rows = [...document.querySelectorAll(".k-cart tbody tr")].map((tr) => tr.getBoundingClientRect());
+      const box = document.querySelector(".k-cart").getBoundingClientRect();
+      // The rows in sight: the last of them is the one a toast at the bottom would hide.
+      const seen = rows.filter((r) => r.bottom > box.top && r.top < box.bottom);
+      return [...document.querySelectorAll(".toast")].flatMap((t) => {
+        const r = t.getBoundingClientRect();
+        return [...(cut(r, hints) ? [`${t.textContent} over the key hints`] : []), ...(seen.some((x) => cut(r, x)) ? [`${t.textContent} over a cart row`] : [])];
+      });
+    });
+    assert.deepEqual(overlaps, []);
+    await maybeShot(page, "kasir-toasts");
+
+    await chooseCustomer(page, "Budi Santoso");
+    await points.getByText("Poin diperoleh:").waitFor();
+    await page.locator('select[aria-label="Pelanggan"]').selectOption("");
+    await toast(page, "Pelanggan: Umum");
+    await points.waitFor({ state: "detached" });
+    await page.keyboard.press("F8");
+    await page.getByText("Batalkan Transaksi?").first().waitFor();
+    await page.keyboard.press("Enter");
+    await lineCount(page, 0);
+  });
+
   test("limits shown before sending: quantity, cash received, stock; the readout fits", async () => {
     await openKasir(page);
     // Rice, 65 000 a sack, 120 in stock.
