@@ -170,6 +170,12 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
     ASSERT_EQ(names.size(), 2u);
     const std::string safety = names[0] == file.filename() ? names[1] : names[0];
     EXPECT_NE(readFile(backupFolder() / safety).find("PB-20250116-0009"), std::string::npos);
+    EXPECT_TRUE(std::regex_match(safety, std::regex(R"(kasir-\d{8}-\d{6}\.\d{3}-\d+-pengaman\.sql)"))) << safety;
+    // The list tells the safety backup from the owner's own.
+    auto listed = ListBackups();
+    ASSERT_TRUE(listed) << listed.error().msg;
+    ASSERT_EQ(listed->size(), 2u);
+    for (const auto& b : *listed) EXPECT_EQ(b.Pengaman, b.Nama == safety) << b.Nama;
 
     // The safety backup itself restores the changed state.
     ASSERT_TRUE(RestoreDB(app->storeSource(), safety));
@@ -443,7 +449,8 @@ TEST_F(BackupTest, BridgeAnswersBackupOperations) {
     EXPECT_EQ(j["database"], "");
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"nama", "path", "sizeKb", "waktu", "database"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"nama", "path", "sizeKb", "waktu", "database", "pengaman"}));
+    EXPECT_EQ(j["pengaman"], false);
 }
 
 TEST(ListBackups, OrderFilterAndSize) {
@@ -461,6 +468,7 @@ TEST(ListBackups, OrderFilterAndSize) {
         int hour;  // modification time on 2025-01-15
     } files[] = {
         {"kasir-20250115-080000.000-1.sql", 2047, 8},
+        {"kasir-20250115-083000.000-5-pengaman.sql", 3072, 10},
         {"notes.SQL", 1024, 11},
         {"kasir-20250115-090000.000-2.sql", 0, 9},
         {"kasir-20250115-100000.000-3.sql.bak", 10, 12},
@@ -479,10 +487,12 @@ TEST(ListBackups, OrderFilterAndSize) {
         std::string name;
         int64_t sizeKb;
         std::string waktu;
+        bool pengaman;
     } want[] = {
-        {"notes.SQL", 1, "2025-01-15 11:05:09"},
-        {"kasir-20250115-090000.000-2.sql", 0, "2025-01-15 09:05:09"},
-        {"kasir-20250115-080000.000-1.sql", 1, "2025-01-15 08:05:09"},
+        {"notes.SQL", 1, "2025-01-15 11:05:09", false},
+        {"kasir-20250115-083000.000-5-pengaman.sql", 3, "2025-01-15 10:05:09", true},
+        {"kasir-20250115-090000.000-2.sql", 0, "2025-01-15 09:05:09", false},
+        {"kasir-20250115-080000.000-1.sql", 1, "2025-01-15 08:05:09", false},
     };
     ASSERT_EQ(got->size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -491,6 +501,7 @@ TEST(ListBackups, OrderFilterAndSize) {
         EXPECT_EQ((*got)[i].SizeKB, want[i].sizeKb) << want[i].name;
         EXPECT_EQ((*got)[i].Waktu, want[i].waktu);
         EXPECT_EQ((*got)[i].Database, "");
+        EXPECT_EQ((*got)[i].Pengaman, want[i].pengaman) << want[i].name;
     }
 }
 

@@ -32,6 +32,8 @@ const char* const kMysqlTool = "mysql";
 namespace {
 
 constexpr size_t kMaxLine = 4u << 20;
+// The end of a safety backup's name, before ".sql".
+constexpr const char* kAkhiranPengaman = "-pengaman";
 
 std::string toolMissing(const std::string& name) {
     return fmt::format("{} tidak ditemukan. Backup hanya bisa jalan kalau MySQL client terpasang", name);
@@ -253,7 +255,7 @@ Result<void> tulisManifest(const std::string& path) {
 }
 
 // The backup procedure on a given configuration (shared by BackupDB and the safety backup).
-Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
+Result<std::string> backupWith(const StoreSource& source, const Config& cfg, bool pengaman) {
     KTRY(periksaDBConfig(cfg.DB));
     KTRY_SET(auto store, source());
     KTRY_WRAP(store->ServerVersion(), "koneksi database gagal");
@@ -262,7 +264,7 @@ Result<std::string> backupWith(const StoreSource& source, const Config& cfg) {
     const std::string dir = backupDir();
     if (auto r = platform::makePrivateDir(dir); !r) return fail(wrap("tidak bisa membuat folder backup", r.error()));
     std::error_code ec;
-    auto file = namaBackupBaru(dir);
+    auto file = namaBackupBaru(dir, pengaman);
     if (!file) return fail(wrap("tidak bisa mencadangkan file backup", file.error()));
 
     const fs::path written = platform::fsPath(*file);
@@ -335,16 +337,16 @@ std::vector<std::string> argumenKoneksiMySQL(const DBConfig& c, bool denganDatab
     return args;
 }
 
-Result<std::string> namaBackupBaru(const std::string& folder) {
+Result<std::string> namaBackupBaru(const std::string& folder, bool pengaman) {
     static const bool sodiumReady = sodium_init() >= 0;
     (void)sodiumReady;
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto now = clock::now();
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
         std::tm tm = localTm(now);
-        std::string name = fmt::format("kasir-{:04}{:02}{:02}-{:02}{:02}{:02}.{:03}-{}.sql", tm.tm_year + 1900,
+        std::string name = fmt::format("kasir-{:04}{:02}{:02}-{:02}{:02}{:02}.{:03}-{}{}.sql", tm.tm_year + 1900,
                                        tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms,
-                                       randombytes_random());
+                                       randombytes_random(), pengaman ? kAkhiranPengaman : "");
         std::string full = platform::pathText(platform::fsPath(folder) / name);
         // Owner-only: a backup holds every row of the shop, account hashes included.
         auto made = platform::createPrivateFile(full);
@@ -393,7 +395,7 @@ std::string backupDir() { return platform::pathText(platform::fsPath(dataDir()) 
 Result<std::string> BackupDB(const StoreSource& source) {
     auto [cfg, err] = LoadConfig();
     if (err) return fail(*err);
-    return backupWith(source, cfg);
+    return backupWith(source, cfg, false);
 }
 
 Result<std::vector<BackupInfo>> ListBackups() {
@@ -422,8 +424,10 @@ Result<std::vector<BackupInfo>> ListBackups() {
         if (e2) continue;
         const TimePoint mt = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             std::chrono::file_clock::to_sys(written));
+        const std::string akhiran = std::string(kAkhiranPengaman) + ".sql";
+        const bool pengaman = lower.size() > akhiran.size() && lower.ends_with(akhiran);
         found.push_back({BackupInfo{name, platform::pathText(platform::fsPath(dir) / it->path().filename()),
-                                    static_cast<int64_t>(size) / 1024, fmtDateTime(mt), ""},
+                                    static_cast<int64_t>(size) / 1024, fmtDateTime(mt), "", pengaman},
                          mt});
     }
     std::stable_sort(found.begin(), found.end(), [](const Entry& x, const Entry& y) { return x.mtime > y.mtime; });
@@ -522,7 +526,7 @@ Result<void> RestoreDB(const StoreSource& source, const std::string& path) {
     // The whole file is read before anything is touched: a file cut short or changed is refused here.
     KTRY_SET(const IsiBackup isi, bacaIsiBackup(target));
 
-    auto safety = backupWith(source, cfg);
+    auto safety = backupWith(source, cfg, true);
     if (!safety) return fail(wrap("backup otomatis gagal, restore dibatalkan", safety.error()));
     KTRY_SET(const IsiBackup isiSafety, bacaIsiBackup(*safety));
     KTRY_SET(auto store, source());

@@ -19,9 +19,11 @@ struct BackupInfo {
     int64_t SizeKB = 0;
     std::string Waktu;
     std::string Database;
+    // Made by a restore just before it replaced the data (its name ends "-pengaman.sql").
+    bool Pengaman = false;
     KEL_FIELDS(BackupInfo, F("nama", &BackupInfo::Nama), F("path", &BackupInfo::Path),
                F("sizeKb", &BackupInfo::SizeKB), F("waktu", &BackupInfo::Waktu),
-               F("database", &BackupInfo::Database))
+               F("database", &BackupInfo::Database), F("pengaman", &BackupInfo::Pengaman))
 };
 
 // The tools' file names on this platform.
@@ -38,8 +40,9 @@ Result<std::string> cariMySQLTool(const std::string& name, const std::string& pr
 std::vector<std::string> argumenKoneksiMySQL(const DBConfig& c, bool denganDatabase);
 
 // Creates a new, empty, owner-only backup file "kasir-YYYYMMDD-HHMMSS.mmm-DIGITS.sql" in the
-// folder, exclusively (an existing name is never reused), and returns its full path.
-Result<std::string> namaBackupBaru(const std::string& folder);
+// folder ("...-DIGITS-pengaman.sql" for a restore's safety backup), exclusively (an existing name
+// is never reused), and returns its full path.
+Result<std::string> namaBackupBaru(const std::string& folder, bool pengaman = false);
 
 // True when some line of the file contains "CREATE TABLE"; false for a line longer than 4 MiB
 // or a file that cannot be read.

@@ -250,6 +250,14 @@ describe("settings screens", () => {
     assert.equal(after.length, 2, after.join(", "));
     await history.getByText("RIWAYAT BACKUP (2)").waitFor();
     assert.equal(await history.locator(".backup-row").count(), 2);
+    // The safety backup is named as such; the owner's own is not.
+    const safety = after.find((f) => f !== first[0]);
+    assert.match(safety, /-pengaman\.sql$/);
+    const kinds = await history.locator(".backup-row").evaluateAll((rows) => rows.map((r) => [r.dataset.name, r.querySelector(".backup-kind")?.textContent ?? ""]));
+    assert.deepEqual(kinds.sort(), [
+      [first[0], ""],
+      [safety, " · backup pengaman, dibuat otomatis sebelum restore"],
+    ].sort());
   });
 
   test("sync: default address offered, test and save against the server, a sale sent by Sinkronkan Sekarang", async () => {

@@ -84,6 +84,7 @@ export function Backup() {
                   <div class="num">{b.nama}</div>
                   <div class="muted num">
                     {b.waktu} · {b.sizeKb} KB
+                    {b.pengaman ? <span class="backup-kind amber"> · backup pengaman, dibuat otomatis sebelum restore</span> : null}
                   </div>
                 </div>
                 <button class="btn" disabled={busy !== null} onClick={() => setAsking(b)}>
