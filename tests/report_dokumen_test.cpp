@@ -187,8 +187,18 @@ TEST_F(ReportDokumenDB, HeaderFromSettings) {
     EXPECT_EQ(d->Dicetak, "05 Maret 2025 14.30");
     EXPECT_EQ(d->DicetakOleh, "Rina");
     EXPECT_EQ(d->Kop.Nama, "Toko Maju");
-    EXPECT_EQ(d->Kop.Alamat, "Jl. Merdeka No. 17, Bandung");
-    EXPECT_EQ(d->Kop.Telp, "022-4201734");
+    // A fresh shop prints no address, telephone or tax number of its own until they are filled in.
+    EXPECT_EQ(d->Kop.Alamat, "");
+    EXPECT_EQ(d->Kop.Telp, "");
+    EXPECT_EQ(d->Kop.NPWP, "");
+    EXPECT_EQ(barisKontak(d->Kop), "");
+    ASSERT_TRUE(s().SetSetting("alamat", "Jl. Braga No. 5, Bandung"));
+    ASSERT_TRUE(s().SetSetting("npwp", "02.111.222.3-444.000"));
+    auto filled = buildDokumen(s(), "laba-rugi", "2025-02-01", "", 0);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(barisKontak(filled->Kop), "Jl. Braga No. 5, Bandung  |  NPWP 02.111.222.3-444.000");
+    ASSERT_TRUE(s().SetSetting("alamat", ""));
+    ASSERT_TRUE(s().SetSetting("npwp", ""));
 
     ASSERT_TRUE(s().SetSetting("nama_toko", " "));
     ASSERT_TRUE(s().SetSetting("kasir", ""));

@@ -139,6 +139,12 @@ protected:
     static void SetUpTestSuite() {
         fx = new test::ReportFixture();
         fx->build();
+        // The shop's letterhead as an owner fills it in.
+        for (const auto& [k, v] : {std::pair{"alamat", "Jl. Merdeka No. 17, Bandung"}, std::pair{"telepon", "022-4201734"},
+                                   std::pair{"npwp", "01.234.567.8-423.000"}})
+            if (fx->store) {
+                EXPECT_TRUE(fx->store->SetSetting(k, v));
+            }
     }
     static void TearDownTestSuite() {
         delete fx;

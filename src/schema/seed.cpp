@@ -82,14 +82,15 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed produk", r.error()));
     }
 
-    // 2. Default settings.
+    // 2. Default settings. The shop's address, telephone and tax number stay empty until the owner
+    // fills them in: a sample of them would be printed on every receipt and report as the shop's.
     const std::pair<const char*, const char*> settings[] = {
         {"nama_toko", "KELANTRA"},
         {"kasir", kKasirBawaan},
         {"ppn_rate", "0.11"},
-        {"alamat", "Jl. Merdeka No. 17, Bandung"},
-        {"telepon", "022-4201734"},
-        {"npwp", "01.234.567.8-423.000"},
+        {"alamat", ""},
+        {"telepon", ""},
+        {"npwp", ""},
         {"printer", "EPSON TM-T82"},
     };
     for (const auto& [k, v] : settings) {

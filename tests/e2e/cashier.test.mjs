@@ -63,6 +63,9 @@ describe("cashier screen", () => {
     await call("SetHargaLevel", ["001234", "GOLD", 3000]);
     await call("SetHargaLevel", ["001235", "GROSIR", 3600]);
     await call("SetSetting", ["printer", "TM-U220 Dapur"]);
+    // The shop's own letterhead, as the owner fills it in, for the receipt.
+    await call("SetSetting", ["alamat", "Jl. Merdeka No. 17, Bandung"]);
+    await call("SetSetting", ["npwp", "01.234.567.8-423.000"]);
     browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
     await page.goto(server.url);
