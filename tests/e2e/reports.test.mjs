@@ -20,6 +20,8 @@ function dayBefore(back) {
   d.setDate(d.getDate() - back);
   return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 }
+// YYYY-MM-DD as the date fields show and take it: DD/MM/YYYY.
+const dmy = (iso) => iso.split("-").reverse().join("/");
 
 // The text entries of an XLSX workbook: its shared strings and the numbers of its sheet.
 function xlsxTexts(file) {
@@ -58,14 +60,15 @@ describe("home and report screens", () => {
     return r.result;
   };
 
-  // One cash sale through the checkout, then moved `back` days into the past.
-  async function sale(back, lines, pelangganId) {
+  // One cash sale through the checkout (paid with `tendered`, else the exact amount), then moved
+  // `back` days into the past.
+  async function sale(back, lines, pelangganId, tendered) {
     const items = lines.map(([p, qty]) => ({ kode: p.kode, nama: p.nama, harga: p.hargaJual, qty, satuan: "pcs", disc: 0, total: p.hargaJual * qty }));
     const total = items.reduce((a, i) => a + i.total, 0);
     const t = await call("PayAndPrint", [
       {
         kasir: "Sari", shift: "Pagi", items, subtotal: total, diskon: 0, ppn: 0, totalAkhir: total, poinMasuk: Math.floor(total / 10000),
-        metode: "TUNAI", bayar: total, caraBayar: "TUNAI", ...(pelangganId ? { pelangganId } : {}),
+        metode: "TUNAI", bayar: tendered ?? total, caraBayar: "TUNAI", ...(pelangganId ? { pelangganId } : {}),
       },
     ]);
     if (back > 0)
@@ -102,7 +105,7 @@ describe("home and report screens", () => {
     await sale(3, [[kopi, 4]]);
     await sale(1, [[roti, 2], [kopi, 1]], budi);
     await sale(0, [[kopi, 2]], ani);
-    await sale(0, [[roti, 1]]);
+    await sale(0, [[roti, 1]], undefined, 20000); // 7.500 change
     // The sales were moved into the past around the program: started again, it finds its sales
     // summaries out of date and builds them anew from the sales, as after a restore.
     sql("DELETE FROM ringkasan_status WHERE nama = 'rekap'");
@@ -128,8 +131,11 @@ describe("home and report screens", () => {
     await page.goto(`${server.base}/#/menu`);
     await page.locator('.home-card[data-card="omzet"] .home-card-value').filter({ hasNotText: "—" }).waitFor();
     const d = await call("GetDashboard", [""]);
-    const today = sql(`SELECT COUNT(*), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0) FROM penjualan WHERE tanggal = CURDATE() AND status = 'SELESAI'`).split("\t").map(Number);
-    assert.deepEqual([d.trxHariIni, d.omzetHariIni, d.masukHariIni], today);
+    const today = sql(
+      `SELECT COUNT(*), COALESCE(SUM(total),0), COALESCE(SUM(bayar),0), COALESCE(SUM(kembali),0) FROM penjualan WHERE tanggal = CURDATE() AND status = 'SELESAI'`,
+    ).split("\t").map(Number);
+    assert.deepEqual([d.trxHariIni, d.omzetHariIni, d.masukHariIni, d.kembaliHariIni], today);
+    assert.ok(d.kembaliHariIni > 0, "a sale of the fixture gave change back");
     const week = Number(sql(`SELECT SUM(total) FROM penjualan WHERE tanggal >= CURDATE() - INTERVAL 6 DAY`));
     assert.equal(d.omzet7Hari, week);
     const cards = await page.locator(".home-card").evaluateAll((els) =>
@@ -137,7 +143,8 @@ describe("home and report screens", () => {
     );
     assert.deepEqual(cards, [
       [rp(d.omzetHariIni), `${d.trxHariIni} transaksi selesai`],
-      [rp(d.rataTrx), `Uang masuk ${rp(d.masukHariIni)}`],
+      // What the drawer kept: tendered less the change given back.
+      [rp(d.rataTrx), `Uang masuk ${rp(d.masukHariIni - d.kembaliHariIni)}`],
       [rp(d.omzet7Hari), `Rata ${rp(d.omzet7Hari / 7)} / hari`],
       [`${d.stokMenipis} produk`, `${d.totalProduk} produk aktif · ${d.holdAktif} hold`],
     ]);
@@ -167,8 +174,8 @@ describe("home and report screens", () => {
     const preview = page.getByRole("button", { name: "Preview & Unduh" });
     const dari = dayBefore(6);
     const sampai = dayBefore(0);
-    await page.getByLabel("Dari").fill(dari);
-    await page.getByLabel("Sampai").fill(sampai);
+    await page.getByLabel("Dari").fill(dmy(dari));
+    await page.getByLabel("Sampai").fill(dmy(sampai));
     const lp = await call("GetLaporanPenjualan", [dari, sampai]);
     assert.equal(lp.harian.length, 3);
     await page.locator(".daily-chart rect.bar").nth(2).waitFor();
@@ -240,8 +247,9 @@ describe("home and report screens", () => {
   test("purchase report opens on the month so far", async () => {
     await page.goto(`${server.base}/#/laporan-pembelian`);
     const now = new Date();
-    assert.equal(await page.getByLabel("Dari").inputValue(), `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-01`);
-    assert.equal(await page.getByLabel("Sampai").inputValue(), dayBefore(0));
+    // Shown as the shop writes dates, day first.
+    assert.equal(await page.getByLabel("Dari").inputValue(), `01/${pad2(now.getMonth() + 1)}/${now.getFullYear()}`);
+    assert.equal(await page.getByLabel("Sampai").inputValue(), dmy(dayBefore(0)));
   });
 
   test("with the database gone a load shows the red box; a screen that never loaded keeps Preview disabled", async () => {
