@@ -15,6 +15,8 @@ function dayFromToday(days) {
   return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 }
 const TODAY = dayFromToday(0);
+// YYYY-MM-DD as the date fields show and take it: DD/MM/YYYY.
+const dmy = (iso) => iso.split("-").reverse().join("/");
 const YESTERDAY = dayFromToday(-1);
 const rp = (v) => "Rp " + Math.round(v).toLocaleString("id-ID");
 // Waits until `ok()` holds (the screens load 300 ms after a filter changes).
@@ -97,7 +99,7 @@ describe("document screens", () => {
   test("a credit sale is found by date, paid by an instalment typed as 75.000, then settled with Lunasi", async () => {
     await view("penjualan");
     await page.getByRole("button", { name: "Hari Ini" }).click();
-    assert.equal(await page.getByLabel("Tanggal").inputValue(), TODAY);
+    assert.equal(await page.getByLabel("Tanggal").inputValue(), dmy(TODAY));
     const saleRow = row(creditSale.no);
     const badge = saleRow.locator(".badge");
     assert.equal(await badge.textContent(), `BON LEWAT ${YESTERDAY}`);
@@ -179,7 +181,7 @@ describe("document screens", () => {
     await line2.getByPlaceholder("Qty").fill("5");
 
     await form.getByRole("combobox", { name: "Cara Bayar *" }).selectOption("KREDIT");
-    await form.getByLabel("Jatuh Tempo *").fill(dayFromToday(30));
+    await form.getByLabel("Jatuh Tempo *").fill(dmy(dayFromToday(30)));
     await maybeShot(page, "pembelian-baru");
     await form.getByRole("button", { name: "Buat Pesanan" }).click();
     await banner().filter({ hasText: "Pesanan dibuat: PB-" }).waitFor();

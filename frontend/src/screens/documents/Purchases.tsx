@@ -3,6 +3,7 @@ import { useState } from "preact/hooks";
 import { CheckCheck, PackagePlus } from "lucide-preact";
 import { api, errorText, type PembelianDetail, type PembelianRow, type SupplierRow } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
+import { DateField } from "../../components/DateField";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
 import { moneyColumn } from "../../components/MoneyCell";
@@ -241,7 +242,7 @@ function PurchaseForm({ suppliers, ...hooks }: CreateHooks & { suppliers: Suppli
         {caraBayar === KREDIT ? (
           <label class="field">
             <span class="label">Jatuh Tempo *</span>
-            <input type="date" class="input num" value={jatuhTempo} onInput={(e) => setJatuhTempo(e.currentTarget.value)} />
+            <DateField label="Jatuh Tempo *" value={jatuhTempo} onChange={setJatuhTempo} min={todayText()} />
           </label>
         ) : null}
       </div>

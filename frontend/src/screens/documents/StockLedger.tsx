@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
 import { ArrowLeftRight } from "lucide-preact";
 import { api, type MutasiRow } from "../../api";
+import { DateField } from "../../components/DateField";
 import { ListScreen, type Column } from "../../components/ListScreen";
 import { ProductPicker } from "../../components/ProductPicker";
 import { useLoad } from "../../components/useLoad";
@@ -50,9 +51,9 @@ export function StockLedger() {
             <span class="ledger-product">
               <ProductPicker value={kode} placeholder="Kode / nama produk..." label="Produk" onType={setKode} onPick={(p) => setKode(p.kode)} />
             </span>
-            <input type="date" class="input num" aria-label="Dari tanggal" value={dari} onInput={(e) => setDari(e.currentTarget.value)} />
+            <DateField label="Dari tanggal" value={dari} onChange={setDari} />
             <span class="muted">s/d</span>
-            <input type="date" class="input num" aria-label="Sampai tanggal" value={sampai} onInput={(e) => setSampai(e.currentTarget.value)} />
+            <DateField label="Sampai tanggal" value={sampai} onChange={setSampai} />
           </div>
         }
         loading={list.loading}

@@ -4,6 +4,7 @@ import { useState } from "preact/hooks";
 import { CalendarDays } from "lucide-preact";
 import { errorText } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
+import { DateField } from "../../components/DateField";
 import type { Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
 import { MoneyCell } from "../../components/MoneyCell";
@@ -31,7 +32,7 @@ export function DateFilter({ value, onChange, today = false }: { value: string; 
     <div class="date-filter">
       <CalendarDays size={14} />
       <span class="label">Tanggal</span>
-      <input type="date" class="input num" aria-label="Tanggal" value={value} onInput={(e) => onChange(e.currentTarget.value)} />
+      <DateField label="Tanggal" value={value} onChange={onChange} />
       {today ? (
         <button class="btn" onClick={() => onChange(todayText())}>
           Hari Ini

@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import "./reports.css";
 import { RefreshCw } from "lucide-preact";
+import { DateField as TanggalField } from "../../components/DateField";
 import { Money, Num } from "../../components/Num";
 import type { IconType } from "../../nav";
 
@@ -33,7 +34,7 @@ export function DateField({ label, value, onChange }: { label: string; value: st
   return (
     <label class="field">
       <span class="label">{label}</span>
-      <input class="input" type="date" value={value} onInput={(e) => onChange((e.target as HTMLInputElement).value)} />
+      <TanggalField label={label} value={value} onChange={onChange} />
     </label>
   );
 }
