@@ -441,6 +441,7 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
         {"http://169.254.1.1:" + std::to_string(srv.port()), blocked},
         {"http://2852039166/", blocked},
         {"http://0xa9fea9fe/", blocked},
+        {"http://0251.0376.0251.0376/", blocked},
         {"http://169.254.43518/", blocked},
         {"http://100.100.100.200/", blocked},
         {"http://[fe80::1]:8080/", blocked},

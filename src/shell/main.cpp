@@ -46,10 +46,11 @@ int handOver(const kel::RunningInstance& other, bool serveMode) {
         std::printf("[kelantra] Kelantra sudah berjalan pada folder data ini (proses %d); buka alamatnya: %s\n", other.pid,
                     other.address.c_str());
         if (!serveMode) (void)kel::platform::openWithDesktop(other.address);
-    } else {
-        kel::platform::askToComeForward(other.pid);
+    } else if (kel::platform::askToComeForward(other.pid)) {
         std::printf("[kelantra] Kelantra sudah berjalan pada folder data ini (proses %d); jendelanya dimunculkan.\n",
                     other.pid);
+    } else {
+        std::printf("[kelantra] Kelantra sudah berjalan pada folder data ini (proses %d).\n", other.pid);
     }
     std::fflush(stdout);
     return 0;

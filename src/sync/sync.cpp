@@ -1,12 +1,12 @@
 #include "sync/sync.hpp"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <curl/curl.h>
@@ -15,6 +15,7 @@
 
 #include "common/format.hpp"
 #include "common/text.hpp"
+#include "platform/net.hpp"
 #include "store/outbox.hpp"
 
 namespace kel {
@@ -79,6 +80,46 @@ bool alamatTerlarang(const sockaddr* sa) {
 const char* const kPesanAlamatTerlarang =
     "alamat server sinkron tidak boleh alamat link-local atau metadata cloud (169.254.x.x, fe80::)";
 
+// An IPv4 address in every notation the client reads as one: four parts or fewer (the last fills
+// the remaining bytes), each decimal, octal (a leading 0) or hexadecimal (0x).
+std::optional<uint32_t> alamatIPv4(std::string_view host) {
+    std::vector<uint64_t> parts;
+    size_t pos = 0;
+    while (pos <= host.size()) {
+        size_t end = host.find('.', pos);
+        if (end == std::string_view::npos) end = host.size();
+        std::string_view p = host.substr(pos, end - pos);
+        int base = 10;
+        if (p.size() > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+            base = 16;
+            p.remove_prefix(2);
+        } else if (p.size() > 1 && p[0] == '0') {
+            base = 8;
+            p.remove_prefix(1);
+        }
+        if (p.empty() || p.size() > 12) return std::nullopt;
+        uint64_t v = 0;
+        for (char c : p) {
+            const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                                                                       : 99;
+            if (d >= base) return std::nullopt;
+            v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        }
+        parts.push_back(v);
+        pos = end + 1;
+        if (parts.size() > 4) return std::nullopt;
+    }
+    uint64_t a = 0;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] > 255) return std::nullopt;
+        a |= parts[i] << (8 * (3 - i));
+    }
+    const uint64_t last = parts.back(), room = uint64_t{1} << (8 * (5 - parts.size()));
+    if (last >= room) return std::nullopt;
+    return static_cast<uint32_t>(a | last);
+}
+
 // A host written as an address, in any form the client accepts (169.254.169.254, 2852039166,
 // 0xa9fea9fe, [fe80::1]), that is one of those addresses. Names are checked once resolved, when
 // the client connects.
@@ -90,9 +131,12 @@ bool hostTerlarang(const std::string& host) {
         if (auto pct = inner.find('%'); pct != std::string::npos) inner.erase(pct);  // a zone
         return ::inet_pton(AF_INET6, inner.c_str(), &a.sin6_addr) == 1 && alamatTerlarang(reinterpret_cast<sockaddr*>(&a));
     }
+    const auto v4 = alamatIPv4(host);
+    if (!v4) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    return ::inet_aton(host.c_str(), &a.sin_addr) != 0 && alamatTerlarang(reinterpret_cast<sockaddr*>(&a));
+    a.sin_addr.s_addr = htonl(*v4);
+    return alamatTerlarang(reinterpret_cast<sockaddr*>(&a));
 }
 
 // A control character, written as it is or percent-encoded (%00 to %1F, %7F).
@@ -164,7 +208,7 @@ curl_socket_t bukaSoket(void* user, curlsocktype, curl_sockaddr* a) {
         static_cast<Penjaga*>(user)->ditolak = true;
         return CURL_SOCKET_BAD;
     }
-    return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+    return platform::openSocket(a->family, a->socktype, a->protocol, false).release();
 }
 
 struct BodySink {
