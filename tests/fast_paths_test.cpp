@@ -161,6 +161,10 @@ TEST(TillsAndSearch, EightTillsWhileProductsAreSavedAndSearched) {
         for (const auto& k : kode) semua.push_back(line(k, 1));
         shopPrices(store->DB(), cart(semua));
     }
+    // Enough on the shelf that no sale takes a product below zero: a product saved with the stock it
+    // was read with is refused when sales took that stock below zero meanwhile, which is not what
+    // this test is about.
+    ASSERT_TRUE(store->DB().exec("UPDATE produk SET stok = 100000"));
     constexpr int kTills = 8, kSales = 20;
     std::atomic<bool> selesai{false};
     std::vector<std::vector<std::string>> nomor(kTills);

@@ -195,7 +195,8 @@ describe("cashier screen", () => {
     await due.fill("");
     assert.equal(await page.getByTestId("pay-confirm").isDisabled(), true, "no due date");
     await due.pressSequentially("31012027", { delay: 80 });
-    assert.equal(await due.inputValue(), "31/01/2027");
+    // The screen hands typed keys on once they are clearly no scan: the last one a moment later.
+    await page.waitForFunction((el) => el.value === "31/01/2027", await due.elementHandle());
     // 30 000 + PPN 3 300.
     await page.locator(".pay-box", { hasText: "Sisa Piutang" }).getByText("Rp 23.300").waitFor();
     await maybeShot(page, "kasir-bayar-kredit");

@@ -20,9 +20,11 @@ function sql(port, statement, database = "") {
   return execFileSync("mariadb", args, { encoding: "utf8" }).trimEnd();
 }
 
-// A sync server that answers the ping and takes sales batches when the key matches.
+// A sync server that answers the ping and takes sales batches when the key matches; while `held`
+// is set it turns batches away as a server under maintenance would.
 function startSyncServer() {
   const batches = [];
+  const state = { held: false };
   const srv = createServer((req, res) => {
     let body = "";
     req.on("data", (b) => (body += b));
@@ -34,6 +36,7 @@ function startSyncServer() {
       if (req.headers["x-api-key"] !== TOKEN) return send(401, { ok: false, pesan: "API key salah" });
       if (req.url === "/api/v1/ping") return send(200, { ok: true, waktu: "2026-12-16 12:00:00" });
       if (req.url === "/api/v1/sync/transaksi" && req.method === "POST") {
+        if (state.held) return send(503, { ok: false, pesan: "sedang perawatan" });
         const payload = JSON.parse(body);
         batches.push(payload);
         return send(200, { ok: true, diterima: (payload.transaksi ?? []).length, stok: (payload.stok ?? []).length });
@@ -43,7 +46,7 @@ function startSyncServer() {
   });
   return new Promise((resolve) =>
     srv.listen(0, "127.0.0.1", () =>
-      resolve({ url: `http://127.0.0.1:${srv.address().port}`, batches, stop: () => new Promise((r) => srv.close(r)) }),
+      resolve({ url: `http://127.0.0.1:${srv.address().port}`, batches, state, stop: () => new Promise((r) => srv.close(r)) }),
     ),
   );
 }
@@ -283,7 +286,9 @@ describe("settings screens", () => {
     await page.getByTestId("stat-server").getByText("Aktif").waitFor();
     assert.equal(await syncButton.isDisabled(), false);
 
-    // A sale made through the back end waits in the queue until it is sent.
+    // A sale made through the back end waits in the queue until it is sent. The program's own
+    // periodic pass may come first on a slow machine: the server turns it away until the button.
+    sync.state.held = true;
     const item = { kode: "001234", nama: "Mi Goreng Instan Rasa Original", harga: 3500, qty: 2, satuan: "Pcs", disc: 0, total: 7000 };
     const sale = {
       id: "", no: "", waktu: "", tanggal: "", kasir: "Sari", shift: "Pagi", pelangganNama: "Umum", pelangganDiskon: 0, poinMasuk: 0,
@@ -297,6 +302,7 @@ describe("settings screens", () => {
     await page.getByTestId("stat-menunggu").getByText("1").waitFor();
     assert.match(await page.getByTestId("stat-menunggu").getAttribute("class"), /amber/);
 
+    sync.state.held = false;
     await syncButton.click();
     await page.locator("main .banner.ok").waitFor({ timeout: 30000 });
     await page.getByTestId("stat-terkirim").getByText("1").waitFor();
