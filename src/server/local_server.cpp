@@ -20,7 +20,6 @@
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "server/own_server.hpp"
-#include "server/provision.hpp"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +29,6 @@ namespace {
 
 using own::configNamesOwnServer;
 using own::databaseGivenByEnvironment;
-using own::keepOnlyLocalRoot;
 using own::logTail;
 using own::readFirstLine;
 using own::writeText;
@@ -222,16 +220,7 @@ Result<std::unique_ptr<LocalServer>> startOwnServer(const Progress& progress) {
         KTRY_SET(pid, startServer(dir, port));
     }
     auto server = std::make_unique<LocalServer>(dir.string(), pid, port);
-
-    if (firstStart) {
-        progress("Membuat database toko dan akun program…");
-        KTRY_SET(std::string version, keepOnlyLocalRoot(port));
-        KTRY(provisionLocalDB(port, dir.string(), data.string(), version));
-    } else if (cfg.DB.Port != port) {
-        // The server moved to another port (the old one was taken): config.json follows it.
-        cfg.DB.Port = port;
-        KTRY(SaveConfig(cfg));
-    }
+    KTRY(own::provisionOrFollow(firstStart, cfg, port, dir, data, progress));
     return server;
 }
 

@@ -22,7 +22,6 @@
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "server/own_server.hpp"
-#include "server/provision.hpp"
 
 namespace fs = std::filesystem;
 
@@ -141,16 +140,7 @@ Result<std::unique_ptr<LocalServer>> startOwnServer(const Progress& progress) {
     KTRY(own::writeText(dir / "port", fmt::format("{}\n", port)));
     KTRY_SET(const int pid, startServer(*programs, dir, port));
     auto server = std::make_unique<LocalServer>(platform::pathText(dir), pid, port);
-
-    if (firstStart) {
-        progress("Membuat database toko dan akun program…");
-        KTRY_SET(std::string version, own::keepOnlyLocalRoot(port));
-        KTRY(provisionLocalDB(port, platform::pathText(dir), data, version));
-    } else if (cfg.DB.Port != port) {
-        // The server moved to another port (the old one was taken): config.json follows it.
-        cfg.DB.Port = port;
-        KTRY(SaveConfig(cfg));
-    }
+    KTRY(own::provisionOrFollow(firstStart, cfg, port, dir, platform::fsPath(data), progress));
     return server;
 }
 

@@ -9,10 +9,37 @@
 #include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "server/local_server.hpp"
+#include "server/provision.hpp"
 
 namespace fs = std::filesystem;
 
 namespace kel::own {
+
+namespace {
+
+// The server's install step also creates root at 127.0.0.1, ::1 and the host name; only
+// root@localhost stays, so that locking that account during provisioning really locks root.
+// Returns the server's version.
+Result<std::string> keepOnlyLocalRoot(int port) {
+    db::ConnParams p;
+    p.port = port;
+    p.user = "root";
+    const auto root = db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::minutes(5)});
+    KTRY_SET(auto v, root->queryRow("SELECT VERSION()"));
+    if (!v) return fail("SELECT VERSION(): tidak ada baris");
+    const std::string version = v->str(0);
+    KTRY_SET(auto hosts, root->query("SELECT host FROM mysql.user WHERE user = 'root' AND host <> 'localhost'"));
+    for (const auto& row : hosts) {
+        std::string host = row.str(0);
+        std::string escaped;
+        for (char c : host) escaped += c == '\'' ? std::string("''") : std::string(1, c);
+        KTRY(root->execText(fmt::format("DROP USER 'root'@'{}'", escaped)));
+    }
+    root->close();
+    return version;
+}
+
+}  // namespace
 
 const std::vector<std::string>& options() {
     static const std::vector<std::string> list = {
@@ -48,29 +75,24 @@ std::string logTail(const fs::path& log) {
     return out;
 }
 
-Result<std::string> keepOnlyLocalRoot(int port) {
-    db::ConnParams p;
-    p.port = port;
-    p.user = "root";
-    const auto root = db::Pool::create(p, db::PoolLimits{1, 1, std::chrono::minutes(5)});
-    KTRY_SET(auto v, root->queryRow("SELECT VERSION()"));
-    if (!v) return fail("SELECT VERSION(): tidak ada baris");
-    const std::string version = v->str(0);
-    KTRY_SET(auto hosts, root->query("SELECT host FROM mysql.user WHERE user = 'root' AND host <> 'localhost'"));
-    for (const auto& row : hosts) {
-        std::string host = row.str(0);
-        std::string escaped;
-        for (char c : host) escaped += c == '\'' ? std::string("''") : std::string(1, c);
-        KTRY(root->execText(fmt::format("DROP USER 'root'@'{}'", escaped)));
-    }
-    root->close();
-    return version;
-}
-
 bool configNamesOwnServer(const Config& cfg, const fs::path& dir) {
     std::error_code ec;
     return cfg.DB.Host == "127.0.0.1" && cfg.DB.User == "kelantra_app" && fs::is_directory(dir / "data" / "mysql", ec) &&
            fs::exists(dir / "root-password.txt", ec);
+}
+
+Result<void> provisionOrFollow(bool firstStart, Config cfg, int port, const fs::path& dir, const fs::path& data,
+                               const Progress& progress) {
+    if (firstStart) {
+        progress("Membuat database toko dan akun program…");
+        KTRY_SET(std::string version, keepOnlyLocalRoot(port));
+        return provisionLocalDB(port, platform::pathText(dir), platform::pathText(data), version);
+    }
+    if (cfg.DB.Port != port) {
+        cfg.DB.Port = port;
+        KTRY(SaveConfig(cfg));
+    }
+    return {};
 }
 
 bool databaseGivenByEnvironment() {
