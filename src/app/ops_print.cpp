@@ -1,6 +1,7 @@
 // The page's receipt printer operations: print a stored sale (or a copy of it), print a test page,
-// tell whether the printer answers, and list the CUPS queues to choose from. The receipt is built
-// here from the stored sale, never from what the page holds.
+// tell whether the printer answers, and list the system's print queues to choose from (CUPS on
+// Linux, the printers of the spooler on Windows) with the kind of queue they are. The receipt is
+// built here from the stored sale, never from what the page holds.
 #include "app/operations.hpp"
 #include "common/text.hpp"
 #include "print/printer.hpp"
@@ -93,6 +94,7 @@ void registerPrintOps(Dispatcher& d) {
     d.op("CetakTes", CetakTes);
     d.op("StatusPrinter", StatusPrinter);
     d.op("DaftarPrinterCups", [](App&) { return daftarAntrean(); });
+    d.op("JenisAntreanPrinter", [](App&) { return jenisAntrean(); });
 }
 
 }  // namespace kel

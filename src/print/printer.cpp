@@ -237,6 +237,8 @@ Result<void> periksaPrinter(const Sambungan& s) {
 
 std::vector<std::string> daftarAntrean() { return transport::daftarAntrean(); }
 
+std::string jenisAntrean() { return transport::jenisAntrean(); }
+
 std::string transport::batasHabis(const Sambungan& s, std::string_view apa) {
     return "printer " + teksSambungan(s) + " " + std::string(apa) + " (batas waktu habis)";
 }

@@ -45,6 +45,8 @@ Result<void> periksaPrinter(const Sambungan& s);
 // The system's print queues: those the local CUPS server knows, or the printers installed in
 // Windows (empty when there are none).
 std::vector<std::string> daftarAntrean();
+// The kind of print queue this system has, as the connection setting names it: "cups" or "windows".
+std::string jenisAntrean();
 
 // The printer as the page shows it.
 struct KeadaanPrinter {

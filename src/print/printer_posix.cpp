@@ -134,6 +134,8 @@ Result<void> periksaAntrean(const Sambungan& s) {
     return {};
 }
 
+std::string jenisAntrean() { return "cups"; }
+
 std::vector<std::string> daftarAntrean() {
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <vector>
 
+#include "common/handle.hpp"
 #include "common/text.hpp"
 #include "platform/wide.hpp"
 #include "print/transport.hpp"
@@ -18,44 +19,28 @@ namespace kel::transport {
 
 namespace {
 
-struct PrinterHandle {
-    HANDLE h = nullptr;
-    PrinterHandle() = default;
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-    ~PrinterHandle() {
-        if (h) ::ClosePrinter(h);
-    }
-};
-
-struct FileHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    FileHandle() = default;
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-    }
-};
+using PrinterHandle = Handle<HANDLE, [](HANDLE h) { ::ClosePrinter(h); }>;
+using FileHandle = Handle<HANDLE, [](HANDLE h) { ::CloseHandle(h); }>;
 
 std::string galat(const Sambungan& s, const char* langkah) {
     return "printer Windows " + s.tujuan + ": " + langkah + ": " + platform::windowsErrorText(::GetLastError());
 }
 
-Result<void> bukanDiSini(const Sambungan& s) {
+std::unexpected<Error> bukanDiSini(const Sambungan& s) {
     return fail("antrean CUPS " + s.tujuan + " hanya ada di Linux; di Windows pakai printer Windows (windows:NAMA)");
 }
 
-Result<void> bukaPrinter(const Sambungan& s, PrinterHandle& p) {
+Result<PrinterHandle> bukaPrinter(const Sambungan& s) {
     if (s.jenis != Sambungan::Jenis::Windows) return bukanDiSini(s);
     std::wstring nama = platform::widen(s.tujuan);
-    if (!::OpenPrinterW(nama.data(), &p.h, nullptr)) {
+    HANDLE h = nullptr;
+    if (!::OpenPrinterW(nama.data(), &h, nullptr)) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_INVALID_PRINTER_NAME) return fail("printer Windows " + s.tujuan + " tidak ditemukan");
         ::SetLastError(err);
         return fail(galat(s, "OpenPrinter"));
     }
-    return {};
+    return PrinterHandle{h};
 }
 
 // A port name alone (COM3) is opened through the device namespace, which COM10 and above need.
@@ -64,33 +49,32 @@ std::wstring jalurPerangkat(const std::string& tujuan) {
     return platform::widen(port ? "\\\\.\\" + tujuan : tujuan);
 }
 
-Result<void> bukaPerangkat(const Sambungan& s, FileHandle& f) {
+Result<FileHandle> bukaPerangkat(const Sambungan& s) {
     // As on Linux, the device (or file) must be there: it is never created.
-    f.h = ::CreateFileW(jalurPerangkat(s.tujuan).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE)
+    HANDLE h = ::CreateFileW(jalurPerangkat(s.tujuan).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
         return fail("printer " + s.tujuan + " tidak bisa dibuka: " + platform::windowsErrorText(::GetLastError()));
-    return {};
+    return FileHandle{h};
 }
 
 }  // namespace
 
 Result<void> kirimPerangkat(const Sambungan& s, const std::string& data, Clock::time_point deadline) {
-    FileHandle f;
-    KTRY(bukaPerangkat(s, f));
+    KTRY_SET(const FileHandle f, bukaPerangkat(s));
     // A serial port waits for the printer without end unless told otherwise: the write may take
     // the job's remaining time and no more.
-    if (DCB dcb{}; ::GetCommState(f.h, &dcb)) {
+    if (DCB dcb{}; ::GetCommState(f.get(), &dcb)) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         COMMTIMEOUTS t{};
         t.WriteTotalTimeoutConstant = static_cast<DWORD>(std::max<long long>(1, ms));
-        ::SetCommTimeouts(f.h, &t);
+        ::SetCommTimeouts(f.get(), &t);
     }
     size_t off = 0;
     while (off < data.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - off, 1u << 20));
-        if (!::WriteFile(f.h, data.data() + off, chunk, &written, nullptr))
+        if (!::WriteFile(f.get(), data.data() + off, chunk, &written, nullptr))
             return fail("printer " + teksSambungan(s) + " gagal menerima data: " + platform::windowsErrorText(::GetLastError()));
         if (written == 0) return fail(batasHabis(s, "tidak menerima data"));
         off += written;
@@ -102,42 +86,40 @@ Result<void> kirimPerangkat(const Sambungan& s, const std::string& data, Clock::
 Result<void> periksaPerangkatDisimpan(const Sambungan&) { return {}; }
 
 Result<void> periksaPerangkat(const Sambungan& s) {
-    FileHandle f;
-    return bukaPerangkat(s, f);
+    KTRY(bukaPerangkat(s));
+    return {};
 }
 
 Result<void> kirimAntrean(const Sambungan& s, const std::string& data) {
-    PrinterHandle p;
-    KTRY(bukaPrinter(s, p));
+    KTRY_SET(const PrinterHandle p, bukaPrinter(s));
     std::wstring judul = L"Struk Kelantra", jenis = L"RAW";
     DOC_INFO_1W doc{judul.data(), nullptr, jenis.data()};
-    if (::StartDocPrinterW(p.h, 1, reinterpret_cast<BYTE*>(&doc)) == 0) return fail(galat(s, "StartDocPrinter"));
+    if (::StartDocPrinterW(p.get(), 1, reinterpret_cast<BYTE*>(&doc)) == 0) return fail(galat(s, "StartDocPrinter"));
     auto batal = [&](const char* langkah) {
         const std::string e = galat(s, langkah);
-        ::EndDocPrinter(p.h);
+        ::EndDocPrinter(p.get());
         return fail(e);
     };
-    if (!::StartPagePrinter(p.h)) return batal("StartPagePrinter");
+    if (!::StartPagePrinter(p.get())) return batal("StartPagePrinter");
     size_t off = 0;
     while (off < data.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - off, 1u << 20));
-        if (!::WritePrinter(p.h, const_cast<char*>(data.data() + off), chunk, &written) || written == 0)
+        if (!::WritePrinter(p.get(), const_cast<char*>(data.data() + off), chunk, &written) || written == 0)
             return batal("WritePrinter");
         off += written;
     }
-    if (!::EndPagePrinter(p.h)) return batal("EndPagePrinter");
-    if (!::EndDocPrinter(p.h)) return fail(galat(s, "EndDocPrinter"));
+    if (!::EndPagePrinter(p.get())) return batal("EndPagePrinter");
+    if (!::EndDocPrinter(p.get())) return fail(galat(s, "EndDocPrinter"));
     return {};
 }
 
 Result<void> periksaAntrean(const Sambungan& s) {
-    PrinterHandle p;
-    KTRY(bukaPrinter(s, p));
+    KTRY_SET(const PrinterHandle p, bukaPrinter(s));
     DWORD need = 0;
-    ::GetPrinterW(p.h, 2, nullptr, 0, &need);
+    ::GetPrinterW(p.get(), 2, nullptr, 0, &need);
     std::vector<BYTE> buf(std::max<DWORD>(need, sizeof(PRINTER_INFO_2W)));
-    if (!::GetPrinterW(p.h, 2, buf.data(), static_cast<DWORD>(buf.size()), &need)) return fail(galat(s, "GetPrinter"));
+    if (!::GetPrinterW(p.get(), 2, buf.data(), static_cast<DWORD>(buf.size()), &need)) return fail(galat(s, "GetPrinter"));
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
     if ((info->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (info->Status & PRINTER_STATUS_OFFLINE))
         return fail("printer Windows " + s.tujuan + " sedang offline");
@@ -146,6 +128,8 @@ Result<void> periksaAntrean(const Sambungan& s) {
     if (info->Status & PRINTER_STATUS_ERROR) return fail("printer Windows " + s.tujuan + " bermasalah");
     return {};
 }
+
+std::string jenisAntrean() { return "windows"; }
 
 std::vector<std::string> daftarAntrean() {
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;

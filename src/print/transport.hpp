@@ -26,5 +26,6 @@ Result<void> periksaPerangkatDisimpan(const Sambungan& s);
 Result<void> kirimAntrean(const Sambungan& s, const std::string& data);
 Result<void> periksaAntrean(const Sambungan& s);
 std::vector<std::string> daftarAntrean();
+std::string jenisAntrean();
 
 }  // namespace kel::transport

@@ -4,7 +4,7 @@ import { api, errorText } from "../../api";
 import type { Msg } from "../../components/Banner";
 import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
-import { connectionText, readConnection, type ConnectionKind } from "./rules";
+import { connectionText, readConnection, type ConnectionKind, type QueueKind } from "./rules";
 import { ScannerPanel } from "./ScannerPanel";
 
 // The printer settings: each key with the value shown while it is empty. `printer_sambungan` says
@@ -23,12 +23,21 @@ type Key = keyof Form;
 // Written one after the other, in this order: a failure leaves the earlier ones stored.
 const SAVE_ORDER: Key[] = ["printer", "printer_lebar", "printer_autocut", "printer_sambungan", "printer_laci", "printer_otomatis"];
 
-const KINDS: { kind: ConnectionKind; label: string; placeholder: string }[] = [
-  { kind: "", label: "Belum diatur", placeholder: "" },
-  { kind: "cups", label: "Antrean CUPS", placeholder: "" },
-  { kind: "berkas", label: "Berkas perangkat", placeholder: "/dev/usb/lp0" },
-  { kind: "jaringan", label: "Printer jaringan", placeholder: "192.168.1.50:9100" },
-];
+// The system's print queue: CUPS on Linux, the printers installed in Windows on Windows.
+const QUEUE_LABEL: Record<QueueKind, string> = { cups: "Antrean CUPS", windows: "Printer Windows" };
+const NO_QUEUE: Record<QueueKind, string> = { cups: "Tidak ada antrean CUPS", windows: "Tidak ada printer Windows" };
+const isQueue = (k: ConnectionKind): k is QueueKind => k === "cups" || k === "windows";
+
+// The kinds offered on this system; a stored queue of the other system stays shown as it is.
+function kinds(system: QueueKind, stored: ConnectionKind): { kind: ConnectionKind; label: string; placeholder: string }[] {
+  const queues = [system, ...(isQueue(stored) && stored !== system ? [stored] : [])];
+  return [
+    { kind: "", label: "Belum diatur", placeholder: "" },
+    ...queues.map((q) => ({ kind: q, label: QUEUE_LABEL[q], placeholder: "" })),
+    { kind: "berkas", label: "Berkas perangkat", placeholder: system === "windows" ? "COM3" : "/dev/usb/lp0" },
+    { kind: "jaringan", label: "Printer jaringan", placeholder: "192.168.1.50:9100" },
+  ];
+}
 
 async function loadPrinter(): Promise<Form> {
   const values = await Promise.all(SAVE_ORDER.map((k) => api.GetSetting(k)));
@@ -42,6 +51,7 @@ async function loadPrinter(): Promise<Form> {
 export function PrinterScreen() {
   const loaded = useLoad(loadPrinter, []);
   const queues = useLoad(() => api.DaftarPrinterCups(), []);
+  const queueKind = useLoad(() => api.JenisAntreanPrinter(), []);
   const [form, setForm] = useState<Form | null>(null);
   const [msg, setMsg] = useState<Msg | null>(null);
   const [busy, setBusy] = useState(false);
@@ -99,6 +109,8 @@ export function PrinterScreen() {
   }, [conn.kind]);
   const shownKind = conn.kind || kind;
   const queueNames = queues.data ?? [];
+  const system: QueueKind = queueKind.data === "windows" ? "windows" : "cups";
+  const offered = kinds(system, shownKind);
 
   return (
     <SettingsPage icon={Printer} title="Printer">
@@ -123,26 +135,28 @@ export function PrinterScreen() {
                 onChange={(e) => {
                   const k = e.currentTarget.value as ConnectionKind;
                   setKind(k);
-                  setConn(k, k === "cups" ? (queueNames[0] ?? "") : "");
+                  setConn(k, k === system ? (queueNames[0] ?? "") : "");
                 }}
               >
-                {KINDS.map((k) => (
+                {offered.map((k) => (
                   <option key={k.kind} value={k.kind}>
                     {k.label}
                   </option>
                 ))}
               </select>
             </Field>
-            {shownKind === "cups" ? (
-              <Field label="Antrean CUPS" full>
-                <select class="input" name="printer_sambungan" value={conn.value} onChange={(e) => setConn("cups", e.currentTarget.value)}>
-                  {conn.value !== "" && !queueNames.includes(conn.value) ? <option value={conn.value}>{conn.value}</option> : null}
-                  {queueNames.length === 0 && conn.value === "" ? <option value="">Tidak ada antrean CUPS</option> : null}
-                  {queueNames.map((q) => (
-                    <option key={q} value={q}>
-                      {q}
-                    </option>
-                  ))}
+            {isQueue(shownKind) ? (
+              <Field label={QUEUE_LABEL[shownKind]} full>
+                <select class="input" name="printer_sambungan" value={conn.value} onChange={(e) => setConn(shownKind, e.currentTarget.value)}>
+                  {conn.value !== "" && !(shownKind === system && queueNames.includes(conn.value)) ? <option value={conn.value}>{conn.value}</option> : null}
+                  {queueNames.length === 0 && conn.value === "" ? <option value="">{NO_QUEUE[shownKind]}</option> : null}
+                  {shownKind === system
+                    ? queueNames.map((q) => (
+                        <option key={q} value={q}>
+                          {q}
+                        </option>
+                      ))
+                    : null}
                 </select>
               </Field>
             ) : shownKind !== "" ? (
@@ -150,7 +164,7 @@ export function PrinterScreen() {
                 <input
                   class="input num"
                   name="printer_sambungan"
-                  placeholder={KINDS.find((k) => k.kind === shownKind)?.placeholder}
+                  placeholder={offered.find((k) => k.kind === shownKind)?.placeholder}
                   value={conn.value}
                   onInput={(e) => setConn(shownKind, e.currentTarget.value)}
                 />

@@ -135,7 +135,13 @@ describe("the printer's connection", () => {
   test.each([
     ["", { kind: "", value: "" }],
     ["cups:Struk_Kasir", { kind: "cups", value: "Struk_Kasir" }],
+    ["windows:EPSON TM-T82 Receipt", { kind: "windows", value: "EPSON TM-T82 Receipt" }],
     [" /dev/usb/lp0 ", { kind: "berkas", value: "/dev/usb/lp0" }],
+    ["COM3", { kind: "berkas", value: "COM3" }],
+    ["lpt1", { kind: "berkas", value: "lpt1" }],
+    ["\\\\.\\COM10", { kind: "berkas", value: "\\\\.\\COM10" }],
+    ["D:\\struk.prn", { kind: "berkas", value: "D:\\struk.prn" }],
+    ["COMPUTER:9100", { kind: "jaringan", value: "COMPUTER:9100" }],
     ["192.168.1.50:9100", { kind: "jaringan", value: "192.168.1.50:9100" }],
   ])("%j reads back as it was written", (text, want) => {
     expect(readConnection(text)).toEqual(want);
@@ -145,5 +151,6 @@ describe("the printer's connection", () => {
     expect(connectionText({ kind: "jaringan", value: "  " })).toBe("");
     expect(connectionText({ kind: "", value: "192.168.1.50" })).toBe("");
     expect(connectionText({ kind: "cups", value: " Struk " })).toBe("cups:Struk");
+    expect(connectionText({ kind: "windows", value: " Struk " })).toBe("windows:Struk");
   });
 });

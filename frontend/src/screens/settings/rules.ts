@@ -71,23 +71,32 @@ export function configFilePath(config: unknown): string {
 }
 
 // Where the receipt printer is, as the printer screen edits it, and the `printer_sambungan` text
-// the program reads: "cups:QUEUE", a device path, or "host:port".
-export type ConnectionKind = "" | "cups" | "berkas" | "jaringan";
+// the program reads: a print queue of the system ("cups:QUEUE" on Linux, "windows:PRINTER" on
+// Windows), a device (a path such as /dev/usb/lp0, D:\struk.prn or \\.\COM10, or a port such as
+// COM3 or LPT1), or "host:port".
+export type ConnectionKind = "" | "cups" | "windows" | "berkas" | "jaringan";
+export type QueueKind = "cups" | "windows";
 export interface Connection {
   kind: ConnectionKind;
   value: string;
 }
 
+const QUEUE_PREFIX: Record<QueueKind, string> = { cups: "cups:", windows: "windows:" };
+
+function isDevice(t: string): boolean {
+  return t.startsWith("/") || t.startsWith("\\\\") || /^[A-Za-z]:[\\/]/.test(t) || /^(COM|LPT)\d+$/i.test(t);
+}
+
 export function readConnection(text: string): Connection {
   const t = text.trim();
   if (t === "") return { kind: "", value: "" };
-  if (t.startsWith("cups:")) return { kind: "cups", value: t.slice(5).trim() };
-  if (t.startsWith("/")) return { kind: "berkas", value: t };
+  for (const k of ["cups", "windows"] as const) if (t.startsWith(QUEUE_PREFIX[k])) return { kind: k, value: t.slice(QUEUE_PREFIX[k].length).trim() };
+  if (isDevice(t)) return { kind: "berkas", value: t };
   return { kind: "jaringan", value: t };
 }
 
 export function connectionText(c: Connection): string {
   const v = c.value.trim();
   if (c.kind === "" || v === "") return "";
-  return c.kind === "cups" ? `cups:${v}` : v;
+  return c.kind === "cups" || c.kind === "windows" ? QUEUE_PREFIX[c.kind] + v : v;
 }
