@@ -44,7 +44,7 @@ find_package(Threads REQUIRED)
 set(KEL_PRINT_LIBS winspool ws2_32)
 # Sockets of the loopback server; the process, folder and shell calls of the platform layer.
 set(KEL_PLATFORM_LIBS ws2_32 shell32 advapi32 userenv)
-set(KEL_PLATFORM_SOURCES src/platform/platform.cpp src/platform/platform_windows.cpp src/platform/open_windows.cpp
+set(KEL_PLATFORM_SOURCES src/platform/platform.cpp src/platform/platform_windows.cpp src/platform/open.cpp
     src/platform/process_windows.cpp src/platform/program_windows.cpp)
 set(KEL_PRINT_SOURCES src/print/printer_windows.cpp)
 set(KEL_SERVER_SOURCES src/server/local_server_windows.cpp)
