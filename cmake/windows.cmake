@@ -40,6 +40,13 @@ set(HPDF_LIB kel_hpdf)
 find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)
 
+# Every Windows program of the build (the tests too) carries the program's manifest: Windows 10 and
+# later, never elevated, UTF-8 as the code page of narrow calls.
+set(KEL_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/kelantra.manifest)
+set(KEL_WINDOWS_MANIFEST_RC ${CMAKE_BINARY_DIR}/generated/windows/manifest.rc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/manifest.rc.in ${KEL_WINDOWS_MANIFEST_RC} @ONLY)
+set_property(SOURCE ${KEL_WINDOWS_MANIFEST_RC} PROPERTY OBJECT_DEPENDS ${KEL_MANIFEST})
+
 # Receipts go to the Windows spooler (and network printers through Winsock).
 set(KEL_PRINT_LIBS winspool ws2_32)
 # Sockets of the loopback server; the process, folder and shell calls of the platform layer.

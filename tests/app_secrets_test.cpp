@@ -3,7 +3,13 @@
 // in clear.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bcrypt.h>
+#else
 #include <openssl/sha.h>
+#endif
 
 #include "app/app.hpp"
 #include "support/hostile_mysql.hpp"
@@ -59,13 +65,24 @@ TEST(SecretSettings, NoSpellingOfTheSyncKeyReadsIt) {
 }
 
 // What mysql_native_password sends for a password and a salt: SHA1(pw) XOR SHA1(salt, SHA1(SHA1(pw))).
+constexpr size_t kSha1Size = 20;
+void sha1(const unsigned char* data, size_t n, unsigned char* out) {
+#ifdef _WIN32
+    BCRYPT_ALG_HANDLE alg = nullptr;
+    ASSERT_EQ(::BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA1_ALGORITHM, nullptr, 0), 0);
+    EXPECT_EQ(::BCryptHash(alg, nullptr, 0, const_cast<PUCHAR>(data), static_cast<ULONG>(n), out, kSha1Size), 0);
+    ::BCryptCloseAlgorithmProvider(alg, 0);
+#else
+    ::SHA1(data, n, out);
+#endif
+}
 std::string nativeScramble(const std::string& pw, const std::string& salt) {
-    unsigned char h1[SHA_DIGEST_LENGTH], h2[SHA_DIGEST_LENGTH], h3[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(pw.data()), pw.size(), h1);
-    SHA1(h1, sizeof h1, h2);
+    unsigned char h1[kSha1Size], h2[kSha1Size], h3[kSha1Size];
+    sha1(reinterpret_cast<const unsigned char*>(pw.data()), pw.size(), h1);
+    sha1(h1, sizeof h1, h2);
     std::string salted = salt + std::string(reinterpret_cast<char*>(h2), sizeof h2);
-    SHA1(reinterpret_cast<const unsigned char*>(salted.data()), salted.size(), h3);
-    std::string out(SHA_DIGEST_LENGTH, '\0');
+    sha1(reinterpret_cast<const unsigned char*>(salted.data()), salted.size(), h3);
+    std::string out(kSha1Size, '\0');
     for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(h1[i] ^ h3[i]);
     return out;
 }

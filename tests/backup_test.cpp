@@ -4,14 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <thread>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -20,6 +17,7 @@
 #include "backup/backup.hpp"
 #include "sales_fixture.hpp"
 #include "common/clock.hpp"
+#include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "support/test_db.hpp"
 
@@ -75,13 +73,22 @@ void exec(Store& s, const std::string& sql, const db::Args& args = {}) {
     ASSERT_TRUE(r) << sql << ": " << r.error().msg;
 }
 
+// The backup and restore runs need the MariaDB client tools of the system the program runs on; for
+// Windows (mysqldump.exe, mysql.exe) no Debian package has them, so under Wine those tests are
+// skipped and the searching, naming and refusing of backups is tested alone.
+#ifdef _WIN32
+#define KEL_NEEDS_MYSQL_TOOLS() GTEST_SKIP() << "no MariaDB client tools for Windows here (Debian has none)"
+#else
+#define KEL_NEEDS_MYSQL_TOOLS() (void)0
+#endif
+
 // An App on a fresh database reached through a password-protected account, so both tools must
 // get the password (from MYSQL_PWD) to work at all.
 class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cfg = test::copiedConfig("bak");
-        account = fmt::format("bak_{}", ::getpid());
+        account = fmt::format("bak_{}", test::processId());
         auto root = test::serverPool();
         (void)root->execText(fmt::format("DROP USER IF EXISTS '{}'@'127.0.0.1'", account));
         ASSERT_TRUE(root->execText(fmt::format("CREATE USER '{}'@'127.0.0.1' IDENTIFIED BY 'rahasia \"kutip\" $HOME'", account)));
@@ -142,6 +149,7 @@ protected:
 };
 
 TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     const Snapshot atBackup = snapshot(*store);
 
@@ -183,6 +191,7 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
 }
 
 TEST_F(BackupTest, RestoreRefusesForeignFilesAndRestoresNothing) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     const fs::path bdir = backupFolder();
     writeFile(bdir / "kasir-tanpa-tabel.sql", "INSERT INTO settings VALUES ('nama_toko','X');\n");
@@ -228,6 +237,7 @@ TEST_F(BackupTest, RestoreRefusesForeignFilesAndRestoresNothing) {
 }
 
 TEST_F(BackupTest, FailingSafetyBackupRestoresNothing) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
@@ -259,6 +269,7 @@ TEST_F(BackupTest, NoDumpToolAnywhere) {
 }
 
 TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
+    KEL_NEEDS_MYSQL_TOOLS();
     // A database without tables: the dump has no table definition.
     const std::string emptyDb = cfg.DB.Database + "_kosong";
     ASSERT_TRUE(test::serverPool()->execText(fmt::format("CREATE DATABASE `{}`", emptyDb)));
@@ -286,6 +297,7 @@ TEST_F(BackupTest, FailedBackupsLeaveNoFile) {
 // manifest, as older versions wrote) but fails while it loads: the data as it was comes back from
 // the safety backup, whose name the message gives.
 TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackupAndPutsTheDataBack) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     const Snapshot before = snapshot(*store);
     writeFile(backupFolder() / "kasir-rusak.sql",
@@ -306,6 +318,7 @@ TEST_F(BackupTest, FailingRestoreNamesTheSafetyBackupAndPutsTheDataBack) {
 // written is refused before the database is touched: the live data stays exactly as it was, and
 // no safety backup is made. The same file whole restores.
 TEST_F(BackupTest, TruncatedOrCorruptBackupsLeaveTheLiveDataAsItWas) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     for (int i = 2; i <= 60; ++i)
         exec(*store, "INSERT INTO penjualan_item (penjualan_id, kode, nama, harga, qty, total) VALUES "
@@ -364,6 +377,7 @@ TEST_F(BackupTest, TruncatedOrCorruptBackupsLeaveTheLiveDataAsItWas) {
 // A restore ends with exactly the backup's tables: one the backup does not hold is gone afterwards
 // rather than left beside the restored ones.
 TEST_F(BackupTest, RestoreLeavesOnlyTheBackupsTables) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
@@ -379,6 +393,7 @@ TEST_F(BackupTest, RestoreLeavesOnlyTheBackupsTables) {
 // PC issued, not after the backup's: the numbers of the receipts printed since are never issued
 // again, also after the program starts anew.
 TEST_F(BackupTest, SaleNumbersAreNeverIssuedTwiceAfterARestore) {
+    KEL_NEEDS_MYSQL_TOOLS();
     test::ClockGuard clk(2025, 1, 15, 10, 0, 0);
     auto sell = [](App& a) {
         Transaction t = test::seededCart({test::line("001234", 1, 3500)});
@@ -438,6 +453,7 @@ TEST_F(BackupTest, RestoreRunsAlone) {
 }
 
 TEST_F(BackupTest, BridgeAnswersBackupOperations) {
+    KEL_NEEDS_MYSQL_TOOLS();
     addBusinessData();
     auto made = BackupDB(app->storeSource());
     ASSERT_TRUE(made) << made.error().msg;
@@ -567,8 +583,15 @@ TEST(BackupTools, SearchOrder) {
     EXPECT_EQ(cariMySQLTool("mysqldump", prog.str()).value_or(""), inBin.string());
     tool(inMysqlBin);
     EXPECT_EQ(cariMySQLTool("mysqldump", prog.str()).value_or(""), inMysqlBin.string());
+    // The MariaDB installed beside the program on Windows comes first.
+    const fs::path inMariadbBin = prog.path() / "mariadb" / "bin" / "mysqldump";
+    tool(inMariadbBin);
+    EXPECT_EQ(cariMySQLTool("mysqldump", prog.str()).value_or(""), inMariadbBin.string());
 }
 
+// The child tells what it received: the arguments as it got them, a variable, its standard input.
+// On Linux it is /bin/sh; on Windows tests/support/child_main.cpp, whose C runtime splits the
+// command line the program wrote back into arguments.
 TEST(ChildProcess, ArgumentsEnvironmentInputAndExit) {
     test::TempDir dir;
     writeFile(dir.path() / "in.txt", "isi masukan");
@@ -579,7 +602,26 @@ TEST(ChildProcess, ArgumentsEnvironmentInputAndExit) {
         bool withInput;
         int exitCode, signal;
         std::string stderrText;
-    } cases[] = {
+    };
+#ifdef _WIN32
+    const std::string program = KEL_TEST_CHILD;
+    const std::vector<std::string> exit3{"exit", "3"};
+    const Case cases[] = {
+        // Arguments reach the child literally: quotes, backslashes before quotes and at the end,
+        // blanks, shell characters and letters beyond ASCII.
+        {"args", {"args", "a b", "'c'", "\"kutip\"", "a\\\"b", "akhir\\", "C:\\Program Files\\", "%PATH%", "; del x", "", "Dédé"},
+         {}, false, 0, 0, "a b|'c'|\"kutip\"|a\\\"b|akhir\\|C:\\Program Files\\|%PATH%|; del x||Dédé|"},
+        {"env", {"env", "MYSQL_PWD"}, {{"MYSQL_PWD", "p@ss word"}}, false, 0, 0, "p@ss word"},
+        {"stdin", {"stdin"}, {}, true, 0, 0, "isi masukan"},
+        {"no-stdin", {"stdin"}, {}, false, 0, 0, ""},
+        {"stdout-unused", {"exit", "3"}, {}, false, 3, 0, "salah\n"},
+        // A child that dies of an exception ends with its status code.
+        {"crash", {"crash"}, {}, false, static_cast<int>(0xC0000005u), 0, ""},
+    };
+#else
+    const std::string program = "/bin/sh";
+    const std::vector<std::string> exit3{"-c", "exit 3"};
+    const Case cases[] = {
         // Arguments reach the child literally: no shell splits or expands them.
         {"args", {"-c", "printf '%s|' \"$@\" >&2", "sh", "a b", "'c'", "$HOME", "; rm -rf x"}, {}, false, 0, 0,
          "a b|'c'|$HOME|; rm -rf x|"},
@@ -589,23 +631,65 @@ TEST(ChildProcess, ArgumentsEnvironmentInputAndExit) {
         {"stdout-unused", {"-c", "echo keluar; echo salah >&2; exit 3"}, {}, false, 3, 0, "salah\n"},
         {"signal", {"-c", "kill -TERM $$"}, {}, false, -1, SIGTERM, ""},
     };
+#endif
     for (const auto& c : cases) {
-        int fd = c.withInput ? ::open((dir.path() / "in.txt").c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        auto r = platform::runProcess({"/bin/sh", c.args, c.env, fd});
-        if (fd >= 0) ::close(fd);
+        auto in = c.withInput ? platform::openForReading((dir.path() / "in.txt").string()) : Result<platform::Fd>(platform::Fd{});
+        ASSERT_TRUE(in) << c.what;
+        auto r = platform::runProcess({program, c.args, c.env, c.withInput ? in->get() : -1});
         ASSERT_TRUE(r) << c.what << ": " << r.error().msg;
         EXPECT_EQ(r->exitCode, c.exitCode) << c.what;
         EXPECT_EQ(r->signal, c.signal) << c.what;
         EXPECT_EQ(r->stderrText, c.stderrText) << c.what;
         EXPECT_EQ(r->ok(), c.exitCode == 0 && c.signal == 0) << c.what;
     }
-    auto exit3 = platform::runProcess({"/bin/sh", {"-c", "exit 3"}, {}, -1});
-    ASSERT_TRUE(exit3);
-    EXPECT_EQ(exit3->failureText(), "exit status 3");
+    auto failed = platform::runProcess({program, exit3, {}, -1});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->failureText(), "exit status 3");
+#ifdef _WIN32
+    auto crashed = platform::runProcess({program, {"crash"}, {}, -1});
+    ASSERT_TRUE(crashed);
+    EXPECT_EQ(crashed->failureText(), "exit status 0xC0000005");
+#endif
 
     auto missing = platform::runProcess({(dir.path() / "tidak-ada").string(), {}, {}, -1});
     EXPECT_FALSE(missing);
 }
+
+#ifdef _WIN32
+// A child started to run beside the program (the shop's database server) is asked to stop through
+// the named event a MariaDB server waits on, and belongs to the program's job: when the program
+// ends, however it ends, so does the child.
+TEST(ChildProcess, StartedChildStopsOnRequestAndEndsWithTheProgram) {
+    auto server = platform::startProcess({KEL_TEST_CHILD, {"server"}, {}, -1});
+    ASSERT_TRUE(server) << server.error().msg;
+    EXPECT_FALSE(platform::waitProcessEnd(*server, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(platform::requestStop("MySQLShutdown0"));  // no such event
+    // The child makes its event once it runs; until then the request has nobody to reach.
+    bool asked = false;
+    for (int i = 0; i < 100 && !asked; ++i) {
+        asked = platform::requestStop(fmt::format("MySQLShutdown{}", *server));
+        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(platform::waitProcessEnd(*server, std::chrono::seconds(10)));
+    EXPECT_FALSE(platform::processRunning(*server));
+
+    // A program that started a child of its own is ended outright: its child goes with it.
+    test::TempDir dir;
+    const std::string pidFile = (dir.path() / "kind.pid").string();
+    auto parent = platform::startProcess({KEL_TEST_CHILD, {"parent", pidFile}, {}, -1});
+    ASSERT_TRUE(parent) << parent.error().msg;
+    int child = 0;
+    for (int i = 0; i < 200 && child == 0; ++i) {
+        std::ifstream(pidFile) >> child;
+        if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(platform::processRunning(child));
+    EXPECT_TRUE(platform::stopProcess(*parent, std::chrono::seconds(10)));
+    EXPECT_TRUE(platform::waitProcessEnd(child, std::chrono::seconds(10))) << "the child outlived its program";
+}
+#endif
 
 }  // namespace
 }  // namespace kel

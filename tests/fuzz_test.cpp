@@ -22,7 +22,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/stat.h>
 
 #include "app/operations.hpp"
 #include "support/served_program.hpp"
@@ -58,12 +57,12 @@ std::map<std::string, std::string> snapshot(const fs::path& root, const fs::path
             it.disable_recursion_pending();
             continue;
         }
-        struct stat st {};
-        ::lstat(it->path().c_str(), &st);
-        std::string what = fmt::format("mode {:o} size {}", st.st_mode, st.st_size);
-        if (S_ISREG(st.st_mode)) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(it->path(), ec);
+        std::string what = fmt::format("type {} mode {:o}", static_cast<int>(st.type()), static_cast<unsigned>(st.permissions()));
+        if (st.type() == fs::file_type::regular) {
             std::ifstream in(it->path(), std::ios::binary);
-            what += " " + std::string(std::istreambuf_iterator<char>(in), {});
+            what += fmt::format(" size {} {}", fs::file_size(it->path(), ec), std::string(std::istreambuf_iterator<char>(in), {}));
         }
         out[it->path().string()] = what;
     }
@@ -259,7 +258,12 @@ TEST(Fuzz, EveryOperationSurvivesHostileInput) {
     }
     const auto before = snapshot(box.path(), box.path() / "data");
 
-    const std::string database = fmt::format("kel_fuzz_{}", ::getpid());
+    const std::string database = fmt::format("kel_fuzz_{}", test::processId());
+#ifdef _WIN32
+    const char pathSeparator = ';';
+#else
+    const char pathSeparator = ':';
+#endif
     test::ServedProgram program({.program = KEL_PROGRAM,
                                  .port = test::freeLoopbackPort(),
                                  .token = kToken,
@@ -276,7 +280,7 @@ TEST(Fuzz, EveryOperationSurvivesHostileInput) {
                                          {"XDG_CONFIG_HOME", (box.path() / "home").string()},
                                          {"XDG_CACHE_HOME", (box.path() / "home").string()},
                                          {"TMPDIR", (box.path() / "tmp").string()},
-                                         {"PATH", (box.path() / "bin").string() + ":" + std::getenv("PATH")}}});
+                                         {"PATH", (box.path() / "bin").string() + pathSeparator + std::getenv("PATH")}}});
     ASSERT_TRUE(program.start());
 
     Fuzzer fuzz(operations().names(), box.path(), seed);

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -29,8 +32,9 @@ std::string readFile(const fs::path& p) {
 }
 
 unsigned modeOf(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    std::error_code ec;
+    const auto st = fs::status(p, ec);
+    return ec ? 0 : static_cast<unsigned>(st.permissions() & fs::perms::all);
 }
 
 // Captures standard error written while alive.
@@ -39,7 +43,7 @@ public:
     StderrCapture() {
         std::fflush(stderr);
         saved_ = ::dup(2);
-        int fd = ::open(file_.path().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        int fd = ::open(file_.path().string().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         ::dup2(fd, 2);
         ::close(fd);
     }
@@ -56,7 +60,7 @@ public:
 
 private:
     struct File {
-        fs::path p = fs::temp_directory_path() / fmt::format("kel-stderr-{}-{}", ::getpid(), platform::randomHex(4));
+        fs::path p = fs::temp_directory_path() / fmt::format("kel-stderr-{}-{}", test::processId(), platform::randomHex(4));
         ~File() { fs::remove(p); }
         const fs::path& path() const { return p; }
     } file_;
@@ -77,8 +81,15 @@ bool canLogin(int port, const std::string& user, const std::string& password, co
 
 // A local server as the run command prepares it before provisioning: its own data folder
 // (MYSQL_ROOT/data), root@localhost without password, started through the project's script.
+// The suite starts that server itself through a script; a Windows program under Wine cannot start
+// Linux programs, and Debian has no MariaDB server for Windows, so under Wine it is skipped.
 class ProvisionTest : public ::testing::Test {
 protected:
+#ifdef _WIN32
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+    void SetUp() override { GTEST_SKIP() << "needs a MariaDB server started through scripts/mariadb-bundled.sh"; }
+#else
     static void SetUpTestSuite() {
         root_ = new test::TempDir();
         auto r = platform::runProcess(
@@ -99,6 +110,7 @@ protected:
         (void)platform::runProcess({std::string(KEL_SOURCE_DIR) + "/scripts/mariadb.sh", {"stop", mysqlRoot()}, {}, -1});
         delete root_;
     }
+#endif
     static std::string mysqlRoot() { return root_->str(); }
 
     static inline test::TempDir* root_ = nullptr;

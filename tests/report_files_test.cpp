@@ -8,13 +8,12 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
-#include <utime.h>
 
 #include "app/operations.hpp"
 #include "common/format.hpp"
 #include "platform/open.hpp"
+#include "platform/platform.hpp"
 #include "report/files.hpp"
 #include "report/pdf.hpp"
 #include "report/xlsx.hpp"
@@ -24,6 +23,18 @@ namespace fs = std::filesystem;
 
 namespace kel {
 namespace {
+
+// The files are read back with outside tools (pdfinfo, pdftotext, unzip). A Windows test program
+// under Wine cannot start those Linux programs: there the checks that need them are left out (and
+// whole tests made of them skipped); the Windows end-to-end test reads the Windows program's PDF
+// and XLSX files back with poppler and openpyxl instead.
+#ifdef _WIN32
+constexpr bool kReadBackTools = false;
+#define KEL_READS_BACK_WITH_TOOLS() GTEST_SKIP() << "reads the files back with Linux tools, which Wine cannot start"
+#else
+constexpr bool kReadBackTools = true;
+#define KEL_READS_BACK_WITH_TOOLS() (void)0
+#endif
 
 std::string run(const std::string& cmd) {
     std::string out;
@@ -197,8 +208,13 @@ TEST_F(ReportFiles, ExportsInTheSameSecondGetFilesOfTheirOwn) {
     for (const auto& r : got) {
         ASSERT_TRUE(r) << r.error().msg;
         paths.insert(*r);
-        if (r->ends_with(".pdf")) EXPECT_EQ(pdfPages(*r), 1) << *r;
-        else EXPECT_GT(fs::file_size(*r), 800u) << *r;
+        if (r->ends_with(".xlsx")) {
+            EXPECT_GT(fs::file_size(*r), 800u) << *r;
+        } else if (kReadBackTools) {
+            EXPECT_EQ(pdfPages(*r), 1) << *r;
+        } else {
+            EXPECT_GT(fs::file_size(*r), 400u) << *r;
+        }
     }
     EXPECT_EQ(paths.size(), got.size());
     EXPECT_TRUE(paths.count((data.path() / "laporan" / "Produk-Terlaris_20250305-143012.pdf").string()));
@@ -219,6 +235,7 @@ TEST_F(ReportFiles, DatesThatAreNotDatesAreRefusedBeforeRendering) {
 }
 
 TEST_F(ReportFiles, PdfOfEachKind) {
+    KEL_READS_BACK_WITH_TOOLS();
     test::ClockGuard clk(2025, 3, 5, 14, 30, 12);
     struct Case {
         const char* jenis;
@@ -283,6 +300,7 @@ Dokumen besar(size_t rows, bool kpi) {
 }
 
 TEST_F(ReportFiles, PdfPagesFooterAndNumbering) {
+    KEL_READS_BACK_WITH_TOOLS();
     const Dokumen d = besar(100, true);
     const auto halaman = paginasikan(d);
     ASSERT_EQ(halaman.size(), 4u);
@@ -334,6 +352,7 @@ TEST_F(ReportFiles, CodePageConversion) {
 }
 
 TEST_F(ReportFiles, XlsxBestSellerLayout) {
+    KEL_READS_BACK_WITH_TOOLS();
     test::ClockGuard clk(2025, 3, 5, 14, 30, 12);
     ASSERT_TRUE(s().SetSetting("kasir", "Rina"));
     auto path = eksporExcel(doc("terlaris"));
@@ -392,6 +411,7 @@ TEST_F(ReportFiles, XlsxBestSellerLayout) {
 }
 
 TEST_F(ReportFiles, XlsxSectionsPercentAndEmptyReport) {
+    KEL_READS_BACK_WITH_TOOLS();
     // The regional report: a percent column and the extra row.
     auto w = eksporExcel(doc("wilayah"));
     ASSERT_TRUE(w) << w.error().msg;
@@ -471,11 +491,15 @@ TEST_F(ReportFiles, ExportFailuresLeaveNoFile) {
 class OpenerLog {
 public:
     explicit OpenerLog(const fs::path& dir, test::EnvGuard& env) : log_(dir / "opened.log") {
+        env.set("KEL_OPENER_LOG", log_.string());
+#ifdef _WIN32
+        platform::setOpenerForTest(KEL_TEST_OPENER_EXE);  // tests/support/child_main.cpp
+#else
         const fs::path script = dir / "opener.sh";
         spit(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$KEL_OPENER_LOG\"; done\n");
         fs::permissions(script, fs::perms::owner_all);
-        env.set("KEL_OPENER_LOG", log_.string());
         platform::setOpenerForTest(script.string());
+#endif
     }
     ~OpenerLog() { platform::setOpenerForTest(""); }
     // The openers run side by side, so their lines come in any order: compare them sorted.
@@ -580,9 +604,7 @@ TEST_F(ReportFiles, ListingFiltersAndOrders) {
     const F files[] = {{"REKAP.PDF", 10, 3}, {"catatan.txt", 5, 9}, {"b.xlsx", 20, 7}, {"a.pdf", 30, 5}, {"tanpa-titik", 1, 8}};
     for (const auto& f : files) {
         spit(dir / f.name, std::string(f.size, 'x'));
-        const time_t t = std::chrono::system_clock::to_time_t(fromLocal(2025, 3, f.day, 10, 0, 0));
-        struct utimbuf ub {t, t};
-        ASSERT_EQ(::utime((dir / f.name).c_str(), &ub), 0);
+        fs::last_write_time(dir / f.name, std::chrono::file_clock::from_sys(fromLocal(2025, 3, f.day, 10, 0, 0)));
     }
     auto r = ListFileLaporan();
     ASSERT_TRUE(r) << r.error().msg;
@@ -632,7 +654,9 @@ TEST_F(ReportFiles, EveryOperationAnswersThroughTheTable) {
 
     const std::string pdf = call("ExportLaporanPDF", json::array({"wilayah", "", "", 1}));
     EXPECT_EQ(fs::path(pdf).filename(), "Analisa-Wilayah_20250302-100000.pdf");
-    EXPECT_NE(pdfText(pdf).find("Rekap per Wilayah Tingkat 1"), std::string::npos);
+    if (kReadBackTools) {
+        EXPECT_NE(pdfText(pdf).find("Rekap per Wilayah Tingkat 1"), std::string::npos);
+    }
     const std::string xls = call("ExportLaporanExcel", json::array({"laba-rugi", "", "", 0}));
     EXPECT_EQ(fs::path(xls).filename(), "Laba-Rugi_20250302-100000.xlsx");
     const json files = call("ListFileLaporan", json::array());

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -473,6 +475,9 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
     ASSERT_TRUE(SetServerSync(*store, "", "kunci-awal")) << "an empty address turns sending off";
 }
 
+// (Linux only: a Windows program under Wine has no mount namespace of its own, and Wine resolves
+// names through the Linux machine's files.)
+#ifndef _WIN32
 // A name is checked once it is resolved, at the moment of connecting: names that lead to a
 // link-local or metadata address are refused, a name that leads to this machine is not. The names
 // come from a hosts file of this test's own, in a mount namespace of a child process.
@@ -526,6 +531,7 @@ TEST_F(SyncTest, NamesLeadingToLinkLocalAddressesAreRefusedOnConnecting) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(srv.acceptedNos(), (std::vector<std::string>{saleNo(1), saleNo(1)})) << "only the names leading here";
 }
+#endif
 
 // The key travels in a header: over plain http to another machine anyone on the way can read it.
 TEST(SyncAddress, PlainHttpBeyondThisMachineIsWarnedAbout) {

@@ -4,15 +4,11 @@
 #include <limits>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "platform/net.hpp"
 #include "common/text.hpp"
 #include "support/test_db.hpp"
 
@@ -203,23 +199,15 @@ TEST(App, ConnectionTestToAPortWithoutADatabaseSaysWhatToCheck) {
     AppEnv e("pesan");
     App app;
     // A listener on a loopback port that takes each connection and closes it at once.
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(sock, 4), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const int port = ntohs(addr.sin_port);
-    std::thread closer([sock] {
-        const int c = ::accept(sock, nullptr, nullptr);
-        if (c >= 0) ::close(c);
+    auto listener = platform::listenLoopback(0, false);
+    ASSERT_TRUE(listener) << listener.error().msg;
+    const int port = listener->port;
+    std::thread closer([&listener] {
+        pollfd p{listener->socket.get(), POLLIN, 0};
+        if (platform::pollSockets(&p, 1, 30000) > 0) platform::acceptConnection(listener->socket.get());
     });
     auto r = app.TestDBConfig("127.0.0.1", port, "root", "", e.cfg.DB.Database, false);
     closer.join();
-    ::close(sock);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().msg, fmt::format("koneksi ke server database terputus sebelum server menjawab; periksa Host dan "
                                          "Port: yang mendengarkan di 127.0.0.1:{} mungkin bukan server database",

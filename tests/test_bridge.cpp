@@ -6,16 +6,11 @@
 #include <set>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "app/operations.hpp"
+#include "platform/net.hpp"
 #include "platform/open.hpp"
 #include "shell/http_server.hpp"
 #include "support/app_env.hpp"
@@ -30,17 +25,17 @@ using namespace std::chrono_literals;
 // A plain TCP connection to the server, for requests no well-behaved client would send.
 class RawConn {
 public:
-    explicit RawConn(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    explicit RawConn(int port) : sock_(platform::openSocket(AF_INET, SOCK_STREAM, 0, false)) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        connected_ = sock_ && ::connect(sock_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    ~RawConn() { ::close(fd_); }
     bool connected() const { return connected_; }
-    bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    bool send(const std::string& bytes) {
+        return platform::sendSome(sock_.get(), bytes.data(), bytes.size()) == static_cast<ptrdiff_t>(bytes.size());
+    }
     // Everything the server sends until it closes the connection or `limit` passes.
     std::string readUntilClosed(std::chrono::milliseconds limit) {
         std::string out;
@@ -48,10 +43,10 @@ public:
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return out;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return out;
+            pollfd p{sock_.get(), POLLIN, 0};
+            if (platform::pollSockets(&p, 1, static_cast<int>(left.count())) <= 0) return out;
             char buf[4096];
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const auto n = platform::recvSome(sock_.get(), buf, sizeof buf);
             if (n <= 0) {
                 closedByServer_ = true;
                 return out;
@@ -62,7 +57,7 @@ public:
     bool closedByServer() const { return closedByServer_; }
 
 private:
-    int fd_ = -1;
+    platform::Socket sock_;
     bool connected_ = false;
     bool closedByServer_ = false;
 };
@@ -325,13 +320,18 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
         {"BukaFolderLaporan", {{"result", nullptr}}},
         {"GetStatusSinkron", {{"result", toJSON(StatusSinkron{.Serial = serialSinkron()})}}},
         {"SinkronkanSekarang", {{"result", json::array({toJSON(StatusSinkron{}), "Database tidak bisa dibuka."})}}},
+#ifdef _WIN32
+        {"JenisAntreanPrinter", {{"result", "windows"}}},
+#else
+        {"JenisAntreanPrinter", {{"result", "cups"}}},
+#endif
         // The printer's state names why it cannot tell more.
         {"StatusPrinter", {{"result", {{"nama", "EPSON TM-T82"}, {"sambungan", ""}, {"terpasang", false}, {"siap", false}, {"pesan", startError}}}}},
     };
     // These answer from the configuration, or try a connection of their own; the last two change
     // the App's configuration and run after all the others.
-    // DaftarPrinterCups asks the machine's CUPS server, not the database; GetKeadaanServer answers
-    // from the program's own state.
+    // DaftarPrinterCups asks the machine's print system (CUPS, the Windows spooler), not the
+    // database; GetKeadaanServer answers from the program's own state.
     const std::set<std::string> own = {"GetConfig", "GetDBInfo", "TestDBConfig", "ReconnectDatabase", "SaveDBConfig",
                                        "DaftarPrinterCups", "GetKeadaanServer"};
     const json target = json::array({"127.0.0.1", 1, "root", "", "tidak_ada", false});

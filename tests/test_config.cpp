@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -151,9 +150,10 @@ TEST(Config, SaveReplacesAtomicallyWithOwnerOnlyMode) {
     EXPECT_EQ(text,
               "{\n  \"db\": {\n    \"host\": \"127.0.0.1\",\n    \"port\": 3306,\n    \"user\": \"root\",\n"
               "    \"password\": \"s3cret\",\n    \"database\": \"kelantra_db\"\n  },\n  \"shopName\": \"KELANTRA\"\n}");
-    struct stat st{};
-    ASSERT_EQ(::stat((dir.path() / "config.json").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+#ifndef _WIN32  // mode 0600 where the system has modes
+    EXPECT_EQ(fs::status(dir.path() / "config.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+#endif
     // Only config.json remains: the temporary file is gone.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
@@ -171,13 +171,14 @@ TEST(Config, PrivateFoldersAreOwnerOnly) {
     const fs::path fresh = dir.path() / "data" / "backup";
     const fs::path older = dir.path() / "data" / "laporan";
     fs::create_directories(older);
-    ::chmod(older.c_str(), 0755);
+    fs::permissions(older, static_cast<fs::perms>(0755));
     for (const fs::path& p : {fresh, older}) {
         SCOPED_TRACE(p.string());
         ASSERT_TRUE(platform::makePrivateDir(p.string()));
-        struct stat st{};
-        ASSERT_EQ(::stat(p.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::is_directory(p));
+#ifndef _WIN32  // Windows has no modes: there the folder takes the permissions of its parent
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     }
     const fs::path file = dir.path() / "berkas";
     std::ofstream(file) << "x";

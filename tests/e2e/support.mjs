@@ -61,9 +61,16 @@ export function uniqueDbName(tag) {
   return `kel_e2e_${tag}_${process.pid}_${Date.now() % 100000}`;
 }
 
+// The program and its arguments as started here: a Windows program (kelantra.exe) runs under Wine.
+export function programCommand(args) {
+  const p = programPath();
+  return p.endsWith(".exe") ? [path.join(root, "scripts", "wine.sh"), [p, ...args]] : [p, args];
+}
+
 // Starts `kelantra --serve --port 0` and resolves once it prints its address.
 export function startServer({ env = {}, dataDir }) {
-  const child = spawn(programPath(), ["--serve", "--port", "0"], {
+  const [command, args] = programCommand(["--serve", "--port", "0"]);
+  const child = spawn(command, args, {
     env: { ...process.env, KASIR_DATA_DIR: dataDir, KASIR_API_TOKEN: "", ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });

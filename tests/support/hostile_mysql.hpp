@@ -5,17 +5,14 @@
 // way allows (the clear-text plugin, a switch to it, or caching_sha2_password's full
 // authentication; or only the ordinary scramble of mysql_native_password), and keeps every byte
 // the clients sent. Every handshake carries the same 20-byte salt, `kSalt`.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/net.hpp"
 
 namespace kel::test {
 
@@ -25,20 +22,15 @@ public:
     static constexpr const char* kSalt = "abcdefghijklmnopqrst";
 
     explicit HostileMySQL(Asks asks) : asks_(asks) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) return;
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        auto l = platform::listenLoopback(0, true);
+        if (!l) return;
+        listener_ = std::move(l->socket);
+        port_ = l->port;
         thread_ = std::thread([this] { serve(); });
     }
     ~HostileMySQL() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        ::close(fd_);
     }
     HostileMySQL(const HostileMySQL&) = delete;
     HostileMySQL& operator=(const HostileMySQL&) = delete;
@@ -54,36 +46,46 @@ public:
 private:
     void serve() {
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) continue;
+            pollfd p{listener_.get(), POLLIN, 0};
+            if (platform::pollSockets(&p, 1, 100) <= 0) continue;
+            platform::Socket c = platform::acceptConnection(listener_.get());
+            if (!c) continue;
             ++connections_;
-            talk(c);
-            ::close(c);
+            talk(c.get());
         }
     }
 
-    void send(int c, uint8_t seq, const std::string& payload) {
+    void send(platform::SocketId c, uint8_t seq, const std::string& payload) {
         std::string p;
         p.push_back(static_cast<char>(payload.size() & 0xff));
         p.push_back(static_cast<char>((payload.size() >> 8) & 0xff));
         p.push_back(static_cast<char>((payload.size() >> 16) & 0xff));
         p.push_back(static_cast<char>(seq));
         p += payload;
-        [[maybe_unused]] auto n = ::send(c, p.data(), p.size(), MSG_NOSIGNAL);
+        // The connection is non-blocking (taken from a non-blocking listener): wait for room.
+        for (size_t at = 0; at < p.size();) {
+            const auto n = platform::sendSome(c, p.data() + at, p.size() - at);
+            if (n < 0 && platform::wouldBlock(platform::socketError())) {
+                pollfd w{c, POLLOUT, 0};
+                if (platform::pollSockets(&w, 1, 2000) <= 0) return;
+                continue;
+            }
+            if (n <= 0) return;
+            at += static_cast<size_t>(n);
+        }
     }
 
     // One packet's sequence number (or -1 when the client closed or stayed silent for 2 s); its
     // bytes are kept.
-    int readPacket(int c) {
+    int readPacket(platform::SocketId c) {
         std::string head, body;
         auto readN = [&](std::string& out, size_t n) {
             while (out.size() < n) {
                 pollfd p{c, POLLIN, 0};
-                if (::poll(&p, 1, 2000) <= 0) return false;
+                if (platform::pollSockets(&p, 1, 2000) <= 0) return false;
                 char buf[4096];
-                ssize_t r = ::recv(c, buf, std::min(sizeof buf, n - out.size()), 0);
+                const auto r = platform::recvSome(c, buf, std::min(sizeof buf, n - out.size()));
+                if (r < 0 && platform::wouldBlock(platform::socketError())) continue;
                 if (r <= 0) return false;
                 out.append(buf, static_cast<size_t>(r));
             }
@@ -100,7 +102,7 @@ private:
         return whole ? static_cast<uint8_t>(head[3]) : -1;
     }
 
-    void talk(int c) {
+    void talk(platform::SocketId c) {
         const std::string salt = kSalt;
         const char* plugin = asks_ == Asks::ClearText                ? "mysql_clear_password"
                              : asks_ == Asks::CachingSha2FullAuth ? "caching_sha2_password"
@@ -137,7 +139,7 @@ private:
     }
 
     Asks asks_;
-    int fd_ = -1;
+    platform::Socket listener_;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

@@ -1,34 +1,31 @@
 #include "support/lossy_relay.hpp"
 
+#include <chrono>
 #include <cstring>
 #include <string_view>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kel::test {
 
 namespace {
 
-int connectLoopback(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+platform::Socket connectLoopback(int port) {
+    platform::Socket s = platform::openSocket(AF_INET, SOCK_STREAM, 0, false);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (!s || ::connect(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return {};
+    return s;
 }
 
-bool sendAll(int fd, const char* p, size_t n) {
+bool sendAll(platform::SocketId s, const char* p, size_t n) {
     while (n > 0) {
-        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        const auto w = platform::sendSome(s, p, n);
+        if (w < 0 && platform::wouldBlock(platform::socketError())) {
+            pollfd f{s, POLLOUT, 0};
+            platform::pollSockets(&f, 1, 200);
+            continue;
+        }
         if (w <= 0) return false;
         p += w;
         n -= static_cast<size_t>(w);
@@ -42,67 +39,59 @@ bool isCommit(std::string_view chunk) { return chunk.size() >= 11 && chunk.subst
 }  // namespace
 
 LossyRelay::LossyRelay(int serverPort) : serverPort_(serverPort) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listenFd_, 64);
-    socklen_t len = sizeof a;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    if (auto l = platform::listenLoopback(0, true)) {
+        listener_ = std::move(l->socket);
+        port_ = l->port;
+    }
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 LossyRelay::~LossyRelay() {
     stopping_ = true;
-    ::shutdown(listenFd_, SHUT_RDWR);
     acceptor_.join();
-    ::close(listenFd_);
     std::lock_guard lk(mu_);
     for (auto& t : pumps_) t.join();
 }
 
 void LossyRelay::acceptLoop() {
     while (!stopping_) {
-        int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
+        pollfd p{listener_.get(), POLLIN, 0};
+        if (platform::pollSockets(&p, 1, 100) <= 0) continue;
+        platform::Socket client = platform::acceptConnection(listener_.get());
+        if (!client) continue;
         std::lock_guard lk(mu_);
-        pumps_.emplace_back([this, client] { relay(client); });
+        pumps_.emplace_back([this, c = std::make_shared<platform::Socket>(std::move(client))] { relay(std::move(*c)); });
     }
 }
 
-void LossyRelay::relay(int client) {
+void LossyRelay::relay(platform::Socket client) {
     auto dark = [this] { return dark_ && lost_ > 0; };
-    int server = dark() ? -1 : connectLoopback(serverPort_);
-    if (server < 0) {
-        ::close(client);
-        return;
-    }
+    if (dark()) return;
+    const platform::Socket server = connectLoopback(serverPort_);
+    if (!server) return;
     char buf[65536];
     bool dropAnswer = false;
     while (!stopping_ && !dark()) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        if (::poll(fds, 2, 200) < 0) break;
+        pollfd fds[2] = {{client.get(), POLLIN, 0}, {server.get(), POLLIN, 0}};
+        if (platform::pollSockets(fds, 2, 200) < 0) break;
         if (fds[0].revents) {
-            ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            const auto n = platform::recvSome(client.get(), buf, sizeof buf);
+            if (n < 0 && platform::wouldBlock(platform::socketError())) continue;
             if (n <= 0) break;
             if (isCommit(std::string_view(buf, static_cast<size_t>(n))) && armed_.exchange(false)) dropAnswer = true;
-            if (!sendAll(server, buf, static_cast<size_t>(n))) break;
+            if (!sendAll(server.get(), buf, static_cast<size_t>(n))) break;
         }
         if (fds[1].revents) {
-            ssize_t n = ::recv(server, buf, sizeof buf, 0);
+            const auto n = platform::recvSome(server.get(), buf, sizeof buf);
             if (n <= 0) break;
             if (dropAnswer) {
                 // The server has committed and answered: the program never hears of it.
                 ++lost_;
                 break;
             }
-            if (!sendAll(client, buf, static_cast<size_t>(n))) break;
+            if (!sendAll(client.get(), buf, static_cast<size_t>(n))) break;
         }
     }
-    ::close(client);
-    ::close(server);
 }
 
 }  // namespace kel::test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net.hpp"
+
 namespace kel::test {
 
 class LossyRelay {
@@ -29,9 +31,9 @@ public:
 
 private:
     void acceptLoop();
-    void relay(int client);
+    void relay(platform::Socket client);
     int serverPort_;
-    int listenFd_ = -1;
+    platform::Socket listener_;
     int port_ = 0;
     std::atomic<bool> armed_{false};
     std::atomic<bool> dark_{false};

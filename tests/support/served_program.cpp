@@ -1,52 +1,136 @@
+// The served program as a child process: started with its own environment, its output appended to
+// a log, killed outright or stopped; and (on Linux) a private MariaDB that can be killed the same
+// way. On Windows kelantra.exe is started with CreateProcessW and ended with TerminateProcess
+// (Windows has no polite request every program understands); the killable MariaDB is Linux's only:
+// the suite that needs it drives a Linux server through its script.
 #include "support/served_program.hpp"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <spawn.h>
 #include <thread>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include "platform/net.hpp"
+#include "platform/platform.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide.hpp"
+#else
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
+#endif
 
 namespace kel::test {
 
 using namespace std::chrono_literals;
 
 int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
+    const auto v = platform::getenvCI(name);
+    return v && !v->empty() ? std::atoi(v->c_str()) : fallback;
 }
 
-int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+int freeLoopbackPort() { return platform::freeLoopbackPort().value_or(0); }
 
 ServedProgram::ServedProgram(Options o) : opts_(std::move(o)) {}
 
 ServedProgram::~ServedProgram() { stop(); }
 
 bool ServedProgram::start() {
+    if (!launch()) return false;
+    // Answering the page means the port is bound and the store was opened (or its error kept).
+    const auto until = std::chrono::steady_clock::now() + opts_.startWait;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!alive()) return false;
+        httplib::Client c("127.0.0.1", opts_.port);
+        c.set_connection_timeout(1, 0);
+        c.set_read_timeout(5, 0);
+        if (auto r = c.Get("/"); r && r->status == 200) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+void ServedProgram::kill9() { reap(9); }  // SIGKILL
+void ServedProgram::stop() { reap(15); }  // SIGTERM
+
+#ifdef _WIN32
+
+bool ServedProgram::launch() {
+    // The child takes our environment as it is at its start: the variables are set around it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    auto setVar = [&](const std::string& k, const std::string& v) {
+        saved.emplace_back(k, platform::getenvCI(k));
+        (void)platform::setenv(k, v);
+    };
+    setVar("KASIR_API_TOKEN", opts_.token);
+    setVar("KASIR_DATA_DIR", opts_.dataDir);
+    for (const auto& [k, v] : opts_.env) setVar(k, v);
+    for (const auto& k : opts_.unsetEnv) {
+        saved.emplace_back(k, platform::getenvCI(k));
+        (void)platform::setenv(k, std::nullopt);
+    }
+
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE log = ::CreateFileW(platform::widen(opts_.logPath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &sa, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nul;
+    si.hStdOutput = log;
+    si.hStdError = log;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = platform::widen(fmt::format("\"{}\" --serve --port {}", opts_.program, opts_.port));
+    const std::wstring cwd = platform::widen(opts_.workDir);
+    const BOOL ok = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                     cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+    ::CloseHandle(log);
+    ::CloseHandle(nul);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) (void)platform::setenv(it->first, it->second);
+    if (!ok) return false;
+    ::CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    return true;
+}
+
+void ServedProgram::reap(int sig) {
+    if (!process_) return;
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+    process_ = nullptr;
+    ended_ = fmt::format("signal {}", sig);
+}
+
+bool ServedProgram::alive(std::string* how) {
+    if (process_) {
+        if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) return true;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_, &code);
+        ended_ = fmt::format("exit status {}", code);
+        ::CloseHandle(process_);
+        process_ = nullptr;
+    }
+    if (how) *how = ended_;
+    return false;
+}
+
+#else
+
+bool ServedProgram::launch() {
     std::vector<std::string> envs;
     for (char** e = environ; e && *e; ++e) envs.emplace_back(*e);
     auto setVar = [&](const std::string& k, const std::string& v) {
@@ -80,17 +164,7 @@ bool ServedProgram::start() {
         pid_ = 0;
         return false;
     }
-    // Answering the page means the port is bound and the store was opened (or its error kept).
-    const auto until = std::chrono::steady_clock::now() + opts_.startWait;
-    while (std::chrono::steady_clock::now() < until) {
-        if (!alive()) return false;
-        httplib::Client c("127.0.0.1", opts_.port);
-        c.set_connection_timeout(1, 0);
-        c.set_read_timeout(5, 0);
-        if (auto r = c.Get("/"); r && r->status == 200) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return true;
 }
 
 void ServedProgram::reap(int sig) {
@@ -102,9 +176,6 @@ void ServedProgram::reap(int sig) {
     ended_ = fmt::format("signal {}", sig);
     pid_ = 0;
 }
-
-void ServedProgram::kill9() { reap(SIGKILL); }
-void ServedProgram::stop() { reap(SIGTERM); }
 
 bool ServedProgram::alive(std::string* how) {
     if (pid_ > 0) {
@@ -163,5 +234,7 @@ void KillableMariaDB::end(int sig) {
     // Not adopted here after all: wait until it is gone.
     for (int i = 0; i < 3000 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(10ms);
 }
+
+#endif
 
 }  // namespace kel::test

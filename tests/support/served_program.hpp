@@ -44,14 +44,19 @@ public:
     int port() const { return opts_.port; }
 
 private:
-    void reap(int sig);
+    bool launch();
+    void reap(int sig);  // by SIGKILL (9) or SIGTERM (15); on Windows the process is ended either way
     Options opts_;
+#ifdef _WIN32
+    void* process_ = nullptr;  // its process handle
+#else
     pid_t pid_ = 0;
+#endif
     std::string ended_;
 };
 
 // A private MariaDB in its own folder on a fixed port (scripts/mariadb.sh), which a test may kill
-// with SIGKILL mid-work and start again on the same port, as after a crash.
+// with SIGKILL mid-work and start again on the same port, as after a crash (Linux only).
 class KillableMariaDB {
 public:
     explicit KillableMariaDB(std::string dir);

@@ -8,7 +8,12 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -25,6 +30,24 @@ namespace {
 
 std::mutex serverMu;
 int serverPort = 0;
+
+#ifdef _WIN32
+
+// A Windows test program under Wine cannot start the Linux server itself: it uses the one named in
+// KEL_TEST_DB_PORT, or the one CTest started for the run (its port file, read through Wine's view of
+// the Linux file system).
+int findServerPort() {
+    std::ifstream in(std::string(KEL_TEST_DB_DIR) + "/port");
+    int port = 0;
+    if (!(in >> port) || port <= 0) {
+        std::fprintf(stderr, "no test MariaDB: set KEL_TEST_DB_PORT or run the tests through CTest\n");
+        std::abort();
+    }
+    return port;
+}
+
+#else
+
 std::string ownServerDir;  // set when this program started the server itself
 
 std::string runCapture(const std::string& cmd) {
@@ -44,31 +67,46 @@ void stopOwnServer() {
     fs::remove_all(ownServerDir, ec);
 }
 
-}  // namespace
-
-int dbPort() {
-    std::lock_guard lk(serverMu);
-    if (serverPort) return serverPort;
-    if (const char* p = std::getenv("KEL_TEST_DB_PORT"); p && *p) {
-        serverPort = std::atoi(p);
-        return serverPort;
-    }
+int findServerPort() {
     // The server CTest starts for a run that names none (see tests/CMakeLists.txt).
-    serverPort = std::atoi(
+    int port = std::atoi(
         runCapture(fmt::format("'{}/scripts/mariadb.sh' port '{}' 2>/dev/null", KEL_SOURCE_DIR, KEL_TEST_DB_DIR)).c_str());
-    if (serverPort > 0) return serverPort;
+    if (port > 0) return port;
     // In memory where there is a memory file system: on a disk every table created waits for it.
     char tmpl[] = "/dev/shm/kel-testdb-XXXXXX";
     char fallback[] = "/tmp/kel-testdb-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
     ownServerDir = made ? made : ::mkdtemp(fallback);
     std::string out = runCapture(fmt::format("'{}/scripts/mariadb.sh' start '{}' 2>&1", KEL_SOURCE_DIR, ownServerDir));
-    serverPort = std::atoi(out.c_str());
-    if (serverPort <= 0) {
+    port = std::atoi(out.c_str());
+    if (port <= 0) {
         std::fprintf(stderr, "private MariaDB did not start: %s\n", out.c_str());
         std::abort();
     }
     std::atexit(stopOwnServer);
+    return port;
+}
+
+#endif
+
+}  // namespace
+
+int processId() {
+#ifdef _WIN32
+    return ::_getpid();
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
+int dbPort() {
+    std::lock_guard lk(serverMu);
+    if (serverPort) return serverPort;
+    if (const auto p = platform::getenvCI("KEL_TEST_DB_PORT"); p && !p->empty()) {
+        serverPort = std::atoi(p->c_str());
+        return serverPort;
+    }
+    serverPort = findServerPort();
     return serverPort;
 }
 
@@ -79,7 +117,7 @@ Config freshConfig(const std::string& prefix) {
     c.DB.Port = dbPort();
     c.DB.User = "root";
     c.DB.Password = "";
-    c.DB.Database = fmt::format("t_{}_{}_{}", prefix, ::getpid(), counter++);
+    c.DB.Database = fmt::format("t_{}_{}_{}", prefix, processId(), counter++);
     return c;
 }
 
@@ -282,17 +320,27 @@ EnvGuard::~EnvGuard() {
 }
 
 void EnvGuard::set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-        const char* cur = std::getenv(name.c_str());
-        saved_[name] = cur ? std::optional<std::string>(cur) : std::nullopt;
-    }
+    if (!saved_.count(name)) saved_[name] = platform::getenvCI(name);
     (void)platform::setenv(name, value);
 }
 
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/kel-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
+namespace {
+// A new folder of our own in the system's temporary folder.
+fs::path newTempDir(const char* prefix) {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    for (;;) {
+        fs::path p = base / (prefix + platform::randomHex(6));
+        if (fs::create_directory(p, ec)) return p;
+        if (ec) {
+            std::fprintf(stderr, "cannot make a folder in %s: %s\n", platform::pathText(base).c_str(), ec.message().c_str());
+            std::abort();
+        }
+    }
 }
+}  // namespace
+
+TempDir::TempDir() : path_(newTempDir("kel-test-")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;
@@ -309,12 +357,10 @@ void ClockGuard::set(int y, int mo, int d, int h, int mi, int s) {
 
 StdoutCapture::StdoutCapture() {
     std::fflush(stdout);
-    char tmpl[] = "/tmp/kel-stdout-XXXXXX";
-    int fd = ::mkstemp(tmpl);
-    file_ = tmpl;
+    file_ = platform::pathText(fs::temp_directory_path() / ("kel-stdout-" + platform::randomHex(6)));
+    auto fd = platform::createPrivateFile(file_);
     saved_ = ::dup(1);
-    ::dup2(fd, 1);
-    ::close(fd);
+    if (fd) ::dup2(fd->get(), 1);
 }
 
 std::string StdoutCapture::finish() {
@@ -323,10 +369,11 @@ std::string StdoutCapture::finish() {
     std::fflush(stdout);
     ::dup2(saved_, 1);
     ::close(saved_);
-    std::ifstream in(file_);
+    std::ifstream in(platform::fsPath(file_));
     std::stringstream ss;
     ss << in.rdbuf();
-    ::unlink(file_.c_str());
+    in.close();
+    platform::removeFile(file_);
     return ss.str();
 }
 

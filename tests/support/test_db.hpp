@@ -15,9 +15,12 @@
 
 namespace kel::test {
 
+// This test program's process id (database names carry it, so parallel programs never meet).
+int processId();
+
 // Port of the private server: KEL_TEST_DB_PORT when the harness names one, else the server CTest
-// started for the run (tests/CMakeLists.txt), else a server this test program starts itself (and
-// stops at exit).
+// started for the run (tests/CMakeLists.txt), else (on Linux) a server this test program starts
+// itself (and stops at exit).
 int dbPort();
 // A configuration naming a new, not yet existing database on the private server (root, no password).
 Config freshConfig(const std::string& prefix);
