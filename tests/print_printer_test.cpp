@@ -2,11 +2,13 @@
 // started by the test, a device file, and printers that refuse, never read or have no paper.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -133,6 +135,7 @@ TEST_F(Printing, PrinterFaultsGiveAnErrorInTimeAndKeepTheSale) {
     EXPECT_EQ(test::bacaEscPos(noPaper.received()).lines.size(), 0u);
 }
 
+#ifndef _WIN32
 // A serial printer's port as the test's own terminal pair: the program writes the job to the
 // terminal's device (/dev/pts/N, a character device like /dev/ttyUSB0) and the test reads it from
 // the other end. Raw mode, so the bytes arrive as written.
@@ -221,6 +224,21 @@ TEST_F(Printing, OnlyACharacterDeviceIsADevicePrinter) {
         EXPECT_TRUE(app.callWith("SetSetting", "printer_sambungan", ok).contains("result"));
     }
 }
+#else
+// On Windows a device may also be a file (a port's capture, a folder a print server watches): the
+// job lands in it as the printer would read it.
+TEST_F(Printing, DeviceReceivesTheJob) {
+    const std::string path = app.dir.str() + "/lp0.prn";
+    std::ofstream(path).close();
+    printerAt(path);
+    const std::string id = checkout("TUNAI");
+    EXPECT_TRUE(cetak(id).contains("result"));
+    std::stringstream got;
+    got << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_TRUE(test::bacaEscPos(got.str()).hasLine("No. " + id));
+    EXPECT_EQ(app.ok("StatusPrinter")["siap"], true);
+}
+#endif
 
 TEST_F(Printing, RefusalsWithoutPrinterOrSale) {
     json out = cetak("TRX-20240101-0001");

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { maybeShot, programPath, recordScreens } from "../e2e/support.mjs";
+import { kasir, maybeShot, programPath, recordScreens, scanner } from "../e2e/support.mjs";
 
 describe("kelantra.exe under Wine", () => {
   const s = recordScreens("win");
@@ -31,13 +31,11 @@ describe("kelantra.exe under Wine", () => {
   test("a cash sale by keyboard on the cashier screen: the sale, its lines, stock and ledger in the database", async () => {
     const page = s.page;
     const before = { a: stok("001234"), b: stok("001235") };
-    await page.goto(`${s.server.base}/#/kasir`);
-    await page.getByTestId("scan").waitFor();
-    await page.waitForFunction(() => document.activeElement?.getAttribute("data-testid") === "scan");
-    for (const code of ["3*001234", "8998866200028", "8998866200028"]) {
-      await page.keyboard.type(code);
-      await page.keyboard.press("Enter");
-    }
+    await kasir.open(page, s.server.base);
+    // Codes as a barcode scanner types them.
+    await scanner(page, "3*001234");
+    await kasir.waitLine(page, "001234", 3);
+    for (const code of ["8998866200028", "8998866200028"]) await scanner(page, code);
     await page.waitForFunction(() => {
       const rows = [...document.querySelectorAll(".k-cart tbody tr:not(.empty-row)")].map((tr) => [tr.cells[1]?.textContent, tr.cells[4]?.textContent.trim()]);
       return JSON.stringify(rows) === JSON.stringify([["001234", "3"], ["001235", "2"]]);
@@ -52,7 +50,7 @@ describe("kelantra.exe under Wine", () => {
     await page.keyboard.press("Space");
     assert.equal(await page.getByTestId("pay-change").textContent(), "Rp 0");
     await page.keyboard.press("F9");
-    await page.getByTestId("receipt").waitFor();
+    await kasir.receiptShown(page);
     const no = await page.getByTestId("last-no").textContent();
     assert.match(no, /^TRX-\d{8}-\d{4}$/);
     await maybeShot(page, "windows-struk");
