@@ -18,6 +18,12 @@ status=0
 # A test that fails is run once more, and the run fails only when it fails again: the end-to-end
 # tests drive Chromium against the serving program, and on two busy cores a step may miss its time.
 (cd "$root/build/ci" && ctest --output-on-failure -j 2 --repeat until-pass:2) || status=1
+# The Windows program and its tests under Wine, against the same MariaDB, when asked for
+# (KEL_WINDOWS_TESTS=1): its libraries, build and tests add more than the run can spare on two cores.
+if [ "${KEL_WINDOWS_TESTS:-0}" = 1 ]; then
+  echo "[test] Windows program: libraries, build, installer, tests under Wine"
+  "$root/scripts/windows-test.sh" --repeat until-pass:2 || status=1
+fi
 echo "[test] C++ suites under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan -S "$root" >/dev/null
 cmake --build --preset asan -j "$(nproc)"
