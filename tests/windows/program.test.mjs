@@ -88,7 +88,8 @@ describe("kelantra.exe under Wine", () => {
 
     const cells = JSON.parse(
       execFileSync(
-        "python3",
+        // Debian's own interpreter, where python3-openpyxl is installed (a python3 earlier on PATH may lack it).
+        "/usr/bin/python3",
         ["-c", "import json, sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\nprint(json.dumps([c for row in ws.iter_rows(values_only=True) for c in row if c is not None], default=str))", xlsx],
         { encoding: "utf8" },
       ),
