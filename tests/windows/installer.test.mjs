@@ -68,10 +68,11 @@ describe("installer", () => {
       program.stderr.on("data", (b) => (out += b.toString()));
       program.once("exit", (code) => reject(new Error(`kelantra.exe ended (${code}):\n${out}`)));
     });
-    const call = async (op, args = []) => {
+    const answer = async (op, args = []) => {
       const r = await fetch(`${started.base}/api/${op}`, { method: "POST", headers: { Authorization: `Bearer ${started.token}` }, body: JSON.stringify(args) });
-      return (await r.json()).result;
+      return r.json();
     };
+    const call = async (op, args = []) => (await answer(op, args)).result;
     const info = await call("GetDBInfo");
     assert.equal(info.serverVer, "tidak terhubung");
     const cfg = await call("GetConfig");
@@ -83,7 +84,8 @@ describe("installer", () => {
     const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
     await page.goto(started.url);
     await page.locator(".offline-panel").waitFor();
-    assert.match(await page.locator(".offline-panel").textContent(), /config installer tidak ditemukan/);
+    // What needs the database answers why it is not open: this installation has no configuration yet.
+    assert.match((await answer("GetLaporanPenjualan", ["", ""])).error ?? "", /^config installer tidak ditemukan di C:\\ProgramData\\Kelantra\\settings\\config\.json/);
     await page.getByRole("button", { name: "Atur Koneksi" }).click();
     await page.locator('input[name="host"]').fill("127.0.0.1");
     await page.locator('input[name="port"]').fill(String(db.port));
