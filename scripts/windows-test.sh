@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # The page the Linux build embeds is reused when it is there (frontend/dist); else it is built here.
 page=ON
 [ -f "$root/frontend/dist/index.html" ] && page=OFF
-"$root/scripts/windows-build.sh" -DKEL_BUILD_PAGE="$page" -DKEL_WINDOWS_MARIADB=
+"$root/scripts/windows-build.sh" -DKEL_TESTS=ON -DKEL_BUILD_PAGE="$page" -DKEL_WINDOWS_MARIADB=
 (cd "$root" && cmake --build --preset windows --target installer)
 if [ -z "${KEL_TEST_DB_PORT:-}" ]; then
   tmpbase=/tmp
