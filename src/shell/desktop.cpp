@@ -12,15 +12,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +27,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "common/workers.hpp"
 #include "platform/open.hpp"
 #include "shell/desktop_bridge.hpp"
 #include "shell/page.hpp"
@@ -56,58 +54,6 @@ void onMainLoop(std::function<void()> fn) {
         },
         heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
-
-// A fixed set of worker threads for the page's operations.
-class WorkerPool {
-public:
-    explicit WorkerPool(size_t n) {
-        for (size_t i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
-    }
-    ~WorkerPool() { stop(); }
-
-    void submit(std::function<void()> task) {
-        {
-            std::lock_guard lk(mu_);
-            if (stopping_) return;
-            queue_.push_back(std::move(task));
-        }
-        cv_.notify_one();
-    }
-
-    // Lets running tasks finish, drops queued ones, joins the threads.
-    void stop() {
-        {
-            std::lock_guard lk(mu_);
-            if (stopping_ && threads_.empty()) return;
-            stopping_ = true;
-            queue_.clear();
-        }
-        cv_.notify_all();
-        for (auto& t : threads_) t.join();
-        threads_.clear();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lk(mu_);
-                cv_.wait(lk, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
-                task = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            task();
-        }
-    }
-
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
 
 // Test hook: with KEL_DESKTOP_PROBE set, the window reports its milestones on standard output and,
 // when the page has shown its session, saves a picture of itself to the path the variable names.

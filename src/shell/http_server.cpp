@@ -12,19 +12,18 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "app/operations.hpp"
 #include "common/text.hpp"
+#include "common/workers.hpp"
 #include "platform/net.hpp"
 #include "platform/platform.hpp"
 #include "shell/http_request.hpp"
@@ -116,10 +115,6 @@ struct HttpBridge::Impl {
         size_t headLen = 0;
     };
 
-    struct Job {
-        uint64_t conn;
-        http::Request req;
-    };
     struct Done {
         uint64_t conn;
         std::string bytes;
@@ -133,12 +128,9 @@ struct HttpBridge::Impl {
     std::unordered_map<uint64_t, Conn> conns;
     uint64_t nextId = 1;
 
-    std::mutex mu;  // guards jobs, done, workersStop
-    std::condition_variable cv;
-    std::deque<Job> jobs;
+    std::mutex mu;  // guards done
     std::deque<Done> done;
-    bool workersStop = false;
-    std::vector<std::thread> workers;
+    WorkerPool* workers = nullptr;  // while run() runs
 
     explicit Impl(HttpBridge& o) : owner(o) {}
 
@@ -265,28 +257,19 @@ struct HttpBridge::Impl {
         return r;
     }
 
-    void workerLoop() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lk(mu);
-                cv.wait(lk, [this] { return workersStop || !jobs.empty(); });
-                if (workersStop) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            http::Response r;
-            try {
-                r = answerWork(job.req);
-            } catch (const std::exception& e) {
-                r = errorAnswer(500, std::string("kesalahan internal: ") + e.what());
-            }
-            {
-                std::lock_guard lk(mu);
-                done.push_back(Done{job.conn, http::serialize(r, job.req.keepAlive), job.req.keepAlive});
-            }
-            wake();
+    // Runs on a worker: answers the request and hands the answer to the gate.
+    void work(uint64_t conn, const http::Request& req) {
+        http::Response r;
+        try {
+            r = answerWork(req);
+        } catch (const std::exception& e) {
+            r = errorAnswer(500, std::string("kesalahan internal: ") + e.what());
         }
+        {
+            std::lock_guard lk(mu);
+            done.push_back(Done{conn, http::serialize(r, req.keepAlive), req.keepAlive});
+        }
+        wake();
     }
 
     // ---- the gate ----------------------------------------------------------------------------
@@ -368,11 +351,7 @@ struct HttpBridge::Impl {
             c.req.body = c.in.substr(c.headLen, c.req.contentLength);
             c.in.erase(0, c.headLen + c.req.contentLength);
             c.state = State::Working;
-            {
-                std::lock_guard lk(mu);
-                jobs.push_back(Job{id, std::move(c.req)});
-            }
-            cv.notify_one();
+            workers->submit([this, id, req = std::move(c.req)] { work(id, req); });
         }
     }
 
@@ -479,11 +458,8 @@ struct HttpBridge::Impl {
     }
 
     void run() {
-        {
-            std::lock_guard lk(mu);
-            workersStop = false;
-        }
-        for (size_t i = 0; i < kWorkers; ++i) workers.emplace_back([this] { workerLoop(); });
+        WorkerPool pool(kWorkers);
+        workers = &pool;
         std::vector<pollfd> fds;
         std::vector<uint64_t> ids;
         while (!stopping) {
@@ -521,14 +497,8 @@ struct HttpBridge::Impl {
             if (fds[1].revents) acceptAll();
             expire();
         }
-        {
-            std::lock_guard lk(mu);
-            workersStop = true;
-            jobs.clear();
-        }
-        cv.notify_all();
-        for (auto& t : workers) t.join();
-        workers.clear();
+        pool.stop();
+        workers = nullptr;
         conns.clear();
     }
 };
