@@ -34,15 +34,39 @@ step() {  # step TEXT COMMAND...: one line on the terminal, the command's own ou
   fi
 }
 
+# The build's own lines go to the log; the terminal shows Ninja's count of steps done on one line
+# ("Membangun program… 47/80"), redrawn in place when it is a terminal, else once at the end.
+build() {
+  local text="Membangun program…" count="" line rc
+  if [ -t 1 ]; then printf '[kelantra] %s' "$text"; else echo "[kelantra] $text"; fi
+  echo "=== $text" >>"$log"
+  set +e
+  "$root/scripts/build.sh" release kelantra 2>&1 | tee -a "$log" | {
+    while IFS= read -r line; do
+      [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]] || continue
+      count="${BASH_REMATCH[1]}"
+      [ -t 1 ] && printf '\r[kelantra] %s %s' "$text" "$count"
+    done
+    if [ -t 1 ]; then printf '\n'; elif [ -n "$count" ]; then echo "[kelantra] $text $count"; fi
+  }
+  rc=${PIPESTATUS[0]}
+  set -e
+  if [ "$rc" -ne 0 ]; then
+    echo "[kelantra] gagal: $text (rinciannya di $log)" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+}
+
 bin="${KELANTRA_BIN:-}"
 if [ -z "$bin" ]; then
   step "Memasang paket yang dibutuhkan…" "$root/scripts/deps.sh"
-  step "Membangun program…" "$root/scripts/build.sh" release kelantra
+  build
   bin="$root/build/release/kelantra"
 fi
 if [ "$browser" -eq 1 ]; then
-  echo "[kelantra] Mode browser: buka alamat [SERVER] di bawah ini"
+  echo "[kelantra] Mode browser: buka alamat [SERVER] di bawah ini. Tekan Ctrl+C untuk berhenti."
   exec "$bin" --serve --port "${KELANTRA_PORT:-7788}"
 fi
-echo "[kelantra] Membuka jendela Kelantra…"
+echo "[kelantra] Membuka jendela Kelantra… Tutup jendelanya (atau tekan Ctrl+C) untuk berhenti."
 exec "$bin"

@@ -348,9 +348,6 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
          }},
         {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_EQ(j["id"], "HOLD-001"); }},
         {"ResumeTransaction", json::array({"HOLD-001"}), [](const json& j) { EXPECT_TRUE(j.is_null()); }},
-        // A sale already queued is not queued again.
-        {"AntrekanTransaksi", json::array({r, json::array({111.0})}),
-         [](const json& j) { EXPECT_TRUE(j.is_null()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.op) + " " + c.args.dump());
@@ -368,23 +365,17 @@ TEST(SalesBridge, OperationsAnswerWithTheirJSONKeys) {
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 1u) << "one outbox row per sale";
 
-    // Once its row is gone, the sale is queued again, with the given purchase prices; a sale that
-    // does not exist is refused and queues nothing.
-    ASSERT_TRUE(store->DB().exec("DELETE FROM sync_outbox WHERE trx_id = 'TRX-20240501-0001'"));
-    EXPECT_EQ(ops.call(*env.app, "AntrekanTransaksi", json::array({r, json::array({111.0})})).body,
-              json({{"result", nullptr}}));
+    // The outbox row carries the purchase prices the checkout read; the page has no door that
+    // queues a sale with prices of its own.
+    auto line1 = store->DB().queryRow("SELECT harga_beli FROM penjualan_item WHERE penjualan_id = "
+                                      "'TRX-20240501-0001' ORDER BY id LIMIT 1");
+    ASSERT_TRUE(line1 && *line1);
+    EXPECT_EQ(json::parse((*rows)[0].str(0))["items"][0]["hargaBeli"], (*line1)->f64(0));
+    const OpOutcome queue = ops.call(*env.app, "AntrekanTransaksi", json::array({r, json::array({111.0})}));
+    EXPECT_EQ(queue.status, 404) << queue.body;
     rows = store->DB().query(outbox);
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ(json::parse((*rows)[0].str(0))["items"][0]["hargaBeli"], 111);
-    EXPECT_EQ(json::parse((*rows)[0].str(0))["items"][1]["hargaBeli"], 0);
-    json unknown = r;
-    unknown["id"] = "TRX-19990101-0001";
-    EXPECT_EQ(ops.call(*env.app, "AntrekanTransaksi", json::array({unknown, json::array()})).body,
-              json({{"error", "transaksi TRX-19990101-0001 tidak ditemukan"}}));
-    auto none = store->DB().query("SELECT id FROM sync_outbox WHERE trx_id = 'TRX-19990101-0001'");
-    ASSERT_TRUE(none);
-    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(rows->size(), 1u);
 }
 
 }  // namespace

@@ -106,6 +106,28 @@ TEST(App, WithoutDatabaseStartsAndReportsTheError) {
     EXPECT_EQ(app.retiredCount(), 0u);
 }
 
+// The background work (synchronisation) is ended first when the program ends, while the store it
+// reads from is still open; the ending runs once, also when the object goes away afterwards.
+TEST(App, ShutdownEndsBackgroundWorkBeforeTheStoreCloses) {
+    AppEnv e("stop");
+    App app;
+    int runs = 0;
+    app.onShutdown([&](App& a) {
+        ++runs;
+        auto s = a.db();
+        ASSERT_TRUE(s) << s.error().msg;
+        auto one = (*s)->DB().queryRow("SELECT 1");
+        EXPECT_TRUE(one) << one.error().msg;
+    });
+    app.shutdown();
+    EXPECT_EQ(runs, 1);
+    auto s = app.db();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE((*s)->DB().queryRow("SELECT 1")) << "the store is closed after the background work";
+    app.shutdown();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(App, MaskedPasswordWhenOneIsSet) {
     AppEnv e("mask", false);
     Config c = e.cfg;

@@ -135,6 +135,41 @@ TEST(Config, DataFolderIsTheWritableProgramFolder) {
     EXPECT_TRUE(fs::is_empty(app.path()));
 }
 
+// A program run from a folder of the system (as root, who may write there) keeps its data in the
+// user's own folder, never among the system's programs.
+TEST(Config, SystemProgramFolderIsNeverTheDataFolder) {
+    const struct {
+        const char* dir;
+        bool system;
+    } cases[] = {
+        {"/usr/bin", true},
+        {"/usr/local/bin/", true},
+        {"/usr/lib/kelantra", true},
+        {"/bin", true},
+        {"/sbin", true},
+        {"/opt/kelantra/bin", true},
+        {"/opt/kelantra/", false},
+        {"/optional/bin", false},
+        {"/usrlocal/bin", false},
+        {"/home/ani/kelantra", false},
+        {"/work/main/build/release", false},
+        {"C:\\Program Files\\Kelantra", true},
+        {"c:/program files (x86)/Kelantra/bin", true},
+        {"D:\\Kelantra", false},
+        {"D:\\Program Files Lama\\Kelantra", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(systemProgramFolder(c.dir), c.system) << c.dir;
+
+    test::TempDir user;
+    test::EnvGuard env;
+    clearConfigEnv(env);
+    env.set("kelantra_app_DIR", "/usr/bin");
+    env.set("XDG_DATA_HOME", user.str());
+    const auto before = std::distance(fs::directory_iterator("/usr/bin"), fs::directory_iterator());
+    EXPECT_EQ(dataDir(), (user.path() / "Kelantra" / "settings").string());
+    EXPECT_EQ(std::distance(fs::directory_iterator("/usr/bin"), fs::directory_iterator()), before);
+}
+
 TEST(Config, SaveReplacesAtomicallyWithOwnerOnlyMode) {
     test::TempDir dir;
     test::EnvGuard env;

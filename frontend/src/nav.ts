@@ -72,7 +72,7 @@ const TREE = [
       { key: "toko", label: "Toko & Shift", desc: "Identitas toko, PPN, alamat, dan shift kasir", icon: Store },
       { key: "koneksi", label: "Koneksi Database", desc: "Host, port, user & password MySQL, uji koneksi", icon: Database },
       { key: "printer", label: "Printer", desc: "Printer thermal ESC/POS, ukuran kertas, uji cetak", icon: Printer },
-      { key: "backup", label: "Backup Data", desc: "Cadangan & pemulihan database kasir.db", icon: DatabaseBackup },
+      { key: "backup", label: "Backup Data", desc: "Cadangan & pemulihan database toko", icon: DatabaseBackup },
     ],
   },
 ] as const satisfies readonly { label: string; items: readonly ItemDecl[] }[];

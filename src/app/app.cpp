@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -78,6 +79,7 @@ App::App() {
 App::~App() { shutdown(); }
 
 void App::onStartup(std::function<void(App&)> task) { startupTasks_.push_back(std::move(task)); }
+void App::onShutdown(std::function<void(App&)> task) { shutdownTasks_.push_back(std::move(task)); }
 
 void App::startup(WindowContext* ctx) {
     ctx_ = ctx;
@@ -86,6 +88,8 @@ void App::startup(WindowContext* ctx) {
 }
 
 void App::shutdown() {
+    // The background work stops before the stores it reads from close under it.
+    for (auto& t : std::exchange(shutdownTasks_, {})) t(*this);
     std::unique_lock lk(mu);
     if (store) store->Close();
     for (auto& s : retired) s->Close();

@@ -76,6 +76,8 @@ public:
 
     Result<StorePtr> db();
     // db() on each call, for work that outlives one call (the background synchronisation, a restore).
+    // What ends that work; run once by shutdown, first, while the stores are still open.
+    void onShutdown(std::function<void(App&)> task);
     StoreSource storeSource() {
         return [this] { return db(); };
     }
@@ -152,3 +154,4 @@ private:
 };
 
 }  // namespace kel
+    std::vector<std::function<void(App&)>> shutdownTasks_;

@@ -1,6 +1,6 @@
 // The page's sales operations: checkout and what became of a checkout's request key, held carts,
-// sales history, instalments on credit sales, the stock ledger and the manual outbox queueing. Each
-// takes the store and calls its function.
+// sales history, instalments on credit sales and the stock ledger. Each takes the store and calls
+// its function.
 #include <cstdio>
 
 #include "app/operations.hpp"
@@ -32,11 +32,6 @@ void registerSalesOps(Dispatcher& d) {
     d.op("BayarPiutang", fromStore(BayarPiutang));
 
     d.op("ListMutasi", fromStore(ListMutasi));
-
-    d.op("AntrekanTransaksi", [](App& a, Transaction t, std::vector<double> hargaBeli) -> Result<void> {
-        KTRY_SET(auto s, a.db());
-        return antrekanSinkronTransaksi(*s, hargaBeli, t);
-    });
 }
 
 }  // namespace kel

@@ -71,11 +71,29 @@ bool bisaTulis(const std::string& dir) {
     return true;
 }
 
+bool systemProgramFolder(const std::string& dir) {
+    // Compared as written, in lower case with forward slashes, so a Windows path reads the same here.
+    std::string p = lowerASCII(dir);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    p = fs::path(p).lexically_normal().generic_string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    std::vector<std::string> parts;
+    for (const auto& part : fs::path(p)) parts.push_back(part.generic_string());
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const std::string& x) { return x == "program files" || x == "program files (x86)"; }))
+        return true;
+    auto under = [&](const std::string& top) { return p == top || p.starts_with(top + "/"); };
+    if (under("/usr") || under("/bin") || under("/sbin")) return true;
+    return under("/opt") && (parts.back() == "bin" || parts.back() == "sbin");
+}
+
 std::string dataDir() {
     if (auto v = platform::getenvCI("KASIR_DATA_DIR"); v && !v->empty()) return *v;
     if (installedSystemWide()) return platform::pathText(platform::fsPath(platform::machineWideBase()) / "Kelantra" / "settings");
+    // A copy of the program unpacked into a folder of its own keeps its data beside it.
     const std::string app = appDir();
-    if (bisaTulis(app)) return app;
+    const bool system = systemProgramFolder(app);
+    if (!system && bisaTulis(app)) return app;
     for (const std::string& base : {platform::getenvCI("ProgramData").value_or(""), platform::perUserBase()}) {
         if (base.empty()) continue;
         const std::string dir = platform::pathText(platform::fsPath(base) / "Kelantra" / "settings");
@@ -83,6 +101,9 @@ std::string dataDir() {
         if (fs::is_regular_file(platform::fsPath(dir) / "config.json", ec)) return dir;
         if (platform::makeSharedDir(dir) && bisaTulis(dir)) return dir;
     }
+    // Nowhere to write: the program folder, unless it is a system folder (then the user's own,
+    // where saving fails with its reason instead of writing among the system's programs).
+    if (system) return platform::pathText(platform::fsPath(platform::perUserBase()) / "Kelantra" / "settings");
     return app;
 }
 

@@ -55,6 +55,11 @@ std::string appDir();
 std::string dataDir();
 bool installedSystemWide();
 bool bisaTulis(const std::string& dir);
+// A folder programs are installed into for every user of the machine (/usr/bin, /usr/local/bin,
+// /opt/NAME/bin, a "Program Files" folder on Windows). It never becomes the data folder, even when
+// the one running the program (root, an administrator) may write there; a program folder of its
+// own (an unpacked copy) does when it is writable.
+bool systemProgramFolder(const std::string& dir);
 std::string configPath();
 
 // Returns the configuration and the loading error (if any); the configuration holds at least the

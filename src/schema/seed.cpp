@@ -67,7 +67,7 @@ Result<void> Store::seed() {
     auto& db = *pool_;
     const std::string now = fmtDateTime(clock::now());
 
-    // 1. Sample products, only on an empty product table.
+    // Sample products, only on an empty product table.
     KTRY_SET(auto any, db.queryRow("SELECT 1 FROM produk LIMIT 1"));
     if (!any) {
         auto r = db::inTransaction<void>(db, [&](db::Tx& tx) -> Result<void> {
@@ -82,7 +82,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed produk", r.error()));
     }
 
-    // 2. Default settings. The shop's address, telephone and tax number stay empty until the owner
+    // Default settings. The shop's address, telephone and tax number stay empty until the owner
     // fills them in: a sample of them would be printed on every receipt and report as the shop's.
     const std::pair<const char*, const char*> settings[] = {
         {"nama_toko", "KELANTRA"},
@@ -98,7 +98,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed settings", r.error()));
     }
 
-    // 3. The administrator. The PIN is hashed only when the account is actually missing.
+    // The administrator. The PIN is hashed only when the account is actually missing.
     KTRY_SET(auto admin, db.queryRow("SELECT id FROM users WHERE username = ?", {"kasir"}));
     if (!admin) {
         KTRY_SET(std::string pinHash, initialAdminPinHash());
@@ -106,14 +106,14 @@ Result<void> Store::seed() {
                      {"kasir", kKasirBawaan, pinHash, "ADMIN"}));
     }
 
-    // 4. Price levels.
+    // Price levels.
     const std::tuple<const char*, const char*, int> levels[] = {{"ECERAN", "Eceran", 1}, {"GROSIR", "Grosir", 2}, {"GOLD", "Gold", 3}};
     for (const auto& [kode, nama, urutan] : levels) {
         auto r = db.exec("INSERT IGNORE INTO level_harga (kode, nama, urutan, aktif) VALUES (?,?,?,1)", {kode, nama, urutan});
         if (!r) return fail(wrap("seed level_harga", r.error()));
     }
 
-    // 5. Customer levels.
+    // Customer levels.
     struct Lvl {
         const char* kode;
         const char* nama;
@@ -133,7 +133,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed level_pelanggan", r.error()));
     }
 
-    // 6. Map customer levels to price levels, never overwriting a mapping the user changed.
+    // Map customer levels to price levels, never overwriting a mapping the user changed.
     for (const auto& l : custLevels) {
         auto r = db.exec("UPDATE level_pelanggan SET harga_level_id = (SELECT id FROM level_harga WHERE kode = ?) "
                          "WHERE kode = ? AND harga_level_id IS NULL",
@@ -141,7 +141,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("map level", r.error()));
     }
 
-    // 7. Suppliers.
+    // Suppliers.
     const std::tuple<const char*, const char*, const char*, const char*> suppliers[] = {
         {"SUP-0001", "PT Sumber Rejeki Abadi", "021-5550123", "Jl. Industri Raya No. 8, Bekasi"},
         {"SUP-0002", "CV Makmur Jaya Distribusi", "022-7310456", "Jl. Soekarno-Hatta No. 210, Bandung"},
@@ -152,7 +152,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed supplier", r.error()));
     }
 
-    // 8. Customers with their level.
+    // Customers with their level.
     const std::tuple<const char*, const char*, const char*, const char*> customers[] = {
         {"PL-0001", "Budi Santoso", "081234560001", "REGULER"},
         {"PL-0002", "Dewi Lestari", "081234560002", "MEMBER"},
@@ -168,7 +168,7 @@ Result<void> Store::seed() {
         if (!r) return fail(wrap("seed pelanggan", r.error()));
     }
 
-    // 9. The point rule.
+    // The point rule.
     KTRY_SET(auto rules, db.queryRow("SELECT COUNT(*) FROM aturan_poin"));
     if (rules && rules->i64(0) == 0) {
         auto r = db.exec("INSERT INTO aturan_poin (rupiah_per_poin, poin_per_rupiah, aktif) VALUES (10000, 100, 1)");

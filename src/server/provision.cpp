@@ -75,24 +75,24 @@ Result<std::string> acakPassword() { return platform::randomHex(32); }
 
 Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const std::string& settingsDirArg,
                               const std::optional<std::string>& wantVersionArg) {
-    // 1. port
+    // The port
     if (port < 1 || port > 65535) return fail(fmt::format("port MySQL tidak valid: {}", port));
 
-    // 2. absolute folders
+    // Both folders made absolute
     std::error_code ec;
     fs::path mysqlRoot = fs::absolute(platform::fsPath(mysqlRootArg), ec);
     if (ec) return fail(fmt::format("{}: {}", mysqlRootArg, ec.message()));
     fs::path settingsDir = fs::absolute(platform::fsPath(settingsDirArg), ec);
     if (ec) return fail(fmt::format("{}: {}", settingsDirArg, ec.message()));
 
-    // 3./4. never a second time
+    // Never a second time: an existing config.json or recovery password refuses
     if (fs::exists(settingsDir / "config.json", ec))
         return fail("config.json sudah ada: provisioning baru ditolak agar koneksi lama tidak tertimpa");
     const fs::path recovery = mysqlRoot / kRecoveryFile;
     if (fs::exists(recovery, ec))
         return fail("root-password.txt sudah ada: provisioning ulang ditolak agar password tidak berubah");
 
-    // 5./6. root without password on the local port
+    // Root, still without a password, on the local port
     db::ConnParams rootParams;
     rootParams.host = "127.0.0.1";
     rootParams.port = port;
@@ -103,7 +103,7 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     const auto root = db::Pool::create(rootParams, db::PoolLimits{1, 1, std::chrono::minutes(30)});
     if (auto r = root->ping(); !r) return fail(wrap("MySQL bawaan tidak bisa dihubungi", r.error()));
 
-    // 7.-9. exactly the bundled server
+    // Exactly the bundled server: its data folder, version and account
     KTRY_SET(auto row, root->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
     if (!row) return fail("SELECT @@datadir, VERSION(), CURRENT_USER(): tidak ada baris");
     const std::string datadir = row->str(0), version = row->str(1), user = row->str(2);
@@ -117,14 +117,14 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     if (version.rfind(wantVersion, 0) != 0 || lowerASCII(user) != "root@localhost")
         return fail(fmt::format("server yang terhubung tidak cocok: versi={}, user={}", quoted(version), quoted(user)));
 
-    // 10. passwords: the application's first, then root's
+    // Passwords: the application's first, then root's
     KTRY_SET(std::string appPassword, acakPassword());
     KTRY_SET(std::string rootPassword, acakPassword());
     // Account statements take no bound parameters; the passwords are spliced in, which is safe only
     // because they are our own 64 hexadecimal characters.
     if (!isHexPassword(appPassword) || !isHexPassword(rootPassword)) return fail("password acak tidak valid");
 
-    // 11. database and application account
+    // The database and the application's account
     const std::string coll = dialect::collation(version, "utf8mb4");
     const std::string stmts[] = {
         fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET utf8mb4 COLLATE {}", kDatabase, coll),
@@ -134,7 +134,7 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     for (const auto& s : stmts)
         if (auto r = root->execText(s); !r) return fail(wrap("gagal membuat akun aplikasi", r.error()));
 
-    // 12. the new account can log in
+    // The new account can log in
     DBConfig appDB;
     appDB.Host = "127.0.0.1";
     appDB.Port = port;
@@ -147,15 +147,15 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
         if (auto r = app->ping(); !r) return fail(wrap("akun aplikasi baru tidak bisa login", r.error()));
     }
 
-    // 13. the recovery copy is on disk before root's password changes
+    // The recovery copy is on disk before root's password changes
     KTRY(saveRecoveryPassword(platform::pathText(recovery), rootPassword));
 
-    // 14. lock root
+    // Root locked
     if (auto r = root->execText(fmt::format("ALTER USER 'root'@'localhost' IDENTIFIED BY '{}'", rootPassword)); !r)
         return fail(fmt::format("gagal mengunci akun root (password pemulihan ada di {}): {}", platform::pathText(recovery),
                                 r.error().msg));
 
-    // 15.-17. config.json in the settings folder
+    // config.json in the settings folder
     fs::create_directories(settingsDir, ec);
     if (ec) return fail(fmt::format("mkdir {}: {}", platform::pathText(settingsDir), ec.message()));
     {

@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     kel::App app;
     if (*ownServer) {
         // The own server is watched: started again when it ends by itself, the store reconnected
-        // and the page told.
+        // and the page told. The watcher calls into the application object: when the program
+        // ends, it stops first, before the synchronisation and the stores.
         app.setServerLokal((*ownServer)->logPath());
         (*ownServer)->jaga(say, [&app] {
             app.ReconnectDatabase();
@@ -155,10 +156,12 @@ int main(int argc, char** argv) {
                 "Server database lokal sempat berhenti dan sudah dinyalakan lagi. Pembayaran yang sedang "
                 "berjalan saat itu: ulangi dengan tombol yang sama, transaksi tidak akan tercatat dua kali.");
         });
+        app.onShutdown([server = ownServer->get()](kel::App&) { server->lepasJaga(); });
     }
     // Synchronisation starts with the window (or the serving program) in both modes, and its
-    // background task is ended before the application object goes away.
+    // background task ends first when the program ends, before the stores close.
     app.onStartup([](kel::App& a) { kel::MulaiSinkronisasi(a.storeSource()); });
+    app.onShutdown([](kel::App&) { kel::hentikanSinkronisasi(); });
     int rc = 0;
     if (serveMode) {
         rc = serve(app, port, lock ? &*lock : nullptr);
@@ -169,8 +172,5 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
-    // The watcher calls into the application object: it ends first.
-    if (*ownServer) (*ownServer)->lepasJaga();
-    kel::hentikanSinkronisasi();
     return rc;
 }

@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include <fmt/format.h>
-
 #include "common/clock.hpp"
 
 namespace kel {
@@ -78,17 +76,6 @@ Result<void> queueRow(Q& q, const syncTrx& trx) {
 Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx) { return queueRow(tx, trx); }
 
 Result<void> AntrekanSinkron(Store& s, const syncTrx& trx) { return queueRow(s.DB(), trx); }
-
-Result<void> antrekanSinkronTransaksi(Store& s, const std::vector<double>& hargaBeli, const Transaction& t) {
-    return db::inTransaction<void>(s.DB(), [&](db::Tx& tx) -> Result<void> {
-        // The sale's row is locked, so two calls for one sale cannot both find it unqueued.
-        KTRY_SET(auto sale, tx.queryRow("SELECT id FROM penjualan WHERE id = ? FOR UPDATE", {t.ID}));
-        if (!sale) return fail(fmt::format("transaksi {} tidak ditemukan", t.ID));
-        KTRY_SET(auto queued, tx.queryRow("SELECT COUNT(*) FROM sync_outbox WHERE trx_id = ?", {t.ID}));
-        if (queued && queued->i64(0) > 0) return {};
-        return queueRow(tx, buildSyncTrx(t, hargaBeli));
-    });
-}
 
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit) {
     return s.DB().query<OutboxRow>("SELECT id, trx_id AS trxId, payload, percobaan FROM sync_outbox "

@@ -95,9 +95,6 @@ syncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli)
 Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx);
 // Queue a record on its own statement.
 Result<void> AntrekanSinkron(Store& s, const syncTrx& trx);
-// Build and queue a stored sale on its own, unless it is queued already (one outbox row per sale);
-// a sale that does not exist is refused.
-Result<void> antrekanSinkronTransaksi(Store& s, const std::vector<double>& hargaBeli, const Transaction& t);
 
 // Oldest unsent rows first (failed ones included); a limit of 0 or below means 200.
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit);

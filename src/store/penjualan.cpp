@@ -281,7 +281,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     const std::string hari = fmtDateCompact(now);
     auto setNumber = [&](int64_t lastSeq) { t.ID = t.No = formatSaleNo(hari, lastSeq + 1); };
 
-    // 1-2. Number and time. The number is drawn under the numbering lock in the transaction below;
+    // Number and time. The number is drawn under the numbering lock in the transaction below;
     // a sale refused before it still carries the number it would have had, read then. A failed
     // read counts as "no sale yet".
     t.ID.clear();
@@ -299,7 +299,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     t.Waktu = fmtDateTime(now);
     t.Tanggal = fmtDate(now);
 
-    // 3-5. Payment terms, as far as they need no amounts; the amounts are the shop's and are only
+    // Payment terms, as far as they need no amounts; the amounts are the shop's and are only
     // known inside the transaction.
     std::string cara = upperASCII(trim(t.CaraBayar));
     if (cara.empty()) cara = "TUNAI";
@@ -316,7 +316,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     t.CaraBayar = cara;
     if (!t.JatuhTempo.empty() && !isDateYMD(t.JatuhTempo)) return fail("jatuh tempo harus tanggal YYYY-MM-DD yang sah");
 
-    // 7. A registered customer without a name on the cart gets the stored name.
+    // A registered customer without a name on the cart gets the stored name.
     if (terdaftar && trim(t.PelangganNama).empty()) {
         if (auto row = pool.queryRow("SELECT nama FROM pelanggan WHERE id = ?", {*t.PelangganID}); row && *row)
             t.PelangganNama = (*row)->str(0);
@@ -332,9 +332,8 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     for (const auto& k : kodes)
         if (std::find(kodeSekali.begin(), kodeSekali.end(), k) == kodeSekali.end()) kodeSekali.push_back(k);
 
-    // 10 (first half), and the pricing. The products of the lines are locked, in code order like
-    // every stock-moving document, before the numbering lock (another till can draw its number
-    // meanwhile); with them the shop's prices, promotions, point rule, tax rate and the customer
+    // The products of the lines are locked, in code order like every stock-moving document,
+    // before the numbering lock (another till can draw its number meanwhile); with them the shop's prices, promotions, point rule, tax rate and the customer
     // are read, and the sale is worked out from those: the page's figures must agree with it, and
     // what is stored is the checkout's own. Then the openings of the ledger's summary, the longest
     // read of the sale and one that needs no number. (Its shared locks on the ledger can make
@@ -423,7 +422,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         t.PoinMasuk = h.poinMasuk;
         t.PoinKeluar = h.poinKeluar;
 
-        // 4-5. What is paid. Points redeemed pay Rp 100 each of the total; cash and the down payment
+        // What is paid. Points redeemed pay Rp 100 each of the total; cash and the down payment
         // are checked against what they leave.
         poinNilai = std::min(kRupiahPerPoinDitukar * h.poinKeluar, h.totalAkhir);
         if (cara == "TUNAI") {
@@ -467,7 +466,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         setNumber(seq);
         nomorDipakai = seq + 1;
 
-        // 8. The sale.
+        // The sale.
         auto ins = tx.exec(
             "INSERT INTO penjualan (id, no, waktu, tanggal, kasir, shift, pelanggan_id, pelanggan_nama, metode, "
             "subtotal, diskon, ppn, total, bayar, kembali, status, cara_bayar, jatuh_tempo, dibayar, kunci_permintaan) "
@@ -479,7 +478,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
             return fail(ins.error());
         }
 
-        // 9. Down payment of a credit sale, and the points redeemed as a payment of their own, so the
+        // Down payment of a credit sale, and the points redeemed as a payment of their own, so the
         // instalments add up to what the sale records as paid.
         auto bayarPiutang = [&](double jumlah, const std::string& metode, const std::string& catatan) {
             return tx.exec("INSERT INTO pembayaran_piutang (penjualan_id, waktu, tanggal, jumlah, metode, catatan, "
@@ -490,7 +489,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
         if (t.CaraBayar == "KREDIT" && poinNilai > 0)
             KTRY(bayarPiutang(poinNilai, "POIN", fmt::format("Tukar {} poin", std::llround(t.PoinKeluar))));
 
-        // 10. Lines in cart order with their purchase prices, then their stock changes: one
+        // Lines in cart order with their purchase prices, then their stock changes: one
         // statement each for all lines.
         std::string sql = "INSERT INTO penjualan_item (penjualan_id, kode, nama, satuan, harga, qty, disc, total, "
                           "harga_beli) VALUES ";
@@ -519,7 +518,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
                                    hargaBeli[i]});
         KTRY(catatPenjualan(tx, rekap));
 
-        // 11. Points of a registered customer, on its row locked above (the balance the points
+        // Points of a registered customer, on its row locked above (the balance the points
         // redeemed were checked against).
         if (pelangganId) {
             if (t.PoinMasuk > 0) {

@@ -1,6 +1,5 @@
 // The routing table: every navigation key has exactly one screen. The record is keyed by NavKey,
 // so a key without a screen (or a screen for a key the tree does not have) fails the type check.
-// Screens not built yet are mapped to the placeholder by name; each screen replaces its own line.
 import type { JSX } from "preact";
 import type { NavKey } from "../nav";
 import { Kasir } from "./cashier/Kasir";
