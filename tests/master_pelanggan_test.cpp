@@ -58,7 +58,9 @@ TEST_F(Customers, ListingJoinsLevelsRegionsAndPutsInactiveLast) {
     ASSERT_TRUE(DeleteLevelPelanggan(*store, "GOLD"));
     ASSERT_TRUE(DeleteLevelHarga(*store, "GOLD"));
 
-    auto list = ListPelanggan(*store);
+    auto read = ListPelanggan(*store);
+    ASSERT_TRUE(read) << read.error().msg;
+    const auto& list = *read;
     std::vector<std::string> order;
     for (const auto& p : list) order.push_back(p.Nama);
     EXPECT_EQ(order, (std::vector<std::string>{"Ani", "Zaki", "Ahmad", "Budi"}));

@@ -302,12 +302,6 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
         {"GetVersi", {{"result", KEL_VERSION}}},
         {"GetSetting", {{"result", ""}}},
         {"PilihLogo", {{"error", "tidak ada file dipilih"}}},
-        {"ListPelanggan", noRows},
-        {"ListLevelHarga", noRows},
-        {"ListHargaLevel", noRows},
-        {"ListLevelPelanggan", noRows},
-        {"ListPromosi", noRows},
-        {"GetAturanPoin", {{"result", {{"id", 0}, {"rupiahPerPoin", 0.0}, {"poinPerRupiah", 0.0}, {"aktif", 0}}}}},
         // The page's save checks come first: the empty record fails them.
         {"SavePelanggan", {{"error", "kode & nama pelanggan wajib diisi"}}},
         {"SaveSupplier", {{"error", "kode & nama supplier wajib diisi"}}},

@@ -132,6 +132,73 @@ TEST(TypeScript, TwoRecordsUnderOneNameAreAFault) {
     EXPECT_EQ(t.errors(), std::vector<std::string>{"two records are named Sama"});
 }
 
+// Sets of texts become union types named once; a member declared with one takes its name.
+inline constexpr std::string_view kWarnaNilai[] = {"MERAH", "HIJAU"};
+inline constexpr TextSet kWarna{"WarnaLampu", kWarnaNilai};
+inline constexpr std::string_view kWarnaLainNilai[] = {"BIRU"};
+inline constexpr TextSet kWarnaLain{"WarnaLampu", kWarnaLainNilai};
+struct Lampu {
+    std::string Warna;
+    KEL_FIELDS(Lampu, F("warna", &Lampu::Warna, kWarna))
+};
+
+TEST(TypeScript, ClosedSetsOfTexts) {
+    TsTypes t;
+    EXPECT_EQ(t.type<Lampu>(), "Lampu");
+    EXPECT_EQ(t.textSet(kWarna), "WarnaLampu");
+    EXPECT_TRUE(t.errors().empty());
+    EXPECT_EQ(t.interfaces(), R"(export const WARNA_LAMPU = ["MERAH", "HIJAU"] as const;
+export type WarnaLampu = (typeof WARNA_LAMPU)[number];
+
+export interface Lampu {
+  warna: WarnaLampu;
+}
+)");
+    EXPECT_TRUE(kWarna.has("HIJAU"));
+    EXPECT_FALSE(kWarna.has("hijau"));
+    t.textSet(kWarnaLain);
+    EXPECT_EQ(t.errors(), std::vector<std::string>{"two sets of texts are named WarnaLampu"});
+}
+
+// Each operation's arguments are named one for one; a set of texts is taken by a text argument only.
+TEST(TypeScript, ArgumentNamesMatchTheArguments) {
+    struct Case {
+        const char* name;
+        std::function<void(Dispatcher&)> add;
+        const char* want;  // a line of the module, or the part of the refusal
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"named", [](Dispatcher& d) { d.op("Cari", {"teks", "batas"}, [](App&, std::string, int) { return 1; }); },
+         "  Cari(teks: string, batas: number): Promise<number>;\n", true},
+        {"a set", [](Dispatcher& d) { d.op("Nyala", {{"warna", kWarna}}, [](App&, std::string) { return true; }); },
+         "  Nyala(warna: WarnaLampu): Promise<boolean>;\n", true},
+        {"no arguments, no names", [](Dispatcher& d) { d.op("Versi", [](App&) { return std::string(); }); },
+         "  Versi(): Promise<string>;\n", true},
+        {"a name missing", [](Dispatcher& d) { d.op("Cari", {"teks"}, [](App&, std::string, int) { return 1; }); },
+         "operation Cari names 1 arguments of 2", false},
+        {"names left out", [](Dispatcher& d) { d.op("Cari", [](App&, std::string) { return 1; }); },
+         "operation Cari names 0 arguments of 1", false},
+        {"a set on a number", [](Dispatcher& d) { d.op("Batas", {{"n", kWarna}}, [](App&, int) { return 1; }); },
+         "argument n takes a set of texts but is a number", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dispatcher d;
+        c.add(d);
+        d.constant("BATAS", 2.5);
+        auto m = typescriptModule(d);
+        if (!c.ok) {
+            ASSERT_FALSE(m);
+            EXPECT_NE(m.error().msg.find(c.want), std::string::npos) << m.error().msg;
+            continue;
+        }
+        ASSERT_TRUE(m) << m.error().msg;
+        EXPECT_NE(m->find(c.want), std::string::npos) << *m;
+        EXPECT_NE(m->find("export const BATAS = 2.5;\n"), std::string::npos) << *m;
+    }
+}
+
 // The module written for the page from the real operation table.
 TEST(TypeScript, ModuleOfTheOperationTable) {
     auto module = typescriptModule(operations());
@@ -148,14 +215,22 @@ TEST(TypeScript, ModuleOfTheOperationTable) {
     }
 
     for (const char* line : {
-             "  FindExact(arg1: string): Promise<Product | null>;\n",
-             "  GetPurchaseDetail(arg1: string): Promise<PembelianDetail | null>;\n",
+             "  FindExact(text: string): Promise<Product | null>;\n",
+             "  GetPurchaseDetail(id: string): Promise<PembelianDetail | null>;\n",
              "  GetDBInfo(): Promise<DBInfo>;\n",
              "  SinkronkanSekarang(): Promise<[StatusSinkron, string]>;\n",
-             "  PayAndPrint(arg1: Transaction): Promise<Transaction>;\n",
-             "  SaveProduct(arg1: ProductRow, arg2: boolean): Promise<null>;\n",
-             "  AntrekanTransaksi(arg1: Transaction, arg2: number[]): Promise<null>;\n",
-             "  ListProducts(arg1: string, arg2: number): Promise<ProductRow[]>;\n",
+             "  PayAndPrint(transaksi: Transaction): Promise<Transaction>;\n",
+             "  SaveProduct(produk: ProductRow, baru: boolean): Promise<null>;\n",
+             "  ListProducts(query: string, limit: number): Promise<ProductRow[]>;\n",
+             // Closed sets of texts: their lists, their union types, and where they are taken.
+             "export const CARA_BAYAR = [\"TUNAI\", \"KREDIT\"] as const;\n"
+             "export type CaraBayar = (typeof CARA_BAYAR)[number];\n",
+             "  caraBayar: CaraBayar;\n",
+             "  ListRetur(tipe: TipeRetur, tanggal: string): Promise<ReturRow[]>;\n",
+             "  BayarHutang(id: string, jumlah: number, metode: MetodeCicilan, catatan: string): Promise<number>;\n",
+             // The values the page shares with the program.
+             "export const RUPIAH_PER_POIN_DITUKAR = 100;\n",
+             "export const RUPIAH_PER_POIN_BAWAAN = 10000;\n",
              "  GetConfig(): Promise<unknown>;\n",
              "  connected: boolean;\n",
              "  pelangganId?: number;\n",

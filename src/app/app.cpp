@@ -294,7 +294,7 @@ Result<std::string> App::UnggahLogo(const std::string& /*fileName*/, const std::
 
 Result<std::string> App::storeLogo(const std::string& bytes) {
     // The picture's own first bytes say what it is, whatever its file name claims.
-    if (bytes.size() > 524288) return fail("file terlalu besar (maks 512 KB)");
+    if (bytes.size() > kLogoMaksKB * 1024) return fail(fmt::format("file terlalu besar (maks {} KB)", kLogoMaksKB));
     std::string media;
     if (bytes.starts_with("\x89PNG\r\n\x1a\n")) media = "image/png";
     else if (bytes.starts_with("\xff\xd8\xff")) media = "image/jpeg";

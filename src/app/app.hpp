@@ -20,6 +20,9 @@
 
 namespace kel {
 
+// The largest shop logo the program takes.
+inline constexpr size_t kLogoMaksKB = 512;
+
 struct SessionInfo {
     std::string NamaToko = "KELANTRA";
     std::string Kasir;
@@ -73,11 +76,11 @@ public:
     void shutdown();
     // Background work that starts with the program (synchronisation); run by startup.
     void onStartup(std::function<void(App&)> task);
+    // What ends that work; run once by shutdown, first, while the stores are still open.
+    void onShutdown(std::function<void(App&)> task);
 
     Result<StorePtr> db();
     // db() on each call, for work that outlives one call (the background synchronisation, a restore).
-    // What ends that work; run once by shutdown, first, while the stores are still open.
-    void onShutdown(std::function<void(App&)> task);
     StoreSource storeSource() {
         return [this] { return db(); };
     }
@@ -151,7 +154,7 @@ private:
     std::condition_variable gateCv_;
     int berjalan_ = 0;      // operations holding a pass
     bool sendiri_ = false;  // a pass alone is held (or waited for)
+    std::vector<std::function<void(App&)>> shutdownTasks_;
 };
 
 }  // namespace kel
-    std::vector<std::function<void(App&)>> shutdownTasks_;

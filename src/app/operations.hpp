@@ -3,9 +3,11 @@
 // array of positional arguments to a JSON result or an error text. Both front doors (the desktop
 // bridge and the HTTP bridge) call it; adding an operation is adding one row.
 //
-//   d.op("GetSetting", [](App& a, std::string key) { return a.GetSetting(key); });
+//   d.op("GetSetting", {"key"}, [](App& a, std::string key) { return a.GetSetting(key); });
 //
-// Arguments are decoded by the lambda's parameter types (texts, numbers, booleans, records,
+// The names in braces are the arguments' names in the page's signature, one per argument (an
+// operation without arguments leaves them out); a name may carry the closed set of texts the
+// argument takes ({"tipe", kTipeRetur}). Arguments are decoded by the lambda's parameter types (texts, numbers, booleans, records,
 // lists); a missing argument or null takes the type's default, a value of another type is refused.
 // The result may be a plain value, a Result<T> (the error becomes the answer's error text),
 // Result<void> (null) or a std::pair (a two-element array). The same types give the operation's
@@ -15,8 +17,10 @@
 // below write such a row in one line and keep the function's argument and result types (and so
 // its signature):
 //
-//   d.op("ListSales", fromStore(ListSales));      // without a store: the error in force
-//   d.op("ListPromosi", orEmpty(ListPromosi));    // without a store or on error: an empty answer
+//   d.op("ListSales", {"tanggal"}, fromStore(ListSales));   // without a store: the error in force
+//
+// Values the page works with that the program fixes (the rupiah a redeemed point pays, limits)
+// are declared once here too and written into the same module: d.constant("QTY_MAKS", kQtyMaks).
 #include <functional>
 #include <map>
 #include <string>
@@ -38,11 +42,20 @@ struct OpOutcome {
 template <class T> struct is_result : std::false_type {};
 template <class T> struct is_result<std::expected<T, Error>> : std::true_type {};
 
-// An operation as the page sees it: the TypeScript types of its arguments, in order, and of its
-// result (null for an operation without one).
+// An operation as the page sees it: the names and TypeScript types of its arguments, in order, and
+// the type of its result (null for an operation without one).
 struct OpSignature {
+    std::vector<std::string> names;
     std::vector<std::string> args;
     std::string result;
+};
+
+// An argument's name in the page's signature, and the closed set of texts it takes, if any.
+struct Param {
+    const char* name;
+    const TextSet* oneOf = nullptr;
+    Param(const char* n) : name(n) {}                                    // NOLINT
+    Param(const char* n, const TextSet& set) : name(n), oneOf(&set) {}
 };
 
 template <class T>
@@ -66,20 +79,30 @@ public:
     std::vector<std::string> names() const;
     OpOutcome call(App& app, const std::string& name, const json& args) const;
 
-    // Every operation's signature by name; the records they name become interfaces of `types`.
-    std::map<std::string, OpSignature> signatures(TsTypes& types) const;
+    // Every operation's signature by name; the records they name become interfaces of `types`. An
+    // operation whose names do not match its arguments one for one is an error.
+    Result<std::map<std::string, OpSignature>> signatures(TsTypes& types) const;
 
-    // `fn` is a lambda or a std::function taking the App and the decoded arguments.
+    // `fn` is a lambda or a std::function taking the App and the decoded arguments, `params` their
+    // names in the page's signature.
+    template <class F>
+    void op(const std::string& name, std::initializer_list<Param> params, F fn) {
+        addTyped(name, std::vector<Param>(params), std::function(fn));
+    }
     template <class F>
     void op(const std::string& name, F fn) {
-        addTyped(name, std::function(fn));
+        addTyped(name, {}, std::function(fn));
     }
     // An operation that runs with no other operation running (a restore): see App::izinOperasi.
     template <class F>
-    void opSendiri(const std::string& name, F fn) {
-        addTyped(name, std::function(fn));
+    void opSendiri(const std::string& name, std::initializer_list<Param> params, F fn) {
+        addTyped(name, std::vector<Param>(params), std::function(fn));
         ops_[name].sendiri = true;
     }
+
+    // A value the page shares with the program, written into the page's module as a constant.
+    void constant(const std::string& name, double value) { constants_[name] = value; }
+    const std::map<std::string, double>& constants() const { return constants_; }
 
 private:
     using Describe = OpSignature (*)(TsTypes&);
@@ -88,6 +111,7 @@ private:
         Handler call;
         Describe describe;
         bool sendiri = false;
+        std::vector<Param> params;
     };
 
     template <class R>
@@ -103,11 +127,11 @@ private:
 
     template <class R, class... A>
     static OpSignature signatureOf(TsTypes& types) {
-        return {{types.type<std::decay_t<A>>()...}, resultType<R>(types)};
+        return {{}, {types.type<std::decay_t<A>>()...}, resultType<R>(types)};
     }
 
     template <class R, class... A>
-    void addTyped(const std::string& name, std::function<R(App&, A...)> fn) {
+    void addTyped(const std::string& name, std::vector<Param> params, std::function<R(App&, A...)> fn) {
         Handler call = [fn](App& app, const json& args) -> Result<json> {
             auto tuple = decodeArgs<std::decay_t<A>...>(args, std::index_sequence_for<A...>{});
             auto invoke = [&](auto&&... xs) { return fn(app, std::forward<decltype(xs)>(xs)...); };
@@ -126,7 +150,7 @@ private:
                 return resultJSON(std::apply(invoke, std::move(tuple)));
             }
         };
-        ops_[name] = Entry{std::move(call), &signatureOf<R, A...>};
+        ops_[name] = Entry{std::move(call), &signatureOf<R, A...>, false, std::move(params)};
     }
 
     template <class... A, size_t... I>
@@ -147,14 +171,12 @@ private:
     }
 
     std::map<std::string, Entry> ops_;
+    std::map<std::string, double> constants_;
 };
 
 // The page's typed operations module (TypeScript): an interface per record that crosses the
 // bridge and the signature of every operation of `d`; an error when two records share a name.
 Result<std::string> typescriptModule(const Dispatcher& d);
-
-template <class T> struct result_value { using type = T; };
-template <class T> struct result_value<std::expected<T, Error>> { using type = T; };
 
 // A row that takes the App's current store and answers the store function's result unchanged;
 // without a store, the error in force (the start-up or reconnect error).
@@ -164,23 +186,6 @@ auto fromStore(R (*fn)(Store&, A...)) {
     return std::function<R(App&, std::decay_t<A>...)>([fn](App& a, std::decay_t<A>... args) -> R {
         KTRY_SET(auto s, a.db());
         return fn(*s, args...);
-    });
-}
-
-// A row for the listings the cashier screen loads: without a store, or when the store fails, the
-// answer is the empty value (an empty list, a zero record), and the screen works on without it.
-template <class R, class... A>
-auto orEmpty(R (*fn)(Store&, A...)) {
-    using T = typename result_value<R>::type;
-    return std::function<T(App&, std::decay_t<A>...)>([fn](App& a, std::decay_t<A>... args) -> T {
-        auto s = a.db();
-        if (!s) return T{};
-        if constexpr (is_result<R>::value) {
-            auto r = fn(**s, args...);
-            return r ? std::move(*r) : T{};
-        } else {
-            return fn(**s, args...);
-        }
     });
 }
 

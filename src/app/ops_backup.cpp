@@ -10,7 +10,7 @@ namespace kel {
 void registerBackupOps(Dispatcher& d) {
     d.op("BackupDB", [](App& a) { return BackupDB(a.storeSource()); });
     d.op("ListBackups", [](App&) { return ListBackups(); });
-    d.opSendiri("RestoreDB", [](App& a, std::string path) -> Result<void> {
+    d.opSendiri("RestoreDB", {"path"}, [](App& a, std::string path) -> Result<void> {
         const auto sinkron = tahanSinkronisasi();
         KTRY(RestoreDB(a.storeSource(), path));
         return a.bukaUlangDatabase();

@@ -9,65 +9,68 @@
 namespace kel {
 
 void registerMasterOps(Dispatcher& d) {
+    d.constant("RUPIAH_PER_POIN_BAWAAN", kRupiahPerPoinBawaan);
+    d.constant("POIN_PER_RUPIAH_BAWAAN", kPoinPerRupiahBawaan);
+
     // Products and categories.
     d.op("GetProducts", fromStore(Products));
-    d.op("SearchProducts", fromStore(SearchProducts));
-    d.op("FindExact", fromStore(FindExact));
+    d.op("SearchProducts", {"query"}, fromStore(SearchProducts));
+    d.op("FindExact", {"text"}, fromStore(FindExact));
     // One product with its purchase price, for the document lines that are priced at it.
-    d.op("GetProductRow", fromStore(GetProductRow));
-    d.op("ListProducts", fromStore(ListProductRows));
-    d.op("SaveProduct", fromStore(SaveProduct));
-    d.op("DeleteProduct", fromStore(DeleteProduct));
+    d.op("GetProductRow", {"kode"}, fromStore(GetProductRow));
+    d.op("ListProducts", {"query", "limit"}, fromStore(ListProductRows));
+    d.op("SaveProduct", {"produk", "baru"}, fromStore(SaveProduct));
+    d.op("DeleteProduct", {"kode"}, fromStore(DeleteProduct));
     d.op("ListKategori", fromStore(ListKategori));
-    d.op("SaveKategori", fromStore(SaveKategori));
-    d.op("DeleteKategori", fromStore(DeleteKategori));
+    d.op("SaveKategori", {"kategori", "baru"}, fromStore(SaveKategori));
+    d.op("DeleteKategori", {"kode"}, fromStore(DeleteKategori));
 
     // Customers, suppliers, users. The save checks are the page's: lengths untrimmed, so a text
     // of blanks passes. Every save of a master record takes, after the record, whether the form
     // was opened for a new one (absent: false, an edit).
-    d.op("ListPelanggan", orEmpty(ListPelanggan));
-    d.op("SavePelanggan", [](App& a, Pelanggan p, bool baru) -> Result<void> {
+    d.op("ListPelanggan", fromStore(ListPelanggan));
+    d.op("SavePelanggan", {"pelanggan", "baru"}, [](App& a, Pelanggan p, bool baru) -> Result<void> {
         if (p.Kode.empty() || p.Nama.empty()) return fail("kode & nama pelanggan wajib diisi");
         return fromStore(SavePelanggan)(a, p, baru);
     });
-    d.op("DeletePelanggan", fromStore(DeletePelanggan));
-    d.op("RestorePelanggan", fromStore(RestorePelanggan));
+    d.op("DeletePelanggan", {"kode"}, fromStore(DeletePelanggan));
+    d.op("RestorePelanggan", {"kode"}, fromStore(RestorePelanggan));
     d.op("ListSupplier", fromStore(ListSupplier));
-    d.op("SaveSupplier", [](App& a, SupplierRow r, bool baru) -> Result<void> {
+    d.op("SaveSupplier", {"supplier", "baru"}, [](App& a, SupplierRow r, bool baru) -> Result<void> {
         if (r.Kode.empty() || r.Nama.empty()) return fail("kode & nama supplier wajib diisi");
         return fromStore(SaveSupplier)(a, r, baru);
     });
-    d.op("DeleteSupplier", fromStore(DeleteSupplier));
+    d.op("DeleteSupplier", {"kode"}, fromStore(DeleteSupplier));
     d.op("ListUsers", fromStore(ListUsers));
-    d.op("SaveUser", [](App& a, UserRow u, bool baru) -> Result<void> {
+    d.op("SaveUser", {"user", "baru"}, [](App& a, UserRow u, bool baru) -> Result<void> {
         if (u.Username.empty() || u.Nama.empty()) return fail("username & nama wajib diisi");
         return fromStore(SaveUser)(a, u, baru);
     });
-    d.op("DeleteUser", fromStore(DeleteUser));
+    d.op("DeleteUser", {"username"}, fromStore(DeleteUser));
 
     // Regions.
     d.op("ListWilayah", fromStore(ListWilayah));
-    d.op("SaveWilayah", fromStore(SaveWilayah));
-    d.op("DeleteWilayah", fromStore(DeleteWilayah));
+    d.op("SaveWilayah", {"wilayah", "baru"}, fromStore(SaveWilayah));
+    d.op("DeleteWilayah", {"kode"}, fromStore(DeleteWilayah));
 
     // Price levels, product prices per level, customer levels.
-    d.op("ListLevelHarga", orEmpty(ListLevelHarga));
-    d.op("SaveLevelHarga", fromStore(SaveLevelHarga));
-    d.op("DeleteLevelHarga", fromStore(DeleteLevelHarga));
-    d.op("ListHargaLevel", orEmpty(ListHargaLevel));
-    d.op("SetHargaLevel", fromStore(SetHargaLevel));
-    d.op("DeleteHargaLevel", fromStore(DeleteHargaLevel));
-    d.op("ResolvePrice", fromStore(ResolvePrice));
-    d.op("ListLevelPelanggan", orEmpty(ListLevelPelanggan));
-    d.op("SaveLevelPelanggan", fromStore(SaveLevelPelanggan));
-    d.op("DeleteLevelPelanggan", fromStore(DeleteLevelPelanggan));
+    d.op("ListLevelHarga", fromStore(ListLevelHarga));
+    d.op("SaveLevelHarga", {"level"}, fromStore(SaveLevelHarga));
+    d.op("DeleteLevelHarga", {"kode"}, fromStore(DeleteLevelHarga));
+    d.op("ListHargaLevel", {"produkKode"}, fromStore(ListHargaLevel));
+    d.op("SetHargaLevel", {"produkKode", "levelKode", "harga"}, fromStore(SetHargaLevel));
+    d.op("DeleteHargaLevel", {"produkKode", "levelKode"}, fromStore(DeleteHargaLevel));
+    d.op("ResolvePrice", {"produkKode", "levelKode"}, fromStore(ResolvePrice));
+    d.op("ListLevelPelanggan", fromStore(ListLevelPelanggan));
+    d.op("SaveLevelPelanggan", {"level"}, fromStore(SaveLevelPelanggan));
+    d.op("DeleteLevelPelanggan", {"kode"}, fromStore(DeleteLevelPelanggan));
 
     // Promotions and the point rule.
-    d.op("ListPromosi", orEmpty(ListPromosi));
-    d.op("SavePromosi", fromStore(SavePromosi));
-    d.op("DeletePromosi", fromStore(DeletePromosi));
-    d.op("GetAturanPoin", orEmpty(GetAturanPoin));
-    d.op("SetAturanPoin", fromStore(SetAturanPoin));
+    d.op("ListPromosi", fromStore(ListPromosi));
+    d.op("SavePromosi", {"promosi"}, fromStore(SavePromosi));
+    d.op("DeletePromosi", {"kode"}, fromStore(DeletePromosi));
+    d.op("GetAturanPoin", fromStore(GetAturanPoin));
+    d.op("SetAturanPoin", {"rupiahPerPoin", "poinPerRupiah"}, fromStore(SetAturanPoin));
 }
 
 }  // namespace kel

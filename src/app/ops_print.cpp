@@ -90,7 +90,7 @@ KeadaanPrinter StatusPrinter(App& a) {
 }  // namespace
 
 void registerPrintOps(Dispatcher& d) {
-    d.op("CetakStruk", CetakStruk);
+    d.op("CetakStruk", {"id", "salinan"}, CetakStruk);
     d.op("CetakTes", CetakTes);
     d.op("StatusPrinter", StatusPrinter);
     d.op("DaftarPrinterCups", [](App&) { return daftarAntrean(); });

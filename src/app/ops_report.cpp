@@ -34,21 +34,22 @@ auto documentOverPeriod(R (*fn)(Store&, const std::string&, const std::string&, 
 }  // namespace
 
 void registerReportOps(Dispatcher& d) {
-    d.op("GetDashboard", fromStore(Dashboard));
-    d.op("GetLaporanPenjualan", overPeriod(GetLaporanPenjualan));
-    d.op("GetProdukTerlaris", overPeriod(GetProdukTerlaris));
-    d.op("GetLabaRugi", overPeriod(GetLabaRugi));
-    d.op("GetLaporanStok", fromStore(GetLaporanStok));
-    d.op("GetLaporanPembelian", overPeriod(GetLaporanPembelian));
-    d.op("GetLaporanMutasiStok", overPeriod(GetLaporanMutasiStok));
-    d.op("GetAnalisaWilayah", [](App& a, int level, std::string dari, std::string sampai) -> Result<AnalisaWilayah> {
-        KTRY(periksaPeriode(dari, sampai));
-        return fromStore(GetAnalisaWilayah)(a, level, dari, sampai);
-    });
-    d.op("PreviewLaporan", documentOverPeriod(PreviewLaporanDok));
-    d.op("ExportLaporanPDF", documentOverPeriod(ExportLaporanPDF));
-    d.op("ExportLaporanExcel", documentOverPeriod(ExportLaporanExcel));
-    d.op("BukaFile", [](App&, std::string path) { return BukaFile(path); });
+    d.op("GetDashboard", {"tanggal"}, fromStore(Dashboard));
+    d.op("GetLaporanPenjualan", {"dari", "sampai"}, overPeriod(GetLaporanPenjualan));
+    d.op("GetProdukTerlaris", {"dari", "sampai", "limit"}, overPeriod(GetProdukTerlaris));
+    d.op("GetLabaRugi", {"dari", "sampai"}, overPeriod(GetLabaRugi));
+    d.op("GetLaporanStok", {"kategori"}, fromStore(GetLaporanStok));
+    d.op("GetLaporanPembelian", {"dari", "sampai"}, overPeriod(GetLaporanPembelian));
+    d.op("GetLaporanMutasiStok", {"dari", "sampai"}, overPeriod(GetLaporanMutasiStok));
+    d.op("GetAnalisaWilayah", {"level", "dari", "sampai"},
+         [](App& a, int level, std::string dari, std::string sampai) -> Result<AnalisaWilayah> {
+             KTRY(periksaPeriode(dari, sampai));
+             return fromStore(GetAnalisaWilayah)(a, level, dari, sampai);
+         });
+    d.op("PreviewLaporan", {"jenis", "dari", "sampai", "level"}, documentOverPeriod(PreviewLaporanDok));
+    d.op("ExportLaporanPDF", {"jenis", "dari", "sampai", "level"}, documentOverPeriod(ExportLaporanPDF));
+    d.op("ExportLaporanExcel", {"jenis", "dari", "sampai", "level"}, documentOverPeriod(ExportLaporanExcel));
+    d.op("BukaFile", {"path"}, [](App&, std::string path) { return BukaFile(path); });
     d.op("BukaFolderLaporan", [](App&) { return BukaFolderLaporan(); });
     d.op("ListFileLaporan", [](App&) { return ListFileLaporan(); });
 }

@@ -11,7 +11,12 @@
 namespace kel {
 
 void registerSalesOps(Dispatcher& d) {
-    d.op("PayAndPrint", [](App& a, Transaction t) -> Result<Transaction> {
+    d.constant("RUPIAH_PER_POIN_DITUKAR", kRupiahPerPoinDitukar);
+    d.constant("MAKS_BARIS_KERANJANG", kMaksBarisKeranjang);
+    d.constant("MAKS_QTY_BARIS", kMaksQtyBaris);
+    d.constant("KEMBALIAN_WAJAR", kKembalianWajar);
+
+    d.op("PayAndPrint", {"transaksi"}, [](App& a, Transaction t) -> Result<Transaction> {
         KTRY_SET(auto s, a.db());
         KTRY(PayAndPrint(*s, t));
         // The receipt line, for a stored sale only and with that sale's own number.
@@ -20,18 +25,18 @@ void registerSalesOps(Dispatcher& d) {
         return t;
     });
 
-    d.op("HasilPembayaran", fromStore(HasilPembayaran));
+    d.op("HasilPembayaran", {"kunci"}, fromStore(HasilPembayaran));
 
-    d.op("HoldTransaction", fromStore(HoldTransaction));
+    d.op("HoldTransaction", {"transaksi"}, fromStore(HoldTransaction));
     d.op("GetHeldTransactions", fromStore(HeldTransactions));
-    d.op("ResumeTransaction", fromStore(ResumeTransaction));
+    d.op("ResumeTransaction", {"id"}, fromStore(ResumeTransaction));
 
-    d.op("ListSales", fromStore(ListSales));
-    d.op("RecentSales", fromStore(RecentSales));
-    d.op("GetSaleDetail", fromStore(GetSaleDetail));
-    d.op("BayarPiutang", fromStore(BayarPiutang));
+    d.op("ListSales", {"tanggal"}, fromStore(ListSales));
+    d.op("RecentSales", {"count"}, fromStore(RecentSales));
+    d.op("GetSaleDetail", {"id"}, fromStore(GetSaleDetail));
+    d.op("BayarPiutang", {"id", "jumlah", {"metode", kMetodeCicilan}, "catatan"}, fromStore(BayarPiutang));
 
-    d.op("ListMutasi", fromStore(ListMutasi));
+    d.op("ListMutasi", {"kode", "dari", "sampai", "limit"}, fromStore(ListMutasi));
 }
 
 }  // namespace kel

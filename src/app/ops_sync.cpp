@@ -6,8 +6,8 @@ namespace kel {
 
 void registerSyncOps(Dispatcher& d) {
     d.op("GetStatusSinkron", [](App& a) { return GetStatusSinkron(a.storeSource()); });
-    d.op("SetServerSync", fromStore(SetServerSync));
-    d.op("TestKoneksiServer", fromStore(CekKoneksiServer));
+    d.op("SetServerSync", {"url", "key"}, fromStore(SetServerSync));
+    d.op("TestKoneksiServer", {"url", "key"}, fromStore(CekKoneksiServer));
     d.op("SinkronkanSekarang", [](App& a) { return SinkronkanSekarang(a.storeSource()); });
 }
 

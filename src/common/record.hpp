@@ -24,8 +24,10 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -47,15 +49,37 @@ template <class T> struct is_optional<std::optional<T>> : std::true_type {};
 // optional), as null for an empty list, or with its key left out for an absent optional.
 enum class Empty { AsIs, Null, Omit };
 
+// A closed set of texts a member or an operation's argument takes (a payment method, the type of a
+// return), declared once beside the code that checks it. The page's type of such a member is the
+// union of the texts, under `name`:
+//
+//   inline constexpr std::string_view kCaraBayarNilai[] = {"TUNAI", "KREDIT"};
+//   inline constexpr TextSet kCaraBayar{"CaraBayar", kCaraBayarNilai};
+//   ... F("caraBayar", &Transaction::CaraBayar, kCaraBayar) ...
+struct TextSet {
+    const char* name;
+    std::span<const std::string_view> values;
+    constexpr bool has(std::string_view v) const {
+        for (auto x : values)
+            if (x == v) return true;
+        return false;
+    }
+};
+
 template <class C, class M>
 struct Field {
     const char* key;
     M C::*ptr;
     Empty empty;
+    const TextSet* oneOf = nullptr;  // the texts a text member takes, when they are a closed set
 };
 
 template <class C, class M>
 constexpr Field<C, M> F(const char* key, M C::*ptr) { return {key, ptr, Empty::AsIs}; }
+template <class C>
+constexpr Field<C, std::string> F(const char* key, std::string C::*ptr, const TextSet& oneOf) {
+    return {key, ptr, Empty::AsIs, &oneOf};
+}
 template <class C, class M>
     requires is_vector<M>::value
 constexpr Field<C, M> FN(const char* key, M C::*ptr) { return {key, ptr, Empty::Null}; }

@@ -6,7 +6,9 @@
 //   std::string → string, numbers → number, bool → boolean, json → unknown,
 //   std::optional<T> → T | null (an FO(...) member: an optional key, "key?: T"),
 //   std::vector<T> → T[] (an FN(...) member: T[] | null), std::pair<A, B> → [A, B],
-//   a record → an interface of its name, with its keys in declaration order.
+//   a record → an interface of its name, with its keys in declaration order,
+//   a text member declared with a closed set (TextSet) → the set's union type, written once with
+//   the list of its texts (`export const CARA_BAYAR = ["TUNAI", "KREDIT"] as const;`).
 #include <map>
 #include <string>
 #include <typeindex>
@@ -28,10 +30,13 @@ public:
     template <class T>
     std::string type(Empty empty = Empty::AsIs);
 
-    // The interfaces of every record named so far, sorted by name.
+    // The union type of a closed set of texts (its name); the set is written with the interfaces.
+    std::string textSet(const TextSet& set);
+
+    // The closed sets of texts and the interfaces of every record named so far, each sorted by name.
     std::string interfaces() const;
 
-    // Faults that make the types unusable: two C++ records under one name.
+    // Faults that make the types unusable: two C++ records, or two different sets, under one name.
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
@@ -47,11 +52,14 @@ private:
     void field(std::string& out, const Field<C, M>& f);
 
     std::map<std::string, Interface> interfaces_;
+    std::map<std::string, const TextSet*> sets_;
     std::vector<std::string> errors_;
 };
 
 // A property name as TypeScript reads it: bare when it is an identifier, quoted otherwise.
 std::string tsPropertyName(const std::string& key);
+// The name of the constant that lists a set's texts: "CaraBayar" gives "CARA_BAYAR".
+std::string tsConstantName(const std::string& typeName);
 
 template <class T>
 std::string TsTypes::type(Empty empty) {
@@ -97,6 +105,10 @@ std::string TsTypes::record() {
 
 template <class C, class M>
 void TsTypes::field(std::string& out, const Field<C, M>& f) {
+    if (f.oneOf) {
+        out += "  " + tsPropertyName(f.key) + ": " + textSet(*f.oneOf) + ";\n";
+        return;
+    }
     if constexpr (is_optional<M>::value) {
         if (f.empty == Empty::Omit) {
             out += "  " + tsPropertyName(f.key) + "?: " + type<typename M::value_type>() + ";\n";

@@ -171,7 +171,8 @@ Result<void> Store::seed() {
     // The point rule.
     KTRY_SET(auto rules, db.queryRow("SELECT COUNT(*) FROM aturan_poin"));
     if (rules && rules->i64(0) == 0) {
-        auto r = db.exec("INSERT INTO aturan_poin (rupiah_per_poin, poin_per_rupiah, aktif) VALUES (10000, 100, 1)");
+        auto r = db.exec("INSERT INTO aturan_poin (rupiah_per_poin, poin_per_rupiah, aktif) VALUES (?, ?, 1)",
+                         {kRupiahPerPoinBawaan, kPoinPerRupiahBawaan});
         if (!r) return fail(wrap("seed aturan_poin", r.error()));
     }
     return {};

@@ -101,6 +101,11 @@ Result<StorePtr> OpenStore(const Config& cfg);
 Result<std::string> TestConnection(const std::string& host, int port, const std::string& user,
                                    const std::string& password, const std::string& database, const std::string& charset);
 
+// The point rule a new shop starts with (and a rule saved with a value of 0 or less takes): one
+// point for every 10 000 rupiah spent, 100 points to a rupiah when converted back.
+inline constexpr double kRupiahPerPoinBawaan = 10000;
+inline constexpr double kPoinPerRupiahBawaan = 100;
+
 // The built-in sample cashier name (a first name), used for the seeded administrator and the
 // session default.
 std::string defaultKasirName();

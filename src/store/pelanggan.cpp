@@ -10,8 +10,8 @@
 
 namespace kel {
 
-std::vector<Pelanggan> ListPelanggan(Store& s) {
-    auto rows = s.DB().query<Pelanggan>(
+Result<std::vector<Pelanggan>> ListPelanggan(Store& s) {
+    return s.DB().query<Pelanggan>(
         "SELECT p.id, p.kode, p.nama, p.telp AS telepon, COALESCE(p.alamat,'') AS alamat, p.poin, "
         "COALESCE(l.kode,'') AS levelKode, COALESCE(l.nama,'') AS levelNama, "
         "COALESCE(l.diskon_persen,0) AS diskonPersen, COALESCE(l.poin_multiplier,1) AS poinMultiplier, "
@@ -20,8 +20,6 @@ std::vector<Pelanggan> ListPelanggan(Store& s) {
         "LEFT JOIN level_pelanggan l ON l.id = p.level_id LEFT JOIN level_harga h ON h.id = l.harga_level_id "
         "LEFT JOIN wilayah w ON w.id = p.wilayah_id LEFT JOIN wilayah wp ON wp.id = w.parent_id "
         "ORDER BY p.aktif DESC, p.nama");
-    if (!rows) return {};
-    return std::move(*rows);
 }
 
 namespace {

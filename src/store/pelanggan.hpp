@@ -63,9 +63,8 @@ inline constexpr size_t kPinMin = 4;
 inline constexpr size_t kPinMaks = 6;
 bool pinSah(const std::string& pin);
 
-// Every customer, active ones first, each group by name, with level and region values. Never
-// fails: a failed query gives an empty list.
-std::vector<Pelanggan> ListPelanggan(Store& s);
+// Every customer, active ones first, each group by name, with level and region values.
+Result<std::vector<Pelanggan>> ListPelanggan(Store& s);
 // The save operations upsert by code (username); `baru`: the record comes from a form opened for a
 // new one, which refuses a code in use instead of replacing that record.
 Result<void> SavePelanggan(Store& s, const Pelanggan& p, bool baru = false);

@@ -96,7 +96,7 @@ Result<std::string> CreatePurchase(Store& s, const std::string& supplierKode, co
     KTRY(periksaBarisDokumen(items));
     std::string caraBayar = upperASCII(trim(caraBayarIn));
     if (caraBayar.empty()) caraBayar = "TUNAI";
-    if (caraBayar != "TUNAI" && caraBayar != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");
+    if (!kCaraBayar.has(caraBayar)) return fail("cara bayar harus TUNAI atau KREDIT");
     std::optional<std::string> jatuhTempo;
     if (caraBayar == "KREDIT") {
         if (!isDateYMD(jatuhTempoIn)) return fail("pembelian kredit wajib punya jatuh tempo (YYYY-MM-DD)");

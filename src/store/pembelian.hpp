@@ -10,6 +10,7 @@
 #include "common/record.hpp"
 #include "common/result.hpp"
 #include "schema/store.hpp"
+#include "store/penjualan.hpp"
 
 namespace kel {
 
@@ -57,7 +58,7 @@ struct PembelianRow {
                F("status", &PembelianRow::Status), F("subtotal", &PembelianRow::Subtotal),
                F("diskon", &PembelianRow::Diskon), F("ppn", &PembelianRow::PPN), F("total", &PembelianRow::Total),
                F("catatan", &PembelianRow::Catatan), F("itemCount", &PembelianRow::ItemCount),
-               F("caraBayar", &PembelianRow::CaraBayar), F("jatuhTempo", &PembelianRow::JatuhTempo),
+               F("caraBayar", &PembelianRow::CaraBayar, kCaraBayar), F("jatuhTempo", &PembelianRow::JatuhTempo),
                F("dibayar", &PembelianRow::Dibayar), F("sisa", &PembelianRow::Sisa))
 };
 

@@ -303,7 +303,7 @@ Result<void> PayAndPrint(Store& s, Transaction& t) {
     // known inside the transaction.
     std::string cara = upperASCII(trim(t.CaraBayar));
     if (cara.empty()) cara = "TUNAI";
-    if (cara != "TUNAI" && cara != "KREDIT") return fail("cara bayar harus TUNAI atau KREDIT");
+    if (!kCaraBayar.has(cara)) return fail("cara bayar harus TUNAI atau KREDIT");
     const bool terdaftar = t.PelangganID && *t.PelangganID > 0;
     if (t.PoinKeluar > 0 && !terdaftar) return fail(poinTidakCukup(0, std::llround(t.PoinKeluar)));
     if (t.PoinKeluar != std::floor(t.PoinKeluar)) return fail("poin ditukar harus bilangan bulat");

@@ -19,6 +19,16 @@ namespace kel {
 // by the key (HasilPembayaran) before the cart may change.
 inline constexpr const char* kHasilBelumPasti = "Hasil pembayaran belum pasti — sedang diperiksa";
 
+// How a sale or a purchase is settled: at once, or on credit and paid off in instalments.
+inline constexpr std::string_view kCaraBayarNilai[] = {"TUNAI", "KREDIT"};
+inline constexpr TextSet kCaraBayar{"CaraBayar", kCaraBayarNilai};
+// How the cashier takes a sale's payment.
+inline constexpr std::string_view kMetodeBayarNilai[] = {"TUNAI", "QRIS", "DEBIT"};
+inline constexpr TextSet kMetodeBayar{"MetodeBayar", kMetodeBayarNilai};
+// How an instalment of a credit sale or purchase is paid.
+inline constexpr std::string_view kMetodeCicilanNilai[] = {"TUNAI", "TRANSFER", "GIRO"};
+inline constexpr TextSet kMetodeCicilan{"MetodeCicilan", kMetodeCicilanNilai};
+
 struct CartItem {
     std::string Kode;
     std::string Nama;
@@ -71,7 +81,7 @@ struct Transaction {
                F("subtotal", &Transaction::Subtotal), F("diskon", &Transaction::Diskon), F("ppn", &Transaction::PPN),
                F("totalAkhir", &Transaction::TotalAkhir), F("metode", &Transaction::Metode),
                F("bayar", &Transaction::Bayar), F("kembali", &Transaction::Kembali),
-               F("caraBayar", &Transaction::CaraBayar), F("jatuhTempo", &Transaction::JatuhTempo),
+               F("caraBayar", &Transaction::CaraBayar, kCaraBayar), F("jatuhTempo", &Transaction::JatuhTempo),
                F("levelHarga", &Transaction::LevelHarga), FO("kunciPermintaan", &Transaction::KunciPermintaan))
 };
 
@@ -94,10 +104,10 @@ struct SaleRow {
     double Dibayar = 0;
     double Sisa = 0;  // outstanding, never below 0
     KEL_FIELDS(SaleRow, F("id", &SaleRow::ID), F("no", &SaleRow::No), F("waktu", &SaleRow::Waktu),
-               F("kasir", &SaleRow::Kasir), F("shift", &SaleRow::Shift), F("metode", &SaleRow::Metode),
+               F("kasir", &SaleRow::Kasir), F("shift", &SaleRow::Shift), F("metode", &SaleRow::Metode, kMetodeBayar),
                F("total", &SaleRow::Total), F("bayar", &SaleRow::Bayar), F("kembali", &SaleRow::Kembali),
                F("status", &SaleRow::Status), F("itemCount", &SaleRow::ItemCount), F("qty", &SaleRow::Qty),
-               F("pelangganNama", &SaleRow::PelangganNama), F("caraBayar", &SaleRow::CaraBayar),
+               F("pelangganNama", &SaleRow::PelangganNama), F("caraBayar", &SaleRow::CaraBayar, kCaraBayar),
                F("jatuhTempo", &SaleRow::JatuhTempo), F("dibayar", &SaleRow::Dibayar), F("sisa", &SaleRow::Sisa))
 };
 
@@ -150,11 +160,12 @@ struct SaleDetail {
     std::vector<PembayaranPiutang> Riwayat;  // by time; [] when there are none
     KEL_FIELDS(SaleDetail, F("id", &SaleDetail::ID), F("no", &SaleDetail::No), F("waktu", &SaleDetail::Waktu),
                F("tanggal", &SaleDetail::Tanggal), F("kasir", &SaleDetail::Kasir), F("shift", &SaleDetail::Shift),
-               F("metode", &SaleDetail::Metode), F("total", &SaleDetail::Total), F("bayar", &SaleDetail::Bayar),
+               F("metode", &SaleDetail::Metode, kMetodeBayar), F("total", &SaleDetail::Total),
+               F("bayar", &SaleDetail::Bayar),
                F("kembali", &SaleDetail::Kembali), F("status", &SaleDetail::Status),
                F("subtotal", &SaleDetail::Subtotal), F("diskon", &SaleDetail::Diskon), F("ppn", &SaleDetail::PPN),
                F("pelangganNama", &SaleDetail::Pelanggan), FN("items", &SaleDetail::Items),
-               F("caraBayar", &SaleDetail::CaraBayar), F("jatuhTempo", &SaleDetail::JatuhTempo),
+               F("caraBayar", &SaleDetail::CaraBayar, kCaraBayar), F("jatuhTempo", &SaleDetail::JatuhTempo),
                F("dibayar", &SaleDetail::Dibayar), F("sisa", &SaleDetail::Sisa), F("riwayat", &SaleDetail::Riwayat))
 };
 

@@ -144,13 +144,13 @@ Result<AturanPoin> GetAturanPoin(Store& s) {
     KTRY_SET(auto row, s.DB().queryRow<AturanPoin>("SELECT id, rupiah_per_poin AS rupiahPerPoin, "
                                                    "poin_per_rupiah AS poinPerRupiah, aktif FROM aturan_poin "
                                                    "ORDER BY id LIMIT 1"));
-    if (!row) return AturanPoin{0, 10000, 100, 1};
+    if (!row) return AturanPoin{0, kRupiahPerPoinBawaan, kPoinPerRupiahBawaan, 1};
     return *row;
 }
 
 Result<void> SetAturanPoin(Store& s, double rupiahPerPoin, double poinPerRupiah) {
-    if (!(rupiahPerPoin > 0)) rupiahPerPoin = 10000;
-    if (!(poinPerRupiah > 0)) poinPerRupiah = 100;
+    if (!(rupiahPerPoin > 0)) rupiahPerPoin = kRupiahPerPoinBawaan;
+    if (!(poinPerRupiah > 0)) poinPerRupiah = kPoinPerRupiahBawaan;
     KTRY(s.DB().exec("UPDATE aturan_poin SET rupiah_per_poin = ?, poin_per_rupiah = ? "
                      "WHERE id = (SELECT * FROM (SELECT id FROM aturan_poin ORDER BY id LIMIT 1) t)",
                      {rupiahPerPoin, poinPerRupiah}));

@@ -108,9 +108,9 @@ Result<void> periksaPromosi(const Promosi& p);
 Result<void> SavePromosi(Store& s, const Promosi& p);
 Result<void> DeletePromosi(Store& s, const std::string& kode);
 
-// The first point rule; 10000 / 100 / active with id 0 when the table is empty.
+// The first point rule; the starting rule, active, with id 0 when the table is empty.
 Result<AturanPoin> GetAturanPoin(Store& s);
-// Changes the first point rule; values of 0 or less take the defaults 10000 and 100.
+// Changes the first point rule; values of 0 or less take the starting rule's.
 Result<void> SetAturanPoin(Store& s, double rupiahPerPoin, double poinPerRupiah);
 
 }  // namespace kel

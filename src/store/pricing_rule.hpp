@@ -24,10 +24,9 @@ inline constexpr int64_t kMaksQtyBaris = 100000;      // units on one line
 // into the amount field), not cash.
 inline constexpr double kKembalianWajar = 1'000'000;
 
-// A redeemed point pays this many rupiah of a sale, whatever the point rule says.
+// A redeemed point pays this many rupiah of a sale, whatever the point rule says. (Spending per
+// earned point when the point rule has none: kRupiahPerPoinBawaan, beside the shop's schema.)
 inline constexpr double kRupiahPerPoinDitukar = 100;
-// Spending per earned point when the point rule has none.
-inline constexpr double kRupiahPerPoinBawaan = 10000;
 
 // Nearest whole rupiah, halves upward; the amount is first taken to 15 significant digits, so that
 // a product of doubles that lands a few units in the last place beside a half (10050 × 0.11) rounds

@@ -16,6 +16,11 @@
 
 namespace kel {
 
+// What a return gives back: goods a customer brings back from a sale, or goods sent back to the
+// supplier of a purchase.
+inline constexpr std::string_view kTipeReturNilai[] = {"PENJUALAN", "PEMBELIAN"};
+inline constexpr TextSet kTipeRetur{"TipeRetur", kTipeReturNilai};
+
 struct ReturItem {
     std::string Kode;
     std::string Nama;
@@ -38,7 +43,7 @@ struct ReturRow {
     std::string Alasan;
     int64_t Items = 0;
     KEL_FIELDS(ReturRow, F("id", &ReturRow::ID), F("no", &ReturRow::No), F("waktu", &ReturRow::Waktu),
-               F("tanggal", &ReturRow::Tanggal), F("tipe", &ReturRow::Tipe), F("refId", &ReturRow::RefID),
+               F("tanggal", &ReturRow::Tanggal), F("tipe", &ReturRow::Tipe, kTipeRetur), F("refId", &ReturRow::RefID),
                F("kasir", &ReturRow::Kasir), F("total", &ReturRow::Total), F("alasan", &ReturRow::Alasan),
                F("itemCount", &ReturRow::Items))
 };

@@ -2,7 +2,7 @@
 // executed. Each @ts-expect-error must meet an error: if the line type-checked, tsc would fail
 // with "Unused '@ts-expect-error' directive". So a key renamed in a C++ record, an argument the
 // program does not take, or a result the program may answer with null all stop the build.
-import type { DBInfo, Operations, Product, SaleDetail, Transaction } from "./generated";
+import { TIPE_RETUR, type DBInfo, type Operations, type Product, type SaleDetail, type Transaction } from "./generated";
 
 export function keysAreTheProgramsKeys(p: Product): string[] {
   // @ts-expect-error the product's price travels as "harga", not under the record's C++ name
@@ -39,4 +39,15 @@ export function connectedIsABoolean(i: DBInfo): boolean {
   // @ts-expect-error the version text is no connection flag
   const flag: boolean = i.serverVer;
   return i.connected && flag;
+}
+
+export async function closedSetsAreUnions(api: Operations, t: Transaction): Promise<void> {
+  // @ts-expect-error a sale is settled at once or on credit, nothing else
+  t.caraBayar = "TRANSFER";
+  t.caraBayar = "KREDIT";
+  // @ts-expect-error a return is one of a sale or of a purchase
+  await api.ListRetur("SEMUA", "");
+  await api.ListRetur(TIPE_RETUR[1], "");
+  // @ts-expect-error an instalment is paid in cash, by transfer or by giro
+  await api.BayarHutang("PB-1", 1000, "QRIS", "");
 }

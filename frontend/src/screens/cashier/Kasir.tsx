@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { AlertTriangle, Barcode, LayoutDashboard, Search } from "lucide-preact";
-import { api, errorText, type Product, type Transaction } from "../../api";
+import { api, errorText, MAKS_QTY_BARIS, type Product, type Transaction } from "../../api";
 import { bridgeMode } from "../../bridge";
 import { Confirm } from "../../components/Confirm";
 import { useFocusOnOpen } from "../../components/focus";
@@ -16,7 +16,7 @@ import { ShopMark } from "../../components/ShopMark";
 import { ToastStack, useToasts } from "../../components/Toasts";
 import { useFrame } from "../../frame";
 import { fmtNum, fmtRp } from "../../format";
-import { bumpQty, EMPTY_CART, MAX_QTY, removeLine, restore, select, setDisc, setQty, stockShort, TOO_MANY_UNITS, type CartLine } from "./cart";
+import { bumpQty, EMPTY_CART, removeLine, restore, select, setDisc, setQty, stockShort, TOO_MANY_UNITS, type CartLine } from "./cart";
 import { CellEditor, CustomerSelect } from "./controls";
 import { HeldList } from "./HeldList";
 import { cashierKey, type KeyAction, type KeyPlace, type KeyScreen } from "./keys";
@@ -246,7 +246,7 @@ export function Kasir() {
       }
       case "bump": {
         const line = cart.lines[cart.selected];
-        if (line && a.by > 0 && line.qty >= MAX_QTY) show("error", TOO_MANY_UNITS);
+        if (line && a.by > 0 && line.qty >= MAKS_QTY_BARIS) show("error", TOO_MANY_UNITS);
         else setCart((c) => bumpQty(c, c.selected, a.by));
         return;
       }
@@ -368,7 +368,7 @@ export function Kasir() {
       class: "num hl qty",
       cell: (l) =>
         editing(l, "qty") ? (
-          <CellEditor initial={l.qty} max={MAX_QTY} tooMuch={`Maks. ${fmtNum(MAX_QTY)}`} onCommit={commitEditor} onCancel={closeEditor} />
+          <CellEditor initial={l.qty} max={MAKS_QTY_BARIS} tooMuch={`Maks. ${fmtNum(MAKS_QTY_BARIS)}`} onCommit={commitEditor} onCancel={closeEditor} />
         ) : (
           <span data-testid="qty" onDblClick={() => setEditor({ row: rowOf(l), field: "qty" })}>
             {l.qty}

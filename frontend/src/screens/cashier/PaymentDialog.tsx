@@ -5,13 +5,14 @@ import { KeyCap } from "../../components/KeyCap";
 import { KeyHints } from "../../components/KeyHints";
 import { focusNow } from "../../components/focus";
 import { Modal } from "../../components/Modal";
+import { KEMBALIAN_WAJAR, RUPIAH_PER_POIN_DITUKAR } from "../../api";
 import { fmtNum, fmtRp } from "../../format";
 import { addDays, isoDate } from "../../components/tanggal";
 import type { StockShort } from "./cart";
 import { qrisPattern } from "./patterns";
 import { amountDue, redeemablePoints, type PricingCustomer } from "./pricing";
 import {
-  canConfirm, changeAmount, digitsValue, implausibleCash, initialAmount, MAX_CHANGE, METHODS, paidAmount, QUICK_CASH, typesAmount, type Method, type Settlement,
+  canConfirm, changeAmount, digitsValue, implausibleCash, initialAmount, METHODS, paidAmount, QUICK_CASH, typesAmount, type Method, type Settlement,
   type Terms,
 } from "./settlement";
 
@@ -180,7 +181,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
 
         <div class="pay-points">
           <span>
-            Tukar Poin <span class="muted">(1 poin = Rp 100)</span>
+            Tukar Poin <span class="muted">(1 poin = {fmtRp(RUPIAH_PER_POIN_DITUKAR)})</span>
           </span>
           <span class="green">Tersedia: {fmtNum(p.customer?.poin ?? 0)}</span>
           <input
@@ -243,7 +244,7 @@ export function PaymentDialog(p: PaymentDialogProps) {
               </>
             ) : implausibleCash(s) ? (
               <div class="pay-warn" role="alert" data-testid="pay-implausible">
-                Uang diterima tidak wajar: {fmtRp(amount ?? 0)} — kembalian lebih dari {fmtRp(MAX_CHANGE)}
+                Uang diterima tidak wajar: {fmtRp(amount ?? 0)} — kembalian lebih dari {fmtRp(KEMBALIAN_WAJAR)}
               </div>
             ) : (
               <div class="pay-box green">

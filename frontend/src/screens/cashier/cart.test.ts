@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
+import { MAKS_BARIS_KERANJANG } from "../../api";
 import {
-  addProduct, addRefusal, bumpQty, EMPTY_CART, MAX_LINES, qtyOf, removeLine, reprice, restore, select, setDisc, setQty, stockShort, TOO_MANY_LINES, TOO_MANY_UNITS, type Cart,
+  addProduct, addRefusal, bumpQty, EMPTY_CART, qtyOf, removeLine, reprice, restore, select, setDisc, setQty, stockShort, TOO_MANY_LINES, TOO_MANY_UNITS, type Cart,
 } from "./cart";
 
 const P = (kode: string) => ({ kode, nama: `Produk ${kode}`, satuan: "Pcs" });
@@ -50,18 +51,18 @@ describe("editing a line", () => {
 });
 
 describe("the cart's limits", () => {
-  // A cart of MAX_LINES lines, the last with 99 999 units.
+  // A cart of MAKS_BARIS_KERANJANG lines, the last with 99 999 units.
   const full = () => {
     let c = EMPTY_CART;
-    for (let i = 0; i < MAX_LINES; i++) c = addProduct(c, P(`K${i}`), 1000, i === MAX_LINES - 1 ? 99999 : 1);
+    for (let i = 0; i < MAKS_BARIS_KERANJANG; i++) c = addProduct(c, P(`K${i}`), 1000, i === MAKS_BARIS_KERANJANG - 1 ? 99999 : 1);
     return c;
   };
 
   test.each<[string, (c: Cart) => Cart, string | null, string, number]>([
-    ["one more unit of the last line reaches 100 000", (c) => c, null, `K${MAX_LINES - 1}`, 1],
+    ["one more unit of the last line reaches 100 000", (c) => c, null, `K${MAKS_BARIS_KERANJANG - 1}`, 1],
     ["a line beyond 1 000 is refused", (c) => c, TOO_MANY_LINES, "BARU", 1],
-    ["100 001 units on a line are refused", (c) => c, TOO_MANY_UNITS, `K${MAX_LINES - 1}`, 2],
-    ["a scanned 3*… on a line near the limit is refused whole", (c) => c, TOO_MANY_UNITS, `K${MAX_LINES - 1}`, 3],
+    ["100 001 units on a line are refused", (c) => c, TOO_MANY_UNITS, `K${MAKS_BARIS_KERANJANG - 1}`, 2],
+    ["a scanned 3*… on a line near the limit is refused whole", (c) => c, TOO_MANY_UNITS, `K${MAKS_BARIS_KERANJANG - 1}`, 3],
     ["with a line removed a new one fits again", (c) => removeLine(c, 0), null, "BARU", 1],
   ])("%s", (_name, prepare, refusal, kode, n) => {
     const c = prepare(full());

@@ -1,15 +1,13 @@
 // The cart of the cashier screen: lines in order of first addition, at most one per product code,
 // and the selected row the keys act on. Every change gives a new cart (the screen keeps it in state
 // and changes it through functional updates, so answers arriving in any order never lose a line).
-import type { CartItem } from "../../api";
+import { MAKS_BARIS_KERANJANG, MAKS_QTY_BARIS, type CartItem } from "../../api";
 import { fmtNum } from "../../format";
 import { lineTotal } from "./pricing";
 
 // The most a cart takes, as the checkout does: lines per sale, units per line.
-export const MAX_LINES = 1000;
-export const MAX_QTY = 100000;
-export const TOO_MANY_LINES = `Keranjang penuh: paling banyak ${fmtNum(MAX_LINES)} baris per transaksi`;
-export const TOO_MANY_UNITS = `Jumlah per baris paling banyak ${fmtNum(MAX_QTY)}`;
+export const TOO_MANY_LINES = `Keranjang penuh: paling banyak ${fmtNum(MAKS_BARIS_KERANJANG)} baris per transaksi`;
+export const TOO_MANY_UNITS = `Jumlah per baris paling banyak ${fmtNum(MAKS_QTY_BARIS)}`;
 
 export type CartLine = CartItem;
 
@@ -38,8 +36,8 @@ function within(selected: number, length: number): number {
 // Why n more units of a product cannot go into the cart, or null when they can.
 export function addRefusal(cart: Cart, kode: string, n: number): string | null {
   const cur = cart.lines.find((l) => l.kode === kode);
-  if (!cur && cart.lines.length >= MAX_LINES) return TOO_MANY_LINES;
-  if ((cur?.qty ?? 0) + n > MAX_QTY) return TOO_MANY_UNITS;
+  if (!cur && cart.lines.length >= MAKS_BARIS_KERANJANG) return TOO_MANY_LINES;
+  if ((cur?.qty ?? 0) + n > MAKS_QTY_BARIS) return TOO_MANY_UNITS;
   return null;
 }
 
@@ -71,7 +69,7 @@ function change(cart: Cart, i: number, f: (l: CartLine) => CartLine): Cart {
 // limit.
 export function qtyOf(text: string): number | null {
   const n = Number(text.replace(/\D/g, "") || "0");
-  if (n > MAX_QTY) return null;
+  if (n > MAKS_QTY_BARIS) return null;
   return n >= 1 ? n : 1;
 }
 
@@ -97,7 +95,7 @@ export function removeLine(cart: Cart, i: number): Cart {
 // + and −: one unit more or less; a line that reaches 0 goes; none beyond the limit.
 export function bumpQty(cart: Cart, i: number, by: 1 | -1): Cart {
   const l = cart.lines[i];
-  if (!l || l.qty + by > MAX_QTY) return cart;
+  if (!l || l.qty + by > MAKS_QTY_BARIS) return cart;
   if (l.qty + by <= 0) return removeLine(cart, i);
   return change(cart, i, (x) => ({ ...x, qty: x.qty + by }));
 }

@@ -1,15 +1,13 @@
-// The checkout's limits on a cart and its answer when a payment's outcome is unknown, as the
-// program defines them (kMaksBarisKeranjang, kMaksQtyBaris and kKembalianWajar of
-// src/store/pricing_rule.hpp; kHasilBelumPasti of src/store/penjualan.hpp). The checkout refuses a
-// cart past a limit; the cashier screen shows the limits before it sends.
-export const MAX_CART_LINES = 1000;
-export const MAX_LINE_QTY = 100000;
-export const SANE_CHANGE = 1000000;
+// The checkout's answer when a payment's outcome is unknown (kHasilBelumPasti of
+// src/store/penjualan.hpp), and the change it refuses as a mistyped amount. The checkout's limits
+// themselves come with the operations (KEMBALIAN_WAJAR, MAKS_BARIS_KERANJANG, MAKS_QTY_BARIS).
+import { KEMBALIAN_WAJAR } from "../../api";
+
 export const OUTCOME_UNKNOWN = "Hasil pembayaran belum pasti — sedang diperiksa";
 
 // Change the checkout refuses as a mistyped amount (a barcode scanned into the amount received):
-// more than SANE_CHANGE, and more than the bill itself.
+// more than KEMBALIAN_WAJAR, and more than the bill itself.
 export function changeIsAbsurd(received: number, due: number): boolean {
   const change = received - due;
-  return change > SANE_CHANGE && change > due;
+  return change > KEMBALIAN_WAJAR && change > due;
 }

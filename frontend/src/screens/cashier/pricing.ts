@@ -8,6 +8,7 @@
 // Money is whole rupiah. Every amount that is a share of another (a percent promotion, the
 // customer's discount, PPN) is rounded half up by roundRp, points are rounded down by floorRp;
 // nothing else rounds.
+import { RUPIAH_PER_POIN_BAWAAN, RUPIAH_PER_POIN_DITUKAR } from "../../api";
 
 export interface Line {
   kode: string;
@@ -51,10 +52,6 @@ export interface Priced {
   totalAkhir: number;
   poinMasuk: number;
 }
-
-// A redeemed point is worth this many rupiah, whatever the point rule says.
-export const RUPIAH_PER_REDEEMED_POINT = 100;
-const DEFAULT_RUPIAH_PER_POINT = 10000;
 
 // Products of doubles drift by a few units in the last place (10050 × 0.11 is 1105.4999… or
 // 1105.5000…, 100 × 0.29 is 28.999…); amounts are cleaned to 15 significant digits before they are
@@ -155,7 +152,7 @@ export function priceCart(
   const ppn = roundRp(base * rate);
   const totalAkhir = base + ppn;
   // Points on the whole total, tax included.
-  const r = rupiahPerPoin > 0 ? rupiahPerPoin : DEFAULT_RUPIAH_PER_POINT;
+  const r = rupiahPerPoin > 0 ? rupiahPerPoin : RUPIAH_PER_POIN_BAWAAN;
   const m = customer && customer.poinMultiplier > 0 ? customer.poinMultiplier : 1;
   const poinMasuk = Math.max(0, floorRp((totalAkhir / r) * m));
   return { lines: priced, itemCount, subtotal, diskon, ppn, totalAkhir, poinMasuk };
@@ -165,11 +162,11 @@ export function priceCart(
 // more than it takes to cover the total (the last point may cover less than its full worth).
 export function redeemablePoints(requested: number, customer: PricingCustomer | null, totalAkhir: number): number {
   if (!customer || !(requested > 0)) return 0;
-  const cover = Math.max(0, ceilRp(totalAkhir / RUPIAH_PER_REDEEMED_POINT));
+  const cover = Math.max(0, ceilRp(totalAkhir / RUPIAH_PER_POIN_DITUKAR));
   return Math.max(0, Math.min(floorRp(requested), floorRp(customer.poin), cover));
 }
 
 // What the customer still pays after the points: never below 0.
 export function amountDue(totalAkhir: number, poinKeluar: number): number {
-  return Math.max(0, totalAkhir - RUPIAH_PER_REDEEMED_POINT * poinKeluar);
+  return Math.max(0, totalAkhir - RUPIAH_PER_POIN_DITUKAR * poinKeluar);
 }

@@ -1,8 +1,8 @@
 // The Transaction record the cashier screen sends to the checkout and to the held carts.
-import type { Pelanggan, Transaction } from "../../api";
+import { RUPIAH_PER_POIN_DITUKAR, type Pelanggan, type Transaction } from "../../api";
 import { fmtNum } from "../../format";
 import type { CartLine } from "./cart";
-import { RUPIAH_PER_REDEEMED_POINT, type Priced } from "./pricing";
+import type { Priced } from "./pricing";
 
 export interface SaleInput {
   kasir: string;
@@ -84,7 +84,7 @@ function randomKey(): string {
 // what was paid and the change.
 export function paymentRows(sale: Transaction): [string, string][] {
   const rows: [string, string][] = [];
-  const poinNilai = Math.min(RUPIAH_PER_REDEEMED_POINT * sale.poinKeluar, sale.totalAkhir);
+  const poinNilai = Math.min(RUPIAH_PER_POIN_DITUKAR * sale.poinKeluar, sale.totalAkhir);
   if (sale.poinKeluar > 0) rows.push([`Tukar Poin (${fmtNum(sale.poinKeluar)})`, fmtNum(poinNilai)]);
   if (sale.caraBayar === "KREDIT") {
     rows.push(["KREDIT", ""]);

@@ -1,14 +1,14 @@
 // The payment dialog's rules: what the amount field starts with, when a payment may be confirmed,
 // and what is sent as paid.
 
-export type Method = "TUNAI" | "QRIS" | "DEBIT";
-export type Terms = "TUNAI" | "KREDIT";
+import { METODE_BAYAR, type CaraBayar, type MetodeBayar } from "../../api";
+import { changeIsAbsurd } from "./limits";
 
-export const METHODS: readonly Method[] = ["TUNAI", "QRIS", "DEBIT"];
+export type Method = MetodeBayar;
+export type Terms = CaraBayar;
+
+export const METHODS: readonly Method[] = METODE_BAYAR;
 export const QUICK_CASH: readonly number[] = [10000, 20000, 50000, 100000];
-// Change above this much, when it is also more than the amount due, is no payment but a slip (or a
-// barcode in the amount field): the checkout refuses it, and so does the dialog.
-export const MAX_CHANGE = 1000000;
 // An amount field takes no more digits than this (Rp 999 triliun).
 export const MAX_AMOUNT_DIGITS = 15;
 
@@ -37,11 +37,10 @@ export function typesAmount(method: Method, terms: Terms): boolean {
   return method === "TUNAI" || terms === "KREDIT";
 }
 
-// Cash received whose change would be above MAX_CHANGE and above the amount due.
+// Cash received whose change the checkout refuses as a slip (or a barcode in the amount field).
 export function implausibleCash(s: Settlement): boolean {
   if (s.terms === "KREDIT" || s.method !== "TUNAI") return false;
-  const change = (s.amount ?? 0) - s.due;
-  return change > MAX_CHANGE && change > s.due;
+  return changeIsAbsurd(s.amount ?? 0, s.due);
 }
 
 export function canConfirm(s: Settlement): boolean {

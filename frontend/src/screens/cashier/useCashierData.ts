@@ -2,22 +2,32 @@
 // point rule, customers, the receipt's shop lines, the printer, the scanner's setup, the usual due
 // date of credit) and the cart with the price level and the customer it is priced for, and the stock
 // of the products in it.
-import { useCallback, useMemo, useRef, useState } from "preact/hooks";
-import { api, type Product } from "../../api";
-import type { ToastKind } from "../../components/Toasts";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { api, RUPIAH_PER_POIN_BAWAAN, type Product } from "../../api";
+import type { ToastAction, ToastKind } from "../../components/Toasts";
 import { useAlive } from "../../components/hooks";
-import { useLoad } from "../../components/useLoad";
+import { useLoad, type Loaded } from "../../components/useLoad";
 import { addProduct, addRefusal, EMPTY_CART, reprice, type Cart, type CartLine } from "./cart";
 import { printerView } from "./printer";
 import { DEFAULT_SETUP } from "./scanner";
 import { DUE_DAYS_KEY, dueDaysOf } from "./settlement";
 import { loadScannerSetup } from "./tillSettings";
 
-const DEFAULT_RUPIAH_PER_POIN = 10000;
-export function useCashierData(show: (kind: ToastKind, text: string) => void) {
+type Show = (kind: ToastKind, text: string, action?: ToastAction) => void;
+
+// A failed load of what the screen prices with is said in the program's own words, with a way to
+// load it again; the screen works on meanwhile without it.
+function useLoadFailure(loaded: Loaded<unknown>, what: string, show: Show) {
+  const { error, reload } = loaded;
+  useEffect(() => {
+    if (error !== null) show("error", `${what} tidak termuat: ${error}`, { label: "Muat ulang", run: reload });
+  }, [error, what, reload, show]);
+}
+
+export function useCashierData(show: Show) {
   const alive = useAlive();
 
-  // Loaded on opening, in parallel; a failed load leaves the default.
+  // Loaded on opening, in parallel; a failed load leaves the default and is told.
   const held = useLoad(() => api.GetHeldTransactions(), []);
   const levels = useLoad(() => api.ListLevelHarga(), []);
   const promos = useLoad(() => api.ListPromosi(), []);
@@ -29,6 +39,10 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
   );
   const printerStatus = useLoad(() => api.StatusPrinter(), []);
   const scanner = useLoad(loadScannerSetup, []);
+  useLoadFailure(levels, "Level harga", show);
+  useLoadFailure(promos, "Promosi", show);
+  useLoadFailure(rule, "Aturan poin", show);
+  useLoadFailure(customerList, "Daftar pelanggan", show);
 
   const [cart, setCart] = useState<Cart>(EMPTY_CART);
   const [level, setLevelState] = useState("ECERAN");
@@ -139,7 +153,7 @@ export function useCashierData(show: (kind: ToastKind, text: string) => void) {
     heldCarts: held.data ?? [],
     levels: levels.data ?? [],
     promotions,
-    rupiahPerPoin: rule.data?.rupiahPerPoin ?? DEFAULT_RUPIAH_PER_POIN,
+    rupiahPerPoin: rule.data?.rupiahPerPoin ?? RUPIAH_PER_POIN_BAWAAN,
     customers,
     customer,
     setCustomerId,

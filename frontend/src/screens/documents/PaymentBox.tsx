@@ -1,20 +1,22 @@
 import { useState } from "preact/hooks";
 import { fmtRp } from "../../format";
-import { METODE_CICILAN, payment, readAmount } from "./rules";
+import { METODE_CICILAN, oneOf, type MetodeCicilan } from "../../api";
+import { payment, readAmount } from "./rules";
 
 export interface PaymentBoxProps {
   heading: string; // "Terima Cicilan" or "Bayar Hutang"
   payLabel: string; // "Terima" or "Bayar"
   sisa: number;
   // Pays; answers whether it went through (the box is then cleared).
-  onPay: (jumlah: number, metode: string, catatan: string) => Promise<boolean>;
+  onPay: (jumlah: number, metode: MetodeCicilan, catatan: string) => Promise<boolean>;
   error?: string | null;
 }
 
 // The box at the end of a credit document's detail that takes a payment on what is still owed.
 export function PaymentBox({ heading, payLabel, sisa, onPay, error }: PaymentBoxProps) {
   const [amount, setAmount] = useState("");
-  const [metode, setMetode] = useState<string>(METODE_CICILAN[0]);
+  // The payment methods offered for an instalment, the first being the default.
+  const [metode, setMetode] = useState<MetodeCicilan>(METODE_CICILAN[0]);
   const [note, setNote] = useState("");
   const [busy, setBusy] = useState(false);
   const typed = readAmount(amount);
@@ -39,7 +41,7 @@ export function PaymentBox({ heading, payLabel, sisa, onPay, error }: PaymentBox
       </div>
       <div class="pay-fields">
         <input class="input num" placeholder="Nominal" aria-label="Nominal" value={amount} onInput={(e) => setAmount(e.currentTarget.value)} />
-        <select class="input" aria-label="Metode" value={metode} onChange={(e) => setMetode(e.currentTarget.value)}>
+        <select class="input" aria-label="Metode" value={metode} onChange={(e) => setMetode(oneOf(METODE_CICILAN, e.currentTarget.value))}>
           {METODE_CICILAN.map((m) => (
             <option value={m}>{m}</option>
           ))}

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { CheckCheck, PackagePlus } from "lucide-preact";
-import { api, errorText, type PembelianDetail, type PembelianRow, type SupplierRow } from "../../api";
+import { api, CARA_BAYAR, errorText, oneOf, type CaraBayar, type MetodeCicilan, type PembelianDetail, type PembelianRow, type SupplierRow } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
@@ -52,7 +52,7 @@ export function Purchases() {
     setDetail(d ?? r);
   };
 
-  const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
+  const pay = async (id: string, jumlah: number, metode: MetodeCicilan, catatan: string) => {
     let sisa: number;
     try {
       sisa = await api.BayarHutang(id, jumlah, metode, catatan);
@@ -158,7 +158,7 @@ function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
   d: PurchaseShown;
   msg: Msg | null;
   onClose: () => void;
-  onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
+  onPay: (id: string, jumlah: number, metode: MetodeCicilan, catatan: string) => Promise<boolean>;
 }) {
   const credit = isCredit(d);
   return (
@@ -209,7 +209,7 @@ function PurchaseDetailDialog({ d, msg, onClose, onPay }: {
 function PurchaseForm({ suppliers, ...hooks }: CreateHooks & { suppliers: SupplierRow[] }) {
   const [supplier, setSupplier] = useState("");
   const [lines, setLines] = useState<EditLine[]>(() => [keyed(emptyPurchaseLine())]);
-  const [caraBayar, setCaraBayar] = useState(TUNAI);
+  const [caraBayar, setCaraBayar] = useState<CaraBayar>(TUNAI);
   const [jatuhTempo, setJatuhTempo] = useState("");
   const [catatan, setCatatan] = useState("");
 
@@ -234,7 +234,7 @@ function PurchaseForm({ suppliers, ...hooks }: CreateHooks & { suppliers: Suppli
         </label>
         <label class="field">
           <span class="label">Cara Bayar *</span>
-          <select class="input" value={caraBayar} onChange={(e) => setCaraBayar(e.currentTarget.value)}>
+          <select class="input" value={caraBayar} onChange={(e) => setCaraBayar(oneOf(CARA_BAYAR, e.currentTarget.value))}>
             <option value={TUNAI}>TUNAI — lunas saat terima</option>
             <option value={KREDIT}>KREDIT — bayar bertahap</option>
           </select>

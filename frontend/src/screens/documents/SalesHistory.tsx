@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { Printer, Receipt } from "lucide-preact";
-import { api, errorText, type SaleDetail, type SaleRow } from "../../api";
+import { api, errorText, type MetodeCicilan, type SaleDetail, type SaleRow } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
 import { ListScreen, filterRows, type Column } from "../../components/ListScreen";
 import { Modal } from "../../components/Modal";
@@ -36,7 +36,7 @@ export function SalesHistory() {
     setDetail(d ?? r);
   };
 
-  const pay = async (id: string, jumlah: number, metode: string, catatan: string) => {
+  const pay = async (id: string, jumlah: number, metode: MetodeCicilan, catatan: string) => {
     try {
       await api.BayarPiutang(id, jumlah, metode, catatan);
     } catch (e) {
@@ -110,7 +110,7 @@ export function SalesHistory() {
 function SaleDetailDialog({ d, onClose, onPay, payError }: {
   d: SaleShown;
   onClose: () => void;
-  onPay: (id: string, jumlah: number, metode: string, catatan: string) => Promise<boolean>;
+  onPay: (id: string, jumlah: number, metode: MetodeCicilan, catatan: string) => Promise<boolean>;
   payError: string | null;
 }) {
   const credit = isCredit(d);

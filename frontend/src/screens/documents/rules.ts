@@ -1,12 +1,10 @@
 // Rules shared by the document screens (sales history, purchases, returns, stock counts, stock
 // ledger): payment kind, overdue, payment state, typed amounts and the summary strips.
+import type { CaraBayar } from "../../api";
 import { fmtNum } from "../../format";
 
-export const TUNAI = "TUNAI";
-export const KREDIT = "KREDIT";
-
-// The payment methods offered for an instalment, the first being the default.
-export const METODE_CICILAN = ["TUNAI", "TRANSFER", "GIRO"] as const;
+export const TUNAI: CaraBayar = "TUNAI";
+export const KREDIT: CaraBayar = "KREDIT";
 
 // The note recorded when "Lunasi" is pressed without one.
 export const CATATAN_PELUNASAN = "Pelunasan";

@@ -52,7 +52,7 @@ export function HargaProdukDialog({ product, onClose }: { product: PricedProduct
         </button>
       }
     >
-      <Banner msg={msg} />
+      <Banner msg={msg ?? (list.error !== null ? { ok: false, text: list.error } : null)} />
       <table class="grid level-prices">
         <thead>
           <tr>

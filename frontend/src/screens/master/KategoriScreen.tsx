@@ -12,7 +12,7 @@ import { useRecordScreen } from "./useRecordScreen";
 export function KategoriScreen() {
   const [filter, setFilter] = useState("");
   const list = useLoad(() => api.ListKategori(), [], { debounceMs: 250 });
-  const ed = useRecordScreen<KategoriRow>(list.reload);
+  const ed = useRecordScreen<KategoriRow>(list.reload, list.error);
   const f = ed.form;
   return (
     <>

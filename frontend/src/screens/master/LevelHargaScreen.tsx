@@ -18,7 +18,7 @@ export function LevelHargaScreen() {
   const [picking, setPicking] = useState(false);
   const [product, setProduct] = useState<ProductRow | null>(null);
   const list = useLoad(() => api.ListLevelHarga(), [], { debounceMs: 250 });
-  const ed = useRecordScreen<LevelHarga>(list.reload);
+  const ed = useRecordScreen<LevelHarga>(list.reload, list.error);
   const f = ed.form;
   return (
     <>

@@ -20,7 +20,7 @@ export function LevelPelangganScreen() {
     [],
     { debounceMs: 250 },
   );
-  const ed = useRecordScreen<LevelPelanggan>(list.reload);
+  const ed = useRecordScreen<LevelPelanggan>(list.reload, list.error);
   const [rows, priceLevels] = list.data ?? [null, null];
   const f = ed.form;
   const problem = f ? customerLevelProblem(f.rec) : null;

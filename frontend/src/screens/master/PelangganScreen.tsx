@@ -22,7 +22,7 @@ export function PelangganScreen() {
     [],
     { debounceMs: 250 },
   );
-  const ed = useRecordScreen<Pelanggan>(list.reload);
+  const ed = useRecordScreen<Pelanggan>(list.reload, list.error);
   const [rows, levels, regions] = list.data ?? [null, null, null];
   const f = ed.form;
   const levelKnown = f && (levels ?? []).some((l) => l.kode === f.rec.levelKode);

@@ -25,7 +25,7 @@ export function ProdukScreen() {
     [filter],
     { debounceMs: 250 },
   );
-  const ed = useRecordScreen<ProductRow>(list.reload);
+  const ed = useRecordScreen<ProductRow>(list.reload, list.error);
   const [rows, kategori] = list.data ?? [null, null];
   const f = ed.form;
   const num = (key: "hargaBeli" | "hargaJual" | "stok" | "stokMin", label: string) =>

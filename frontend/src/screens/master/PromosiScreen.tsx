@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 import { BadgePercent, Coins, Package } from "lucide-preact";
 import { Badge } from "../../components/Badge";
-import { api, type AturanPoin, type ProductRow, type Promosi } from "../../api";
+import { api, POIN_PER_RUPIAH_BAWAAN, RUPIAH_PER_POIN_BAWAAN, type AturanPoin, type ProductRow, type Promosi } from "../../api";
 import { Field, FormDialog, TextField } from "../../components/FormDialog";
 import { filterRows, ListScreen } from "../../components/ListScreen";
 import { Money } from "../../components/Num";
@@ -44,7 +44,7 @@ export function PromosiScreen() {
     [],
     { debounceMs: 250 },
   );
-  const ed = useRecordScreen<Promosi>(list.reload);
+  const ed = useRecordScreen<Promosi>(list.reload, list.error);
   const [rows, aturan] = list.data ?? [null, null];
   const now = nowText(new Date());
   const f = ed.form;
@@ -228,10 +228,10 @@ export function PromosiScreen() {
           onClose={() => setRule(null)}
           size="narrow"
         >
-          <Field label="Belanja per 1 Poin (Rp)" wide note="Kosong atau 0 kembali ke Rp 10.000.">
+          <Field label="Belanja per 1 Poin (Rp)" wide note={`Kosong atau 0 kembali ke ${fmtRp(RUPIAH_PER_POIN_BAWAAN)}.`}>
             <NumberInput value={rule.rupiahPerPoin} onChange={(rupiahPerPoin) => setRule({ ...rule, rupiahPerPoin })} />
           </Field>
-          <Field label="Penukaran: Poin per Rp 1" wide note="Kosong atau 0 kembali ke 100.">
+          <Field label="Penukaran: Poin per Rp 1" wide note={`Kosong atau 0 kembali ke ${fmtNum(POIN_PER_RUPIAH_BAWAAN)}.`}>
             <NumberInput value={rule.poinPerRupiah} onChange={(poinPerRupiah) => setRule({ ...rule, poinPerRupiah })} />
           </Field>
         </FormDialog>

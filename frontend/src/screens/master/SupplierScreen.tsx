@@ -12,7 +12,7 @@ import { useRecordScreen } from "./useRecordScreen";
 export function SupplierScreen() {
   const [filter, setFilter] = useState("");
   const list = useLoad(() => api.ListSupplier(), [], { debounceMs: 250 });
-  const ed = useRecordScreen<SupplierRow>(list.reload);
+  const ed = useRecordScreen<SupplierRow>(list.reload, list.error);
   const f = ed.form;
   return (
     <>

@@ -18,7 +18,7 @@ const ROLES = [
 export function UsersScreen() {
   const [filter, setFilter] = useState("");
   const list = useLoad(() => api.ListUsers(), [], { debounceMs: 250 });
-  const ed = useRecordScreen<UserRow>(list.reload);
+  const ed = useRecordScreen<UserRow>(list.reload, list.error);
   const f = ed.form;
   return (
     <>

@@ -1,6 +1,6 @@
 import { ImagePlus, Store, Trash2 } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { api, errorText, runtimeMode } from "../../api";
+import { api, errorText, LOGO_MAKS_KB, runtimeMode } from "../../api";
 import { Banner, type Msg } from "../../components/Banner";
 import { Field, Panel, SaveBar, SettingsPage } from "../../components/SettingsPage";
 import { useLoad } from "../../components/useLoad";
@@ -129,7 +129,7 @@ export function Toko() {
         )}
         <SaveBar disabled={!form || busy} onSave={() => void save()} msg={msg} />
       </Panel>
-      <Panel title="Logo Toko (PNG/JPG, maks 512 KB)">
+      <Panel title={`Logo Toko (PNG/JPG, maks ${LOGO_MAKS_KB} KB)`}>
         <div class="logo-row">
           {logo ? (
             <img class="logo-preview" src={logo} alt="Logo toko" data-testid="logo-preview" />
