@@ -334,7 +334,7 @@ TEST(PrinterConnection, OtherSystemsQueueIsRefused) {
 #endif
     auto s = bacaSambungan(other);
     ASSERT_TRUE(s);
-    for (const auto& r : {kirimKePrinter(*s, "x", std::chrono::seconds(5)), periksaPrinter(*s)}) {
+    for (const auto& r : {sendToPrinter(*s, "x", std::chrono::seconds(5)), periksaPrinter(*s)}) {
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().msg.find(hint), std::string::npos) << r.error().msg;
     }

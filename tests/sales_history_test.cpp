@@ -35,7 +35,7 @@ TEST_F(History, InstalmentsUpToPaidOff) {
         return t;
     }();
 
-    auto rows = ListSales(*store, "2024-05-01");
+    auto rows = ListPenjualan(*store, "2024-05-01");
     ASSERT_TRUE(rows) << rows.error().msg;
     ASSERT_EQ(rows->size(), 2u);
     const SaleRow& k = rows->at(1).ID == kredit.ID ? rows->at(1) : rows->at(0);
@@ -144,10 +144,10 @@ TEST_F(History, ListsDetailAndLimits) {
         std::string wantFirst, wantLast;
     };
     const Case cases[] = {
-        {"all dates: the 500 newest", [&] { return ListSales(*store, ""); }, 500, t.ID, formatSaleNo("20240401", 7)},
-        {"one day", [&] { return ListSales(*store, "2024-04-01"); }, 5, formatSaleNo("20240401", 5),
+        {"all dates: the 500 newest", [&] { return ListPenjualan(*store, ""); }, 500, t.ID, formatSaleNo("20240401", 7)},
+        {"one day", [&] { return ListPenjualan(*store, "2024-04-01"); }, 5, formatSaleNo("20240401", 5),
          formatSaleNo("20240401", 1)},
-        {"a day without sales", [&] { return ListSales(*store, "2024-04-09"); }, 0, "", ""},
+        {"a day without sales", [&] { return ListPenjualan(*store, "2024-04-09"); }, 0, "", ""},
         {"recent, 0 means 8", [&] { return RecentSales(*store, 0); }, 8, t.ID, formatSaleNo("20240401", 499)},
         {"recent, 3", [&] { return RecentSales(*store, 3); }, 3, t.ID, formatSaleNo("20240401", 504)},
     };

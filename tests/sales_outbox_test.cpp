@@ -18,7 +18,7 @@ protected:
     std::vector<int64_t> enqueue(int from, int n) {
         std::vector<int64_t> ids;
         for (int i = from; i < from + n; ++i) {
-            syncTrx s;
+            SyncTrx s;
             s.No = formatSaleNo("20240501", i);
             auto r = AntrekanSinkron(*store, s);
             EXPECT_TRUE(r) << r.error().msg;

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 using Mode = test::FakeSyncServer::Mode;
 
-syncTrx sale(const std::string& no) {
-    syncTrx t;
+SyncTrx sale(const std::string& no) {
+    SyncTrx t;
     t.No = no;
     t.Waktu = "2025-01-15 10:30:00";
     t.Tanggal = "2025-01-15";
@@ -97,14 +97,14 @@ protected:
 
 TEST_F(SyncTest, SendAnswersAndMessages) {
     test::FakeSyncServer srv;
-    const std::vector<syncTrx> two{sale(saleNo(1)), sale(saleNo(2))};
+    const std::vector<SyncTrx> two{sale(saleNo(1)), sale(saleNo(2))};
     struct Case {
         const char* what;
         std::string url, key;
         Mode mode;
         std::string pesan;
         std::string serial;
-        std::vector<syncTrx> trx;
+        std::vector<SyncTrx> trx;
         int wantSent;          // when no error
         std::string wantErr;   // exact, or prefix when it ends with "*"
         size_t wantRequests;   // requests this case makes

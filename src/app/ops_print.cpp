@@ -53,14 +53,14 @@ Result<void> CetakStruk(App& a, const std::string& id, bool salinan) {
     KTRY_SET(auto struk, BacaStruk(*s, trim(id)));
     if (!struk) return fail("penjualan tidak ditemukan");
     p.opsi.salinan = salinan;
-    return kirimKePrinter(sb, susunStruk(*struk, p.opsi), kBatasCetak);
+    return sendToPrinter(sb, susunStruk(*struk, p.opsi), kBatasCetak);
 }
 
 Result<std::string> CetakTes(App& a) {
     KTRY_SET(auto s, a.db());
     SetelanPrinter p = bacaSetelan(*s);
     KTRY_SET(Sambungan sb, sambunganTerpasang(p));
-    KTRY(kirimKePrinter(sb, halamanTes(p.nama, p.opsi), kBatasCetak));
+    KTRY(sendToPrinter(sb, halamanTes(p.nama, p.opsi), kBatasCetak));
     return "Halaman tes tercetak di " + p.nama + " (" + teksSambungan(sb) + ").";
 }
 

@@ -31,7 +31,7 @@ void registerSalesOps(Dispatcher& d) {
     d.op("GetHeldTransactions", fromStore(HeldTransactions));
     d.op("ResumeTransaction", {"id"}, fromStore(ResumeTransaction));
 
-    d.op("ListSales", {"tanggal"}, fromStore(ListSales));
+    d.op("ListSales", {"tanggal"}, fromStore(ListPenjualan));
     d.op("RecentSales", {"count"}, fromStore(RecentSales));
     d.op("GetSaleDetail", {"id"}, fromStore(GetSaleDetail));
     d.op("BayarPiutang", {"id", "jumlah", {"metode", kMetodeCicilan}, "catatan"}, fromStore(BayarPiutang));

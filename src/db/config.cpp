@@ -64,7 +64,7 @@ bool installedSystemWide() {
     return fs::is_regular_file(platform::fsPath(appDir()) / "installed.marker", ec);
 }
 
-bool bisaTulis(const std::string& dir) {
+bool writableDir(const std::string& dir) {
     const std::string p = platform::pathText(platform::fsPath(dir) / (".kasir-write-test-" + platform::randomHex(8)));
     if (!platform::createPrivateFile(p)) return false;
     platform::removeFile(p);
@@ -93,13 +93,13 @@ std::string dataDir() {
     // A copy of the program unpacked into a folder of its own keeps its data beside it.
     const std::string app = appDir();
     const bool system = systemProgramFolder(app);
-    if (!system && bisaTulis(app)) return app;
+    if (!system && writableDir(app)) return app;
     for (const std::string& base : {platform::getenvCI("ProgramData").value_or(""), platform::perUserBase()}) {
         if (base.empty()) continue;
         const std::string dir = platform::pathText(platform::fsPath(base) / "Kelantra" / "settings");
         std::error_code ec;
         if (fs::is_regular_file(platform::fsPath(dir) / "config.json", ec)) return dir;
-        if (platform::makeSharedDir(dir) && bisaTulis(dir)) return dir;
+        if (platform::makeSharedDir(dir) && writableDir(dir)) return dir;
     }
     // Nowhere to write: the program folder, unless it is a system folder (then the user's own,
     // where saving fails with its reason instead of writing among the system's programs).

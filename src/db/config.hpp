@@ -54,7 +54,7 @@ std::string maskPassword(const std::string& pw);
 std::string appDir();
 std::string dataDir();
 bool installedSystemWide();
-bool bisaTulis(const std::string& dir);
+bool writableDir(const std::string& dir);
 // A folder programs are installed into for every user of the machine (/usr/bin, /usr/local/bin,
 // /opt/NAME/bin, a "Program Files" folder on Windows). It never becomes the data folder, even when
 // the one running the program (root, an administrator) may write there; a program folder of its

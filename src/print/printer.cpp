@@ -207,7 +207,7 @@ std::string teksSambungan(const Sambungan& s) {
     return "";
 }
 
-Result<void> kirimKePrinter(const Sambungan& s, const std::string& data, std::chrono::milliseconds batas) {
+Result<void> sendToPrinter(const Sambungan& s, const std::string& data, std::chrono::milliseconds batas) {
     if (s.jenis == Sambungan::Jenis::Kosong) return fail("printer belum diatur");
     return denganBatas(s, batas, [s, data, batas]() -> Result<void> {
         const auto deadline = Clock::now() + batas;

@@ -36,7 +36,7 @@ std::string teksSambungan(const Sambungan& s);
 
 // Sends one job; a network printer must answer its paper status before the job and a status request
 // after it, so a printer that accepts a connection and never reads is found out.
-Result<void> kirimKePrinter(const Sambungan& s, const std::string& data, std::chrono::milliseconds batas);
+Result<void> sendToPrinter(const Sambungan& s, const std::string& data, std::chrono::milliseconds batas);
 
 // Whether the printer answers now: a queue that exists and is not stopped (or offline), a network
 // printer that takes a connection within one second, a device that opens for writing.

@@ -71,7 +71,7 @@ Result<void> saveRecoveryPassword(const std::string& path, const std::string& pa
 
 }  // namespace
 
-Result<std::string> acakPassword() { return platform::randomHex(32); }
+Result<std::string> randomPassword() { return platform::randomHex(32); }
 
 Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const std::string& settingsDirArg,
                               const std::optional<std::string>& wantVersionArg) {
@@ -118,8 +118,8 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
         return fail(fmt::format("server yang terhubung tidak cocok: versi={}, user={}", quoted(version), quoted(user)));
 
     // Passwords: the application's first, then root's
-    KTRY_SET(std::string appPassword, acakPassword());
-    KTRY_SET(std::string rootPassword, acakPassword());
+    KTRY_SET(std::string appPassword, randomPassword());
+    KTRY_SET(std::string rootPassword, randomPassword());
     // Account statements take no bound parameters; the passwords are spliced in, which is safe only
     // because they are our own 64 hexadecimal characters.
     if (!isHexPassword(appPassword) || !isHexPassword(rootPassword)) return fail("password acak tidak valid");

@@ -13,6 +13,6 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRoot, const std:
                               const std::optional<std::string>& wantVersion = std::nullopt);
 
 // A new random password: 32 secure random bytes as 64 lower-case hexadecimal characters.
-Result<std::string> acakPassword();
+Result<std::string> randomPassword();
 
 }  // namespace kel

@@ -25,7 +25,7 @@ double sisaOf(double total, double dibayar) {
     return sisa < kSisaEpsilon ? 0 : sisa;
 }
 
-Result<void> finaliseDocument(Store& s, const FinalStep& step, const std::string& id,
+Result<void> finalizeDocument(Store& s, const FinalStep& step, const std::string& id,
                               const std::function<Result<std::vector<StockChange>>(db::Tx&)>& finish) {
     const std::string lockHead = fmt::format("SELECT status FROM {} WHERE id = ? FOR UPDATE", step.table);
     auto r = documentTransaction<bool>(

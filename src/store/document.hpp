@@ -64,7 +64,7 @@ struct FinalStep {
 // answers its lines' stock changes (code, quantity and what the product takes over). They are
 // stamped with the time and the document, their products are locked in code order, and they are
 // applied in their own order.
-Result<void> finaliseDocument(Store& s, const FinalStep& step, const std::string& id,
+Result<void> finalizeDocument(Store& s, const FinalStep& step, const std::string& id,
                               const std::function<Result<std::vector<StockChange>>(db::Tx&)>& finish);
 
 }  // namespace kel

@@ -91,7 +91,7 @@ Result<void> FinalizeOpname(Store& s, const std::string& id) {
                                      "ORDER BY id FOR UPDATE",
                                      {id});
     };
-    return finaliseDocument(s, {"opname", "SELESAI", "stok opname tidak ditemukan", "OPNAME", "Stok opname "}, id,
+    return finalizeDocument(s, {"opname", "SELESAI", "stok opname tidak ditemukan", "OPNAME", "Stok opname "}, id,
                             approve);
 }
 

@@ -29,8 +29,8 @@ std::string cutChars(const std::string& s, size_t max) {
 
 }  // namespace
 
-syncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli) {
-    syncTrx s;
+SyncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli) {
+    SyncTrx s;
     s.No = t.No;
     s.Waktu = t.Waktu;
     s.Tanggal = t.Tanggal;
@@ -59,7 +59,7 @@ namespace {
 
 // One queued row, written through a transaction or the pool.
 template <class Q>
-Result<void> queueRow(Q& q, const syncTrx& trx) {
+Result<void> queueRow(Q& q, const SyncTrx& trx) {
     std::string payload;
     try {
         payload = toJSON(trx).dump();
@@ -73,9 +73,9 @@ Result<void> queueRow(Q& q, const syncTrx& trx) {
 
 }  // namespace
 
-Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx) { return queueRow(tx, trx); }
+Result<void> antrekanSinkronTx(db::Tx& tx, const SyncTrx& trx) { return queueRow(tx, trx); }
 
-Result<void> AntrekanSinkron(Store& s, const syncTrx& trx) { return queueRow(s.DB(), trx); }
+Result<void> AntrekanSinkron(Store& s, const SyncTrx& trx) { return queueRow(s.DB(), trx); }
 
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit) {
     return s.DB().query<OutboxRow>("SELECT id, trx_id AS trxId, payload, percobaan FROM sync_outbox "

@@ -1,6 +1,6 @@
 #pragma once
 // The sync outbox: every completed sale is copied into `sync_outbox` as a self-contained JSON
-// record (syncTrx) in the same transaction that writes the sale, so a committed sale is always
+// record (SyncTrx) in the same transaction that writes the sale, so a committed sale is always
 // queued. The sync client takes the oldest unsent rows (AmbilAntrean), sends them and marks them
 // (TandaiTerkirim / TandaiGagal); StatistikOutbox feeds its status, BersihkanOutbox drops rows sent
 // more than 30 days ago, SnapshotStok is the stock list sent beside the sales.
@@ -33,7 +33,7 @@ struct syncItem {
                F("total", &syncItem::Total), F("hargaBeli", &syncItem::HargaBeli))
 };
 
-struct syncTrx {
+struct SyncTrx {
     std::string No;
     std::string Waktu;    // YYYY-MM-DD HH:MM:SS
     std::string Tanggal;  // YYYY-MM-DD
@@ -50,13 +50,13 @@ struct syncTrx {
     double Bayar = 0;
     double Dibayar = 0;  // the sale's Bayar: tendered cash, or a credit sale's down payment
     std::vector<syncItem> Items;  // always a list, [] when empty
-    KEL_FIELDS(syncTrx, F("no", &syncTrx::No), F("waktu", &syncTrx::Waktu), F("tanggal", &syncTrx::Tanggal),
-               F("kasir", &syncTrx::Kasir), F("shift", &syncTrx::Shift),
-               F("pelangganNama", &syncTrx::PelangganNama), F("metode", &syncTrx::Metode),
-               F("caraBayar", &syncTrx::CaraBayar), F("jatuhTempo", &syncTrx::JatuhTempo),
-               F("subtotal", &syncTrx::Subtotal), F("diskon", &syncTrx::Diskon), F("ppn", &syncTrx::PPN),
-               F("total", &syncTrx::Total), F("bayar", &syncTrx::Bayar), F("dibayar", &syncTrx::Dibayar),
-               F("items", &syncTrx::Items))
+    KEL_FIELDS(SyncTrx, F("no", &SyncTrx::No), F("waktu", &SyncTrx::Waktu), F("tanggal", &SyncTrx::Tanggal),
+               F("kasir", &SyncTrx::Kasir), F("shift", &SyncTrx::Shift),
+               F("pelangganNama", &SyncTrx::PelangganNama), F("metode", &SyncTrx::Metode),
+               F("caraBayar", &SyncTrx::CaraBayar), F("jatuhTempo", &SyncTrx::JatuhTempo),
+               F("subtotal", &SyncTrx::Subtotal), F("diskon", &SyncTrx::Diskon), F("ppn", &SyncTrx::PPN),
+               F("total", &SyncTrx::Total), F("bayar", &SyncTrx::Bayar), F("dibayar", &SyncTrx::Dibayar),
+               F("items", &SyncTrx::Items))
 };
 
 struct syncStokItem {
@@ -74,7 +74,7 @@ struct syncStokItem {
 struct OutboxRow {
     int64_t ID = 0;
     std::string TrxID;
-    std::string Payload;  // the syncTrx as JSON
+    std::string Payload;  // the SyncTrx as JSON
     int Percobaan = 0;    // failed attempts so far
     KEL_FIELDS(OutboxRow, F("id", &OutboxRow::ID), F("trxId", &OutboxRow::TrxID), F("payload", &OutboxRow::Payload),
                F("percobaan", &OutboxRow::Percobaan))
@@ -89,12 +89,12 @@ struct OutboxStats {
 };
 
 // The record sent for a sale; hargaBeli[i] is line i's purchase price (0 when missing).
-syncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli);
+SyncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli);
 
 // Queue a record on the given transaction (checkout uses this inside the sale's own transaction).
-Result<void> antrekanSinkronTx(db::Tx& tx, const syncTrx& trx);
+Result<void> antrekanSinkronTx(db::Tx& tx, const SyncTrx& trx);
 // Queue a record on its own statement.
-Result<void> AntrekanSinkron(Store& s, const syncTrx& trx);
+Result<void> AntrekanSinkron(Store& s, const SyncTrx& trx);
 
 // Oldest unsent rows first (failed ones included); a limit of 0 or below means 200.
 Result<std::vector<OutboxRow>> AmbilAntrean(Store& s, int limit);

@@ -166,7 +166,7 @@ Result<void> ReceivePurchase(Store& s, const std::string& id) {
                                         kel::quoted(kodes[i])));
         return changes;
     };
-    return finaliseDocument(s, {"pembelian", "DITERIMA", "pembelian tidak ditemukan", "PEMBELIAN", "Terima pembelian "},
+    return finalizeDocument(s, {"pembelian", "DITERIMA", "pembelian tidak ditemukan", "PEMBELIAN", "Terima pembelian "},
                             id, receive);
 }
 

@@ -659,7 +659,7 @@ static std::vector<SaleRow> withSisa(std::vector<SaleRow> rows) {
     return rows;
 }
 
-Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal) {
+Result<std::vector<SaleRow>> ListPenjualan(Store& s, const std::string& tanggal) {
     std::string sql = kSalesSelect;
     db::Args args;
     if (tanggal.empty()) {

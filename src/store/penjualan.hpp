@@ -201,7 +201,7 @@ Result<std::optional<Transaction>> ResumeTransaction(Store& s, const std::string
 
 // Sales history: a date's sales (all dates when empty, at most 500) and the newest `count`
 // (8 when 0 or below), newest first.
-Result<std::vector<SaleRow>> ListSales(Store& s, const std::string& tanggal);
+Result<std::vector<SaleRow>> ListPenjualan(Store& s, const std::string& tanggal);
 Result<std::vector<SaleRow>> RecentSales(Store& s, int count);
 Result<std::optional<SaleDetail>> GetSaleDetail(Store& s, const std::string& id);
 // An instalment on a credit sale; answers what is still outstanding afterwards.

@@ -393,7 +393,7 @@ void setSerialSinkron(const std::string& s) {
 }
 
 Result<std::pair<int, syncRespons>> KirimKeServer(Store&, const std::string& url, const std::string& key,
-                                                  const std::vector<syncTrx>& trx,
+                                                  const std::vector<SyncTrx>& trx,
                                                   const std::vector<syncStokItem>& stok) {
     if (trim(url).empty()) return fail("server URL belum diisi");
     KTRY(periksaAlamatServer(url));
@@ -434,12 +434,12 @@ Result<std::pair<int, syncRespons>> KirimKeServer(Store&, const std::string& url
 std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const std::string& key) {
     auto rows = AmbilAntrean(s, kBatasBatch);
     if (!rows) return {0, "gagal membaca antrean: " + rows.error().msg};
-    std::vector<syncTrx> batch;
+    std::vector<SyncTrx> batch;
     std::vector<int64_t> ids;
     for (const auto& r : *rows) {
-        Result<syncTrx> trx = fail("");
+        Result<SyncTrx> trx = fail("");
         try {
-            trx = decodeJSON<syncTrx>(json::parse(r.Payload));
+            trx = decodeJSON<SyncTrx>(json::parse(r.Payload));
         } catch (const std::exception& e) {
             trx = fail(e.what());
         }

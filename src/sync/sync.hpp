@@ -21,7 +21,7 @@ namespace kel {
 // Request body of a send. An empty list travels as null (a request of sales only or stock only).
 struct syncPayload {
     std::string Serial;
-    std::vector<syncTrx> Transaksi;
+    std::vector<SyncTrx> Transaksi;
     std::vector<syncStokItem> Stok;
     KEL_FIELDS(syncPayload, F("serial", &syncPayload::Serial), FN("transaksi", &syncPayload::Transaksi),
                FN("stok", &syncPayload::Stok))
@@ -84,7 +84,7 @@ void setSerialSinkron(const std::string& serial);
 // Store-level client operations.
 // Number of sales sent and the server's answer.
 Result<std::pair<int, syncRespons>> KirimKeServer(Store& s, const std::string& url, const std::string& key,
-                                                  const std::vector<syncTrx>& trx,
+                                                  const std::vector<SyncTrx>& trx,
                                                   const std::vector<syncStokItem>& stok);
 // One batch of up to 200 pending sales: the number sent and a message ("" when none).
 std::pair<int, std::string> FlushOutbox(Store& s, const std::string& url, const std::string& key);
