@@ -247,7 +247,7 @@ describe("cashier screen and a barcode scanner", () => {
       outcome: "refused",
       check: async (p) => {
         assert.equal(await p.getByTestId("receipt").count(), 1, "the receipt stays");
-        await p.keyboard.press("Enter");
+        await personPress(p, "Enter");
         await p.getByTestId("receipt").waitFor({ state: "detached" });
         await lineCount(p, 0);
         assert.equal(await p.getByTestId("scan").inputValue(), "", "no digits left for the next customer");
@@ -400,7 +400,7 @@ describe("cashier screen and a barcode scanner", () => {
     await scanFocused(page);
     assert.equal(await page.locator(".k-cart tbody tr.active td").nth(1).textContent(), A);
     // Only a deliberate key opens the quantity editor on the selected row.
-    await page.keyboard.press("Enter");
+    await personPress(page, "Enter");
     await editorOpen(page);
     await page.keyboard.press("Escape");
     await scanFocused(page);

@@ -189,10 +189,10 @@ describe("regions, customers and users", () => {
     await field("PIN").fill("");
     await field("User aktif").uncheck();
     await dialog().getByRole("button", { name: "Simpan" }).click();
-    await expectBanner("Tersimpan: Dewi Lestari");
-    assert.deepEqual(query("SELECT pin, aktif FROM users WHERE username = 'dewi'"), [["", "0"]]);
+    // The banner reads as after the save before; the list drawn anew tells this save is done.
+    await row("dewi").getByText("NONAKTIF").waitFor();
     assert.equal(await row("dewi").locator("td").nth(2).textContent(), "—");
-    assert.match(await row("dewi").textContent(), /NONAKTIF/);
+    assert.deepEqual(query("SELECT pin, aktif FROM users WHERE username = 'dewi'"), [["", "0"]]);
     await maybeShot(page, "users");
   });
 });
