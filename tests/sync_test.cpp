@@ -8,8 +8,10 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <fmt/format.h>
@@ -480,47 +482,58 @@ TEST_F(SyncTest, AddressesOtherThanHttpAreRefused) {
 #ifndef _WIN32
 // A name is checked once it is resolved, at the moment of connecting: names that lead to a
 // link-local or metadata address are refused, a name that leads to this machine is not. The names
-// come from a hosts file of this test's own, in a mount namespace of a child process.
+// come from a hosts file of this test's own, bound over /etc/hosts in a mount namespace of a child
+// process. The child starts this test program afresh (the lookups below run in it): a forked copy
+// of a process with threads may inherit a lock some other thread held and wait on it for ever.
+TEST_F(SyncTest, DISABLED_LookupsThroughTheHostsFileOfTheTest) {
+    const char* port = std::getenv("KEL_UJI_PORT_SINKRON");
+    const char* outPath = std::getenv("KEL_UJI_HASIL_SINKRON");
+    ASSERT_TRUE(port && outPath) << "run by NamesLeadingToLinkLocalAddressesAreRefusedOnConnecting";
+    const std::vector<std::string> urls = {fmt::format("http://sinkron.uji:{}", port), "http://metadata.uji/",
+                                           fmt::format("http://linklokal.uji:{}", port),
+                                           fmt::format("http://ganda.uji:{}", port)};
+    std::string out;
+    for (const auto& u : urls) {
+        auto ping = CekKoneksiServer(*store, u, "k");
+        auto send = KirimKeServer(*store, u, "k", {sale(saleNo(1))}, {});
+        out += (ping ? *ping : ping.error().msg) + "\t" + (send ? "terkirim" : send.error().msg) + "\n";
+    }
+    std::ofstream(outPath) << out;
+}
+
 TEST_F(SyncTest, NamesLeadingToLinkLocalAddressesAreRefusedOnConnecting) {
     test::FakeSyncServer srv;
     test::TempDir dir;
-    const fs::path hosts = dir.path() / "hosts";
+    const fs::path hosts = dir.path() / "hosts", result = dir.path() / "hasil";
     {
         std::ofstream f(hosts);
         f << "127.0.0.1 localhost\n127.0.0.1 sinkron.uji\n169.254.169.254 metadata.uji\nfe80::1 linklokal.uji\n"
              "127.0.0.1 ganda.uji\n169.254.10.10 ganda.uji\n";
     }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string port = std::to_string(srv.port());
-    const std::vector<std::string> urls = {"http://sinkron.uji:" + port, "http://metadata.uji/", "http://linklokal.uji:" + port,
-                                           "http://ganda.uji:" + port};
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    const std::string filter = "--gtest_filter=SyncTest.DISABLED_LookupsThroughTheHostsFileOfTheTest";
+    ::setenv("KEL_UJI_PORT_SINKRON", port.c_str(), 1);
+    ::setenv("KEL_UJI_HASIL_SINKRON", result.c_str(), 1);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
+        // Only system calls between fork and exec.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
-            out = "SKIP";
-        } else {
-            for (const auto& u : urls) {
-                auto ping = CekKoneksiServer(*store, u, "k");
-                auto send = KirimKeServer(*store, u, "k", {sale(saleNo(1))}, {});
-                out += (ping ? *ping : ping.error().msg) + "\t" + (send ? "terkirim" : send.error().msg) + "\n";
-            }
-        }
-        [[maybe_unused]] auto n = ::write(fds[1], out.data(), out.size());
-        ::_exit(0);
+            ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        ::execl(self.c_str(), self.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        ::_exit(127);
     }
-    ::close(fds[1]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (got == "SKIP") GTEST_SKIP() << "no mount namespace for a hosts file of the test's own";
+    ::unsetenv("KEL_UJI_PORT_SINKRON");
+    ::unsetenv("KEL_UJI_HASIL_SINKRON");
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a hosts file of the test's own";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the lookups in the child failed";
+    std::ifstream in(result);
+    const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::string blocked =
         "alamat server sinkron tidak boleh alamat link-local atau metadata cloud (169.254.x.x, fe80::)";
     const std::string hidup =
