@@ -15,14 +15,13 @@ dbdir="$(mktemp -d "$tmpbase/kel-ci-db-XXXXXX")"
 export KEL_TEST_DB_PORT="$("$root/scripts/mariadb.sh" start "$dbdir")"
 trap '"$root/scripts/mariadb.sh" stop "$dbdir"; rm -rf "$dbdir"' EXIT
 status=0
-# A test that fails is run once more, and the run fails only when it fails again: the end-to-end
-# tests drive Chromium against the serving program, and on two busy cores a step may miss its time.
-(cd "$root/build/ci" && ctest --output-on-failure -j 2 --repeat until-pass:2) || status=1
+# Every test runs once: a test that needs a second try hides a race, in the test or in the program.
+(cd "$root/build/ci" && ctest --output-on-failure -j 2) || status=1
 # The Windows program and its tests under Wine, against the same MariaDB, when asked for
 # (KEL_WINDOWS_TESTS=1): its libraries, build and tests add more than the run can spare on two cores.
 if [ "${KEL_WINDOWS_TESTS:-0}" = 1 ]; then
   echo "[test] Windows program: libraries, build, installer, tests under Wine"
-  "$root/scripts/windows-test.sh" --repeat until-pass:2 || status=1
+  "$root/scripts/windows-test.sh" || status=1
 fi
 echo "[test] C++ suites under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan -S "$root" >/dev/null
