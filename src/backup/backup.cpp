@@ -446,12 +446,16 @@ Result<void> kosongkan(Store& store) {
     auto jalan = [&]() -> Result<void> {
         KTRY_SET(auto lease, pool->acquire());
         KTRY(lease->execText("SET FOREIGN_KEY_CHECKS = 0"));
-        KTRY_SET(auto rows, lease->query("SELECT table_name, table_type FROM information_schema.tables "
-                                         "WHERE table_schema = DATABASE()"));
+        struct Tabel {
+            std::string nama, jenis;
+            KEL_FIELDS(Tabel, F("nama", &Tabel::nama), F("jenis", &Tabel::jenis))
+        };
+        KTRY_SET(auto rows, lease->query<Tabel>("SELECT table_name AS nama, table_type AS jenis FROM information_schema.tables "
+                                                "WHERE table_schema = DATABASE()"));
         for (const auto& r : rows) {
             std::string name;
-            for (char c : r.str(0)) name += c == '`' ? std::string("``") : std::string(1, c);
-            const bool view = r.str(1) == "VIEW";
+            for (char c : r.nama) name += c == '`' ? std::string("``") : std::string(1, c);
+            const bool view = r.jenis == "VIEW";
             KTRY(lease->execText(fmt::format("DROP {} IF EXISTS `{}`", view ? "VIEW" : "TABLE", name)));
         }
         return {};

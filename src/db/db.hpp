@@ -122,7 +122,8 @@ using OnColumns = std::function<Result<void>(const Columns&)>;
 // field, or a field a column cannot fill (a list, a record), or a field named twice is refused
 // before the first row is read; a field that no column names keeps its default (for values worked
 // out afterwards). A NULL gives the field its empty value ("" or 0) unless the field is optional; a
-// fractional number read into a whole-number field is rounded to the nearest whole number.
+// fractional number read into a whole-number field is rounded to the nearest whole number. A DATE or
+// DATETIME column read into a DateTime field keeps its parts as the server sent them.
 //
 //   KTRY_SET(auto sales, pool.query<SaleRow>("SELECT p.id, COUNT(i.id) AS itemCount FROM ..."));
 template <Record T>
@@ -325,7 +326,7 @@ using PoolPtr = std::shared_ptr<Pool>;
 namespace detail {
 
 template <class M>
-inline constexpr bool fromCell = std::is_same_v<M, std::string> || std::is_arithmetic_v<M>;
+inline constexpr bool fromCell = std::is_same_v<M, std::string> || std::is_arithmetic_v<M> || std::is_same_v<M, DateTime>;
 template <class M>
 inline constexpr bool fromCell<std::optional<M>> = fromCell<M>;
 
@@ -341,6 +342,9 @@ void readCell(const Row& r, size_t i, M& out) {
         }
     } else if constexpr (std::is_same_v<M, std::string>) {
         out = r.str(i);
+    } else if constexpr (std::is_same_v<M, DateTime>) {
+        const DateTime* t = std::get_if<DateTime>(&r.cell(i));
+        out = t ? *t : DateTime{};
     } else if constexpr (std::is_same_v<M, bool>) {
         out = r.i64(i) != 0;
     } else if constexpr (std::is_integral_v<M>) {

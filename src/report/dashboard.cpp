@@ -144,12 +144,10 @@ Result<DashboardStats> dashboardLangsung(Store& s, const std::string& tanggal) {
     // The chart: the seven days ending with the clock's today, oldest first.
     st.Grafik = hariGrafik();
     for (auto& g : st.Grafik) {
-        auto r = pool.queryRow("SELECT COALESCE(SUM(total),0), COUNT(*) FROM penjualan WHERE tanggal = ? AND status = 'SELESAI'",
+        auto r = pool.queryRow("SELECT COALESCE(SUM(total),0) AS omzet, COUNT(*) AS trx FROM penjualan "
+                               "WHERE tanggal = ? AND status = 'SELESAI'",
                                {g.Tanggal});
-        if (r && *r) {
-            g.Omzet = (*r)->f64(0);
-            g.Trx = (*r)->i64(1);
-        }
+        if (r && *r) KTRY(db::fromRow(**r, g));
     }
 
     KTRY_SET(auto top, pool.query<ProdukTeratas>("SELECT pi.kode, MAX(pi.nama) AS nama, SUM(pi.qty) AS qty, "

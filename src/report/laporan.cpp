@@ -52,16 +52,14 @@ Result<void> rincianPenjualan(db::Pool& pool, LaporanPenjualan& lp, const std::s
 Result<void> returLaba(db::Pool& pool, const std::string& dari, const std::string& sampai, LabaRugi& lr) {
     const Filter f = periodFilter(" WHERE r.tipe = 'PENJUALAN'", "r.tanggal", dari, sampai);
     KTRY_SET(auto r, pool.queryRow(
-                         "SELECT COALESCE(SUM(ri.total),0), COALESCE(SUM(ri.qty * COALESCE((SELECT SUM(pi.harga_beli * "
-                         "pi.qty) / NULLIF(SUM(pi.qty),0) FROM penjualan_item pi WHERE pi.penjualan_id = r.ref_id AND "
-                         "pi.kode = ri.kode), pr.harga_beli, 0)),0) FROM retur r JOIN retur_item ri ON ri.retur_id = r.id "
+                         "SELECT COALESCE(SUM(ri.total),0) AS returPenjualan, COALESCE(SUM(ri.qty * COALESCE((SELECT "
+                         "SUM(pi.harga_beli * pi.qty) / NULLIF(SUM(pi.qty),0) FROM penjualan_item pi WHERE "
+                         "pi.penjualan_id = r.ref_id AND pi.kode = ri.kode), pr.harga_beli, 0)),0) AS hppRetur "
+                         "FROM retur r JOIN retur_item ri ON ri.retur_id = r.id "
                          "LEFT JOIN produk pr ON pr.kode = ri.kode" +
                              f.sql,
                          f.args));
-    if (r) {
-        lr.ReturPenjualan = r->f64(0);
-        lr.HPPRetur = r->f64(1);
-    }
+    if (r) KTRY(db::fromRow(*r, lr));
     return {};
 }
 
@@ -166,11 +164,11 @@ Result<LabaRugi> labaRugiLangsung(Store& s, const std::string& dari, const std::
     lr.Dari = dari;
     lr.Sampai = sampai;
     const Filter f = periodFilter(" WHERE p.status = 'SELESAI'", "p.tanggal", dari, sampai);
-    if (auto r = pool.queryRow("SELECT COALESCE(SUM(p.total),0), COALESCE(SUM(p.ppn),0) FROM penjualan p" + f.sql, f.args);
-        r && *r) {
-        lr.Omzet = (*r)->f64(0);
-        lr.PPN = (*r)->f64(1);
-    }
+    if (auto r = pool.queryRow("SELECT COALESCE(SUM(p.total),0) AS omzet, COALESCE(SUM(p.ppn),0) AS ppn FROM penjualan p" +
+                                   f.sql,
+                               f.args);
+        r && *r)
+        KTRY(db::fromRow(**r, lr));
     KTRY_SET(auto hpp, pool.queryRow("SELECT COALESCE(SUM(pi.harga_beli * pi.qty),0) FROM penjualan_item pi "
                                      "JOIN penjualan p ON p.id = pi.penjualan_id" +
                                          f.sql,
@@ -323,10 +321,27 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // one lookup into produk per row costs more than the rest of the statement, so they are
     // merged in afterwards from one pass over produk in the same order (see below).
     const bool satuPotong = pr->argsProduk.size() == 2;
-    const std::string sql = std::string("SELECT WEIGHT_STRING(r.kode), r.kode, r.masuk, r.keluar, r.akhir_waktu, "
-                                        "r.akhir_id, r.saldo_akhir, r.awal_waktu, r.awal_id, r.saldo_awal, ") +
+    const std::string sql = std::string("SELECT WEIGHT_STRING(r.kode) AS bobot, r.kode, r.masuk, r.keluar, "
+                                        "r.akhir_waktu AS akhirWaktu, r.akhir_id AS akhirId, r.saldo_akhir AS saldoAkhir, "
+                                        "r.awal_waktu AS awalWaktu, r.awal_id AS awalId, r.saldo_awal AS saldoAwal, ") +
                             (satuPotong ? "0" : "r.kode <=> LAG(r.kode) OVER (ORDER BY r.kode, r.awal)") +
-                            " FROM rekap_mutasi r WHERE " + pr->kondisiProduk + " ORDER BY r.kode, r.awal";
+                            " AS lanjutan FROM rekap_mutasi r WHERE " + pr->kondisiProduk + " ORDER BY r.kode, r.awal";
+    // One piece of a product: its movements, the last ledger row it holds and the last row before it
+    // (none when the product had no ledger row by then); `lanjutan`: the row before was of the same
+    // product.
+    struct Potong {
+        std::string bobot, kode;
+        double masuk = 0, keluar = 0;
+        db::DateTime akhirWaktu, awalWaktu;
+        int64_t akhirId = 0;
+        std::optional<int64_t> awalId;
+        double saldoAkhir = 0, saldoAwal = 0;
+        bool lanjutan = false;
+        KEL_FIELDS(Potong, F("bobot", &Potong::bobot), F("kode", &Potong::kode), F("masuk", &Potong::masuk),
+                   F("keluar", &Potong::keluar), F("akhirWaktu", &Potong::akhirWaktu), F("akhirId", &Potong::akhirId),
+                   F("saldoAkhir", &Potong::saldoAkhir), F("awalWaktu", &Potong::awalWaktu),
+                   F("awalId", &Potong::awalId), F("saldoAwal", &Potong::saldoAwal), F("lanjutan", &Potong::lanjutan))
+    };
     LaporanMutasiStok lm;
     lm.Dari = dari;
     lm.Sampai = sampai;
@@ -344,7 +359,6 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // The opening is the latest row dated before the product's first piece; the closing the latest
     // of that row and the pieces' latest rows.
     std::optional<Titik> awal, akhir;
-    auto waktu = [](const db::Row& r, size_t i) { return r.isNull(i) ? db::DateTime{} : std::get<db::DateTime>(r.cell(i)); };
     std::vector<std::string> bobot;  // each row's code weight under the collation
     auto tutup = [&] {
         if (lm.Baris.empty()) return;
@@ -356,24 +370,23 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     };
     // A year of a large shop is a row for most of its products: each is added up as it arrives
     // instead of holding the whole answer first.
-    KTRY(s.DB().each(sql, pr->argsProduk, [&](const db::Row& r) -> Result<void> {
-        Titik terakhir{waktu(r, 4), r.i64(5), r.f64(6)};
-        if (r.i64(10) == 1) {
+    KTRY(s.DB().each<Potong>(sql, pr->argsProduk, [&](Potong&& r) -> Result<void> {
+        Titik terakhir{r.akhirWaktu, r.akhirId, r.saldoAkhir};
+        if (r.lanjutan) {
             MutasiStokRow& m = lm.Baris.back();
-            m.Masuk += r.f64(2);
-            m.Keluar += r.f64(3);
+            m.Masuk += r.masuk;
+            m.Keluar += r.keluar;
             if (terakhir.setelah(*akhir)) akhir = std::move(terakhir);
             return {};
         }
         tutup();
         // Until its product is found: the code as name, no unit (as for a product since deleted).
-        std::string kode = r.str(1);
-        lm.Baris.push_back({kode, kode, "", 0, r.f64(2), r.f64(3), 0});
-        bobot.push_back(r.str(0));
+        lm.Baris.push_back({r.kode, r.kode, "", 0, r.masuk, r.keluar, 0});
+        bobot.push_back(std::move(r.bobot));
         awal.reset();
         akhir = std::move(terakhir);
-        if (!r.isNull(8)) {
-            awal = Titik{waktu(r, 7), r.i64(8), r.f64(9)};
+        if (r.awalId) {
+            awal = Titik{r.awalWaktu, *r.awalId, r.saldoAwal};
             if (awal->setelah(*akhir)) akhir = awal;
         }
         return {};
@@ -385,17 +398,21 @@ Result<LaporanMutasiStok> GetLaporanMutasiStok(Store& s, const std::string& dari
     // walked alongside the report's rows. Code weights compare as bytes in the collation's order,
     // and equal weights are codes the collation holds equal, as an equality of the codes would.
     size_t i = 0;
-    KTRY(s.DB().each("SELECT WEIGHT_STRING(kode), nama, satuan FROM produk WHERE kode BETWEEN ? AND ? ORDER BY kode",
-                     {lm.Baris.front().Kode, lm.Baris.back().Kode}, [&](const db::Row& r) -> Result<void> {
-                         const std::string w = r.str(0);
-                         while (i < bobot.size() && bobot[i] < w) ++i;
-                         if (i < bobot.size() && bobot[i] == w) {
-                             lm.Baris[i].Nama = r.str(1);
-                             lm.Baris[i].Satuan = r.str(2);
-                             ++i;
-                         }
-                         return {};
-                     }));
+    struct Produk {
+        std::string bobot, nama, satuan;
+        KEL_FIELDS(Produk, F("bobot", &Produk::bobot), F("nama", &Produk::nama), F("satuan", &Produk::satuan))
+    };
+    KTRY(s.DB().each<Produk>("SELECT WEIGHT_STRING(kode) AS bobot, nama, satuan FROM produk WHERE kode BETWEEN ? AND ? "
+                             "ORDER BY kode",
+                             {lm.Baris.front().Kode, lm.Baris.back().Kode}, [&](Produk&& r) -> Result<void> {
+                                 while (i < bobot.size() && bobot[i] < r.bobot) ++i;
+                                 if (i < bobot.size() && bobot[i] == r.bobot) {
+                                     lm.Baris[i].Nama = std::move(r.nama);
+                                     lm.Baris[i].Satuan = std::move(r.satuan);
+                                     ++i;
+                                 }
+                                 return {};
+                             }));
     return lm;
 }
 

@@ -95,6 +95,14 @@ std::optional<PeriodeRekap> periodeRekap(const std::string& dari, const std::str
 
 namespace {
 
+// One row of rekap_produk: a product's sums over one piece of the period, with its code's weight
+// under the table's collation.
+struct BarisProduk : ProdukTeratas {
+    std::string bobot, tingkat, awal;
+    KEL_FIELDS_AFTER(BarisProduk, ProdukTeratas, F("bobot", &BarisProduk::bobot), F("tingkat", &BarisProduk::tingkat),
+                     F("awal", &BarisProduk::awal))
+};
+
 // Every product's rows of the period read and summed here, grouped by the code's weight under the
 // table's collation (codes the collation holds equal make one product, as GROUP BY kode does). A
 // product's name is the greatest under that collation: where a winner's rows carry different
@@ -106,19 +114,18 @@ Result<std::vector<ProdukTeratas>> produkTeratasSemua(db::Pool& pool, const Peri
     };
     std::unordered_map<std::string, size_t> nomor;
     std::vector<Kelompok> semua;
-    KTRY(pool.each("SELECT WEIGHT_STRING(kode), kode, nama, qty, omzet, tingkat, DATE_FORMAT(awal, '%Y-%m-%d') "
-                   "FROM rekap_produk WHERE " + pr.kondisiProduk,
-                   pr.argsProduk, [&](const db::Row& r) -> Result<void> {
-                       auto [it, baru] = nomor.try_emplace(r.str(0), semua.size());
-                       if (baru) semua.push_back({{r.str(1), "", 0, 0}, {}});
-                       auto& k = semua[it->second];
-                       k.p.qty += r.f64(3);
-                       k.p.omzet += r.f64(4);
-                       std::string nama = r.str(2);
-                       if (std::none_of(k.nama.begin(), k.nama.end(), [&](const auto& n) { return n[0] == nama; }))
-                           k.nama.push_back({std::move(nama), r.str(5), r.str(6)});
-                       return {};
-                   }));
+    KTRY(pool.each<BarisProduk>("SELECT WEIGHT_STRING(kode) AS bobot, kode, nama, qty, omzet, tingkat, "
+                                "DATE_FORMAT(awal, '%Y-%m-%d') AS awal FROM rekap_produk WHERE " + pr.kondisiProduk,
+                                pr.argsProduk, [&](BarisProduk&& r) -> Result<void> {
+                                    auto [it, baru] = nomor.try_emplace(std::move(r.bobot), semua.size());
+                                    if (baru) semua.push_back({{r.kode, "", 0, 0}, {}});
+                                    auto& k = semua[it->second];
+                                    k.p.qty += r.qty;
+                                    k.p.omzet += r.omzet;
+                                    if (std::none_of(k.nama.begin(), k.nama.end(), [&](const auto& n) { return n[0] == r.nama; }))
+                                        k.nama.push_back({std::move(r.nama), std::move(r.tingkat), std::move(r.awal)});
+                                    return {};
+                                }));
     const size_t n = std::min(semua.size(), static_cast<size_t>(std::max(limit, 0)));
     std::partial_sort(semua.begin(), semua.begin() + static_cast<std::ptrdiff_t>(n), semua.end(),
                       [](const Kelompok& a, const Kelompok& b) { return a.p.omzet > b.p.omzet; });
@@ -151,19 +158,27 @@ Result<std::optional<std::vector<std::pair<char, std::string>>>> awalTerisi(db::
     db::Args args;
     for (size_t i = 0; i < pr.potongan.size(); ++i) {
         const auto& p = pr.potongan[i];
-        sql += fmt::format("{}SELECT {}, DATE_FORMAT(MIN(awal), '%Y-%m-%d'), DATE_FORMAT(MAX(awal), '%Y-%m-%d') "
+        sql += fmt::format("{}SELECT {} AS potongan, DATE_FORMAT(MIN(awal), '%Y-%m-%d') AS pertama, "
+                           "DATE_FORMAT(MAX(awal), '%Y-%m-%d') AS terakhir "
                            "FROM rekap_produk WHERE tingkat = ? AND awal BETWEEN ? AND ?",
                            i ? " UNION ALL " : "", i);
         args.insert(args.end(), {std::string(1, p.tingkat), p.awal, p.akhir});
     }
     std::vector<std::pair<char, std::string>> out;
     if (sql.empty()) return std::optional{out};
-    KTRY_SET(auto rows, pool.query(sql, args));
+    // The first and last start a piece holds rows on; none when it holds none.
+    struct Rentang {
+        int64_t potongan = 0;  // the index of the piece
+        std::optional<std::string> pertama, terakhir;
+        KEL_FIELDS(Rentang, F("potongan", &Rentang::potongan), F("pertama", &Rentang::pertama),
+                   F("terakhir", &Rentang::terakhir))
+    };
+    KTRY_SET(auto rows, pool.query<Rentang>(sql, args));
     for (const auto& r : rows) {
-        if (r.isNull(1)) continue;
-        const char t = pr.potongan.at(static_cast<size_t>(r.i64(0))).tingkat;
-        const Ymd hi = bacaTanggal(r.str(2));
-        for (Ymd cur = bacaTanggal(r.str(1)); cur <= hi;) {
+        if (!r.pertama) continue;
+        const char t = pr.potongan.at(static_cast<size_t>(r.potongan)).tingkat;
+        const Ymd hi = bacaTanggal(*r.terakhir);
+        for (Ymd cur = bacaTanggal(*r.pertama); cur <= hi;) {
             if (out.size() >= maks) return std::optional<std::vector<std::pair<char, std::string>>>{};
             out.emplace_back(t, cur.text());
             if (t == 'T')
@@ -220,18 +235,26 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
         // The best k rows of each start date.
         std::string sql;
         for (size_t i = 0; i < awal->size(); ++i)
-            sql += fmt::format("{}(SELECT {}, WEIGHT_STRING(kode), kode, omzet FROM rekap_produk "
+            sql += fmt::format("{}(SELECT {} AS awal, WEIGHT_STRING(kode) AS bobot, kode, omzet FROM rekap_produk "
                                "WHERE tingkat = ? AND awal = ? ORDER BY omzet DESC LIMIT {})",
                                i ? " UNION ALL " : "", i, k);
-        KTRY_SET(auto terbaik, pool.query(sql, argsAwal));
+        // A product's revenue on one start date (by its index in `awal`).
+        struct Terbaik {
+            int64_t awal = 0;
+            std::string bobot, kode;
+            double omzet = 0;
+            KEL_FIELDS(Terbaik, F("awal", &Terbaik::awal), F("bobot", &Terbaik::bobot), F("kode", &Terbaik::kode),
+                       F("omzet", &Terbaik::omzet))
+        };
+        KTRY_SET(auto terbaik, pool.query<Terbaik>(sql, argsAwal));
         struct Batas {
             int64_t baris = 0;
             double terkecil = 0;  // the least revenue among the rows read
         };
         std::vector<Batas> batas(awal->size());
         for (const auto& r : terbaik) {
-            auto& b = batas.at(static_cast<size_t>(r.i64(0)));
-            b.terkecil = b.baris++ ? std::min(b.terkecil, r.f64(3)) : r.f64(3);
+            auto& b = batas.at(static_cast<size_t>(r.awal));
+            b.terkecil = b.baris++ ? std::min(b.terkecil, r.omzet) : r.omzet;
         }
         // What a product sold at most on a start date it is not among the rows read of.
         auto sisa = [&](size_t i) { return batas[i].baris < k ? 0.0 : std::max(batas[i].terkecil, 0.0); };
@@ -244,13 +267,12 @@ Result<std::vector<ProdukTeratas>> produkTeratas(db::Pool& pool, const PeriodeRe
         };
         std::unordered_map<std::string, size_t> nomor;
         std::vector<Calon> calon;
-        for (const auto& r : terbaik) {
-            auto [it, baru] = nomor.try_emplace(r.str(1), calon.size());
+        for (auto& r : terbaik) {
+            auto [it, baru] = nomor.try_emplace(r.bobot, calon.size());
             if (baru) calon.push_back({{}, luar});
             auto& c = calon[it->second];
-            std::string kode = r.str(2);
-            if (std::find(c.kode.begin(), c.kode.end(), kode) == c.kode.end()) c.kode.push_back(std::move(kode));
-            c.atas += r.f64(3) - sisa(static_cast<size_t>(r.i64(0)));
+            if (std::find(c.kode.begin(), c.kode.end(), r.kode) == c.kode.end()) c.kode.push_back(std::move(r.kode));
+            c.atas += r.omzet - sisa(static_cast<size_t>(r.awal));
         }
         std::sort(calon.begin(), calon.end(), [](const Calon& a, const Calon& b) { return a.atas > b.atas; });
 

@@ -35,10 +35,14 @@ WilayahStat statDari(const PetaWilayah* peta, const BucketWilayah& b, const Wila
 
 namespace {
 
-// A customer's completed sales in the period: their count, revenue and cost.
+// A customer's completed sales in the period: their count, revenue and cost (`id`: none for the
+// sales without a customer).
 struct PerPelanggan {
+    std::optional<int64_t> id;
     int64_t trx = 0;
     double omzet = 0, hpp = 0;
+    KEL_FIELDS(PerPelanggan, F("id", &PerPelanggan::id), F("trx", &PerPelanggan::trx), F("omzet", &PerPelanggan::omzet),
+               F("hpp", &PerPelanggan::hpp))
 };
 using PenjualanPelanggan = std::unordered_map<int64_t, PerPelanggan>;
 
@@ -61,20 +65,21 @@ Result<AnalisaWilayah> analisaWilayahLangsung(Store& s, int level, const std::st
     }
 
     PenjualanPelanggan pelanggan;
-    KTRY_SET(auto jual, pool.query("SELECT p.pelanggan_id, COUNT(*), COALESCE(SUM(p.total),0) FROM penjualan p" + filter +
-                                       " GROUP BY p.pelanggan_id",
-                                   args));
+    KTRY_SET(auto jual, pool.query<PerPelanggan>("SELECT p.pelanggan_id AS id, COUNT(*) AS trx, "
+                                                 "COALESCE(SUM(p.total),0) AS omzet FROM penjualan p" +
+                                                     filter + " GROUP BY p.pelanggan_id",
+                                                 args));
     for (const auto& r : jual) {
-        if (r.isNull(0)) continue;  // sales without a customer take no part
-        pelanggan[r.i64(0)] = {r.i64(1), r.f64(2), 0};
+        if (!r.id) continue;  // sales without a customer take no part
+        pelanggan[*r.id] = r;
     }
-    KTRY_SET(auto biaya, pool.query("SELECT p.pelanggan_id, COALESCE(SUM(pi.harga_beli * pi.qty),0) FROM penjualan_item pi "
-                                    "JOIN penjualan p ON p.id = pi.penjualan_id" +
-                                        filter + " GROUP BY p.pelanggan_id",
-                                    args));
+    KTRY_SET(auto biaya, pool.query<PerPelanggan>("SELECT p.pelanggan_id AS id, COALESCE(SUM(pi.harga_beli * pi.qty),0) "
+                                                  "AS hpp FROM penjualan_item pi JOIN penjualan p ON p.id = pi.penjualan_id" +
+                                                      filter + " GROUP BY p.pelanggan_id",
+                                                  args));
     for (const auto& r : biaya) {
-        if (r.isNull(0)) continue;
-        if (auto it = pelanggan.find(r.i64(0)); it != pelanggan.end()) it->second.hpp = r.f64(1);
+        if (!r.id) continue;
+        if (auto it = pelanggan.find(*r.id); it != pelanggan.end()) it->second.hpp = r.hpp;
     }
     return susunAnalisa(s, level, dari, sampai, pelanggan);
 }
@@ -83,12 +88,13 @@ Result<AnalisaWilayah> GetAnalisaWilayah(Store& s, int level, const std::string&
     const auto pr = periodeRekap(dari, sampai);
     if (!pr) return analisaWilayahLangsung(s, level, dari, sampai);
     // A customer that is gone no longer owns its sales (they lost their customer with it).
-    KTRY_SET(auto rows, s.DB().query("SELECT r.pelanggan_id, SUM(r.trx), SUM(r.total), SUM(r.hpp) FROM rekap_pelanggan r "
-                                     "JOIN pelanggan pl ON pl.id = r.pelanggan_id WHERE r.tanggal BETWEEN ? AND ? "
-                                     "GROUP BY r.pelanggan_id",
-                                     {pr->dari, pr->sampai}));
+    KTRY_SET(auto rows, s.DB().query<PerPelanggan>("SELECT r.pelanggan_id AS id, SUM(r.trx) AS trx, SUM(r.total) AS omzet, "
+                                                   "SUM(r.hpp) AS hpp FROM rekap_pelanggan r "
+                                                   "JOIN pelanggan pl ON pl.id = r.pelanggan_id "
+                                                   "WHERE r.tanggal BETWEEN ? AND ? GROUP BY r.pelanggan_id",
+                                                   {pr->dari, pr->sampai}));
     PenjualanPelanggan pelanggan;
-    for (const auto& r : rows) pelanggan[r.i64(0)] = {r.i64(1), r.f64(2), r.f64(3)};
+    for (const auto& r : rows) pelanggan[r.id.value_or(0)] = r;
     return susunAnalisa(s, level, dari, sampai, pelanggan);
 }
 
@@ -102,9 +108,13 @@ Result<AnalisaWilayah> susunAnalisa(Store& s, int level, const std::string& dari
     a.Level = (level >= 1 && level <= 3) ? level : 2;
     a.LevelNama = "Wilayah Tingkat " + std::to_string(a.Level);
     KTRY_SET(const PetaWilayah peta, muatPetaWilayah(s));
-    KTRY_SET(auto tempat, s.DB().query("SELECT id, COALESCE(wilayah_id,0) FROM pelanggan"));
+    struct Tempat {
+        int64_t id = 0, wilayahId = 0;
+        KEL_FIELDS(Tempat, F("id", &Tempat::id), F("wilayahId", &Tempat::wilayahId))
+    };
+    KTRY_SET(auto tempat, s.DB().query<Tempat>("SELECT id, COALESCE(wilayah_id,0) AS wilayahId FROM pelanggan"));
     std::unordered_map<int64_t, int64_t> wilayahPelanggan;
-    for (const auto& r : tempat) wilayahPelanggan[r.i64(0)] = r.i64(1);
+    for (const auto& r : tempat) wilayahPelanggan[r.id] = r.wilayahId;
 
     std::map<int64_t, BucketWilayah> buckets;
     std::optional<BucketWilayah> tanpa;

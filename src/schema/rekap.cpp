@@ -164,11 +164,11 @@ Result<PembukaMutasi> bacaPembukaMutasi(db::Tx& tx, const std::vector<std::strin
     db::Args args;
     for (const auto& kode : kodes) {
         sql += sql.empty() ? "" : " UNION ALL ";
-        sql += "(SELECT ?, CAST(waktu AS CHAR), id, saldo FROM mutasi_stok WHERE kode = ? AND tanggal < ? "
+        sql += "(SELECT ? AS kode, CAST(waktu AS CHAR) AS waktu, id, saldo FROM mutasi_stok WHERE kode = ? AND tanggal < ? "
                "ORDER BY waktu DESC, id DESC LIMIT 1 LOCK IN SHARE MODE)";
         args.insert(args.end(), {kode, kode, tanggal});
     }
-    KTRY_SET(p.rows, tx.query(sql, args));
+    KTRY_SET(p.rows, tx.query<Pembuka>(sql, args));
     return p;
 }
 
@@ -201,10 +201,10 @@ Result<void> catatMutasiDokumen(db::Tx& tx, const std::vector<BarisMutasi>& rows
         for (const auto* m : terakhir) kodes.push_back(m->kode);
         KTRY_SET(baru, bacaPembukaMutasi(tx, kodes, tanggal));
     }
-    const db::Rows& sebelum = sudahDibaca ? dibaca->rows : baru.rows;
+    const std::vector<Pembuka>& sebelum = sudahDibaca ? dibaca->rows : baru.rows;
     auto pembuka = [&](const std::string& kode) {
         for (const auto& r : sebelum)
-            if (r.str(0) == kode) return db::Args{r.str(1), r.i64(2), r.f64(3)};
+            if (r.kode == kode) return db::Args{r.waktu, r.id, r.saldo};
         return db::Args{nullptr, nullptr, nullptr};
     };
     // Every row in its three pieces, in the rows' order. An existing piece keeps its opening; its

@@ -58,10 +58,19 @@ Result<void> catatMutasi(db::Tx& tx, const BarisMutasi& m);
 // read, so that a row another till committed after this transaction's first read is seen; with
 // the products locked it stays true until the document commits, so a checkout reads it before it
 // takes the numbering lock.
+// A product's latest ledger row before a date: its time, id and the balance after it.
+struct Pembuka {
+    std::string kode;  // as asked
+    std::string waktu;
+    int64_t id = 0;
+    double saldo = 0;
+    KEL_FIELDS(Pembuka, F("kode", &Pembuka::kode), F("waktu", &Pembuka::waktu), F("id", &Pembuka::id),
+               F("saldo", &Pembuka::saldo))
+};
 struct PembukaMutasi {
     std::string tanggal;
     std::vector<std::string> kodes;
-    db::Rows rows;  // code as asked, time, id, balance
+    std::vector<Pembuka> rows;
 };
 Result<PembukaMutasi> bacaPembukaMutasi(db::Tx& tx, const std::vector<std::string>& kodes, const std::string& tanggal);
 // The same for the ledger rows of one document (one time and date), in the order written: a few

@@ -55,19 +55,19 @@ Result<void> bangunCari(db::Tx& tx) {
     std::optional<std::string> setelah;
     for (;;) {
         db::Args args;
-        std::string sql = "SELECT kode, nama, aktif FROM produk";
+        std::string sql = "SELECT kode, nama, aktif = 1 AS aktif FROM produk";
         if (setelah) {
             sql += " WHERE kode > ?";
             args.emplace_back(*setelah);
         }
         sql += " ORDER BY kode LIMIT ? LOCK IN SHARE MODE";
         args.emplace_back(kProdukPerBagian);
-        KTRY_SET(auto rows, tx.query(sql, args));
+        KTRY_SET(auto rows, tx.query<KeadaanProduk>(sql, args));
         if (rows.empty()) break;
         std::vector<db::Args> out;
-        for (const auto& r : rows) tambahTrigram(r.str(0), r.str(1), r.i64(2) == 1, out);
+        for (const auto& r : rows) tambahTrigram(r.kode, r.nama, r.aktif, out);
         KTRY(kirimBaris(tx, kTrigramKolom, out));
-        setelah = rows.back().str(0);
+        setelah = rows.back().kode;
     }
     return {};
 }
@@ -123,17 +123,29 @@ template <class Q>
 Result<std::string> capKelompok(Q& q, const Kelompok& g) {
     db::Args args;
     const std::string in = daftarTabel(g, args);
-    KTRY_SET(auto rows, q.query("SELECT TABLE_NAME, TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                "DATABASE() AND TABLE_NAME IN (" + in + ") ORDER BY TABLE_NAME",
-                                args));
+    struct Tabel {
+        std::string nama, komentar;
+        KEL_FIELDS(Tabel, F("nama", &Tabel::nama), F("komentar", &Tabel::komentar))
+    };
+    KTRY_SET(auto rows, q.template query<Tabel>("SELECT TABLE_NAME AS nama, TABLE_COMMENT AS komentar FROM "
+                                                "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                                                "TABLE_NAME IN (" + in + ") ORDER BY TABLE_NAME",
+                                                args));
     std::string cap;
-    for (const auto& r : rows) cap += r.str(0) + "@" + r.str(1) + ";";
+    for (const auto& r : rows) cap += r.nama + "@" + r.komentar + ";";
     return cap;
 }
 
+// A group's stamp: the version that built it and the tables it was built into.
+struct StatusKelompok {
+    int64_t versi = 0;
+    std::string sumber;
+    KEL_FIELDS(StatusKelompok, F("versi", &StatusKelompok::versi), F("sumber", &StatusKelompok::sumber))
+};
+
 // A group is up to date when its stamp is this version's and names the tables as they are.
-bool cocokKelompok(const Kelompok& g, const std::optional<db::Row>& st, const std::string& cap) {
-    return st && st->i64(0) == g.versi && st->str(1) == cap;
+bool cocokKelompok(const Kelompok& g, const std::optional<StatusKelompok>& st, const std::string& cap) {
+    return st && st->versi == g.versi && st->sumber == cap;
 }
 
 // The rebuild runs on a connection of its own without the pool's 30-second reading limit, and
@@ -151,7 +163,9 @@ Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
         [&](db::Tx& tx) -> Result<void> {
             if (s.isMariaDB()) KTRY(tx.exec("SET SESSION max_statement_time = 0"));
             // One opening at a time rebuilds a group; the next finds it done.
-            KTRY_SET(auto st, tx.queryRow("SELECT versi, sumber FROM ringkasan_status WHERE nama = ? FOR UPDATE", {g.nama}));
+            KTRY_SET(auto st, tx.queryRow<StatusKelompok>("SELECT versi, sumber FROM ringkasan_status WHERE nama = ? "
+                                                          "FOR UPDATE",
+                                                          {g.nama}));
             KTRY_SET(std::string cap, capKelompok(tx, g));
             if (!paksa && cocokKelompok(g, st, cap)) return {};
             // Only a shop with rows is told: on a new database the rebuild takes no time.
@@ -170,7 +184,8 @@ Result<void> bangunKelompok(Store& s, const Kelompok& g, bool paksa) {
 Result<void> siapkan(Store& s, bool paksa) {
     for (const auto& g : kelompok()) {
         if (!paksa) {
-            KTRY_SET(auto st, s.DB().queryRow("SELECT versi, sumber FROM ringkasan_status WHERE nama = ?", {g.nama}));
+            KTRY_SET(auto st, s.DB().queryRow<StatusKelompok>("SELECT versi, sumber FROM ringkasan_status WHERE nama = ?",
+                                                              {g.nama}));
             KTRY_SET(std::string cap, capKelompok(s.DB(), g));
             if (cocokKelompok(g, st, cap)) continue;
         }

@@ -35,6 +35,8 @@ Result<void> bangunUlangRingkasan(Store& s);
 struct KeadaanProduk {
     std::string kode, nama;
     bool aktif = false;
+    KEL_FIELDS(KeadaanProduk, F("kode", &KeadaanProduk::kode), F("nama", &KeadaanProduk::nama),
+               F("aktif", &KeadaanProduk::aktif))
 };
 // The search keys follow a product from its old state (none for a new product) to its new one.
 // The product row is locked by the caller.

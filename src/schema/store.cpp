@@ -75,10 +75,15 @@ double Store::SettingFloat(const std::string& key, double def) {
 
 Result<size_t> Store::settingKeyAmong(const std::string& key, const std::vector<std::string>& names) {
     if (names.empty()) return size_t{0};
-    KTRY_SET(auto col, pool_->queryRow("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
-                                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'settings' AND COLUMN_NAME = 'k'"));
+    struct Kolasi {
+        std::string charset, collation;
+        KEL_FIELDS(Kolasi, F("charset", &Kolasi::charset), F("collation", &Kolasi::collation))
+    };
+    KTRY_SET(auto col, pool_->queryRow<Kolasi>("SELECT CHARACTER_SET_NAME AS charset, COLLATION_NAME AS collation FROM "
+                                               "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                               "TABLE_NAME = 'settings' AND COLUMN_NAME = 'k'"));
     if (!col) return fail("kolom settings.k tidak ditemukan");
-    const std::string charset = col->str(0), collation = col->str(1);
+    const std::string charset = col->charset, collation = col->collation;
     auto plain = [](const std::string& n) {
         return !n.empty() && n.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
     };

@@ -16,6 +16,12 @@
 
 namespace kel {
 
+// A record's code and name as a row names them (the record that carries a key already, say).
+struct KodeNama {
+    std::string kode, nama;
+    KEL_FIELDS(KodeNama, F("kode", &KodeNama::kode), F("nama", &KodeNama::nama))
+};
+
 // The highest sale number this PC has issued, kept in a file of the data folder as well as in the
 // database: a restored backup, or a database emptied some other way, never makes the program issue
 // a number that is printed on an earlier receipt (the central server keeps one sale per number).

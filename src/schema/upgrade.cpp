@@ -171,10 +171,15 @@ Result<void> Store::migrate() {
         auto r = pool_->execText("ALTER TABLE users MODIFY COLUMN pin VARCHAR(255) NOT NULL DEFAULT ''");
         if (!r) return fail(fmt::format("tambah kolom users.pin gagal: {}", r.error().msg));
     }
-    KTRY_SET(auto clear, pool_->query("SELECT id, pin FROM users WHERE pin <> '' AND pin NOT LIKE '$argon2id$%'"));
+    struct Pin {
+        int64_t id = 0;
+        std::string pin;
+        KEL_FIELDS(Pin, F("id", &Pin::id), F("pin", &Pin::pin))
+    };
+    KTRY_SET(auto clear, pool_->query<Pin>("SELECT id, pin FROM users WHERE pin <> '' AND pin NOT LIKE '$argon2id$%'"));
     for (const auto& row : clear) {
-        KTRY_SET(auto h, hashPin(row.str(1)));
-        KTRY(pool_->exec("UPDATE users SET pin = ? WHERE id = ?", {h, row.i64(0)}));
+        KTRY_SET(auto h, hashPin(row.pin));
+        KTRY(pool_->exec("UPDATE users SET pin = ? WHERE id = ?", {h, row.id}));
     }
     // Indexes the statements of a large shop need beyond the table definitions: the backfill below
     // (every opening) touches only lines still without a purchase price, and the stock-movement

@@ -104,9 +104,13 @@ Result<void> provisionLocalDB(int port, const std::string& mysqlRootArg, const s
     if (auto r = root->ping(); !r) return fail(wrap("MySQL bawaan tidak bisa dihubungi", r.error()));
 
     // Exactly the bundled server: its data folder, version and account
-    KTRY_SET(auto row, root->queryRow("SELECT @@datadir, VERSION(), CURRENT_USER()"));
+    struct Server {
+        std::string datadir, version, user;
+        KEL_FIELDS(Server, F("datadir", &Server::datadir), F("version", &Server::version), F("user", &Server::user))
+    };
+    KTRY_SET(auto row, root->queryRow<Server>("SELECT @@datadir AS datadir, VERSION() AS version, CURRENT_USER() AS user"));
     if (!row) return fail("SELECT @@datadir, VERSION(), CURRENT_USER(): tidak ada baris");
-    const std::string datadir = row->str(0), version = row->str(1), user = row->str(2);
+    const std::string datadir = row->datadir, version = row->version, user = row->user;
     const std::string expected = cleanPath(platform::pathText(mysqlRoot / "data"));
     if (lowerASCII(cleanPath(datadir)) != lowerASCII(expected))
         return fail(fmt::format("server di port {} bukan MySQL bawaan: datadir {} (harus {})", port, quoted(datadir),

@@ -39,11 +39,18 @@ Result<std::string> CreateOpname(Store& s, const std::string& lokasi, const std:
                          {no, no, waktu, tanggal, "BERJALAN", lokasi, catatan, waktu}));
             // The whole snapshot is read in this transaction, before any line is written, so every
             // line shows the stock of one moment.
-            KTRY_SET(auto produk, tx.query("SELECT kode, nama, satuan, stok FROM produk WHERE aktif = 1 ORDER BY nama"));
+            struct StokProduk {
+                std::string kode, nama, satuan;
+                double stok = 0;
+                KEL_FIELDS(StokProduk, F("kode", &StokProduk::kode), F("nama", &StokProduk::nama),
+                           F("satuan", &StokProduk::satuan), F("stok", &StokProduk::stok))
+            };
+            KTRY_SET(auto produk, tx.query<StokProduk>("SELECT kode, nama, satuan, stok FROM produk WHERE aktif = 1 "
+                                                       "ORDER BY nama"));
             for (const auto& p : produk) {
                 KTRY(tx.exec("INSERT INTO opname_item (opname_id, kode, nama, satuan, stok_sistem, stok_fisik, selisih, "
                              "selisih_nilai, updated_at) VALUES (?,?,?,?,?,?,0,0,?)",
-                             {no, p.str(0), p.str(1), p.str(2), p.f64(3), p.f64(3), waktu}));
+                             {no, p.kode, p.nama, p.satuan, p.stok, p.stok, waktu}));
             }
             return no;
         },

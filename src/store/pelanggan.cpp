@@ -27,8 +27,9 @@ namespace {
 // A form opened for a new record refuses a key (`kolom` of `table`, called `label`) that another
 // record carries already, naming that record: "Kode X sudah dipakai oleh Y".
 Result<void> kunciBebas(db::Pool& db, const char* table, const char* kolom, const char* label, const std::string& kunci) {
-    KTRY_SET(auto ada, db.queryRow(fmt::format("SELECT {0}, nama FROM {1} WHERE {0} = ?", kolom, table), {kunci}));
-    if (ada) return fail(fmt::format("{} {} sudah dipakai oleh {}", label, ada->str(0), ada->str(1)));
+    KTRY_SET(auto ada, db.queryRow<KodeNama>(fmt::format("SELECT {0} AS kode, nama FROM {1} WHERE {0} = ?", kolom, table),
+                                             {kunci}));
+    if (ada) return fail(fmt::format("{} {} sudah dipakai oleh {}", label, ada->kode, ada->nama));
     return {};
 }
 

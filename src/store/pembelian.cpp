@@ -37,10 +37,10 @@ Result<std::vector<std::optional<std::pair<std::string, std::string>>>> produkDa
         in += in.empty() ? "?" : ",?";
         args.emplace_back(k);
     }
-    KTRY_SET(auto rows, tx.query("SELECT kode, nama FROM produk WHERE kode IN (" + in + ")", args));
+    KTRY_SET(auto rows, tx.query<KodeNama>("SELECT kode, nama FROM produk WHERE kode IN (" + in + ")", args));
     for (size_t i = 0; i < kodes.size(); ++i)
         for (const auto& r : rows)
-            if (lowerASCII(r.str(0)) == lowerASCII(kodes[i])) out[i] = std::make_pair(r.str(0), r.str(1));
+            if (lowerASCII(r.kode) == lowerASCII(kodes[i])) out[i] = std::make_pair(r.kode, r.nama);
     return out;
 }
 
@@ -178,14 +178,14 @@ Result<double> BayarHutang(Store& s, const std::string& id, double jumlah, const
     return documentTransaction<double>(
         s.DB(),
         [&](db::Tx& tx) -> Result<double> {
-            KTRY_SET(auto head, tx.queryRow("SELECT cara_bayar, status, total, dibayar FROM pembelian WHERE id = ? "
-                                            "FOR UPDATE",
-                                            {id}));
+            KTRY_SET(auto head, tx.queryRow<PembelianRow>("SELECT cara_bayar AS caraBayar, status, total, dibayar "
+                                                          "FROM pembelian WHERE id = ? FOR UPDATE",
+                                                          {id}));
             if (!head) return fail("pembelian tidak ditemukan");
-            if (head->str(0) != "KREDIT") return fail("hanya pembelian kredit yang bisa dicicil");
-            if (head->str(1) != "DITERIMA") return fail("barang belum diterima, belum ada hutang yang bisa dibayar");
-            const double total = head->f64(2);
-            const double dibayar = head->f64(3);
+            if (head->CaraBayar != "KREDIT") return fail("hanya pembelian kredit yang bisa dicicil");
+            if (head->Status != "DITERIMA") return fail("barang belum diterima, belum ada hutang yang bisa dibayar");
+            const double total = head->Total;
+            const double dibayar = head->Dibayar;
             const double sisa = sisaOf(total, dibayar);
             if (sisa <= 0) return fail("hutang sudah lunas");
             // An amount that exceeds the remainder only by the residue of fractional sums pays it off.

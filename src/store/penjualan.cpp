@@ -594,19 +594,23 @@ Result<std::string> HoldTransaction(Store& s, const Transaction& in) {
 }
 
 Result<std::vector<Transaction>> HeldTransactions(Store& s) {
-    KTRY_SET(auto rows, s.DB().query("SELECT id, payload FROM hold ORDER BY waktu ASC, id ASC"));
+    struct Parkir {
+        std::string id, payload;
+        KEL_FIELDS(Parkir, F("id", &Parkir::id), F("payload", &Parkir::payload))
+    };
+    KTRY_SET(auto rows, s.DB().query<Parkir>("SELECT id, payload FROM hold ORDER BY waktu ASC, id ASC"));
     std::vector<Transaction> out;
     out.reserve(rows.size());
-    for (const auto& r : rows) {
+    for (auto& r : rows) {
         json j;
         try {
-            j = json::parse(r.str(1));
+            j = json::parse(r.payload);
         } catch (const std::exception&) {
             continue;  // an unreadable cart is left out, not an error
         }
         auto t = decodeJSON<Transaction>(j);
         if (!t) continue;
-        t->ID = r.str(0);
+        t->ID = std::move(r.id);
         out.push_back(std::move(*t));
     }
     return out;
@@ -709,10 +713,12 @@ Result<double> BayarPiutang(Store& s, const std::string& id, double jumlah, cons
     std::string m = upperASCII(trim(metode));
     if (m.empty()) m = "TUNAI";
     auto run = [&](db::Tx& tx) -> Result<double> {
-        KTRY_SET(auto row, tx.queryRow("SELECT cara_bayar, total, dibayar FROM penjualan WHERE id = ? FOR UPDATE", {id}));
+        KTRY_SET(auto row, tx.queryRow<SaleRow>("SELECT cara_bayar AS caraBayar, total, dibayar FROM penjualan WHERE id = ? "
+                                                "FOR UPDATE",
+                                                {id}));
         if (!row) return fail("penjualan tidak ditemukan");
-        if (row->str(0) != "KREDIT") return fail("hanya penjualan kredit yang bisa dicicil");
-        const double total = row->f64(1), lama = row->f64(2);
+        if (row->CaraBayar != "KREDIT") return fail("hanya penjualan kredit yang bisa dicicil");
+        const double total = row->Total, lama = row->Dibayar;
         const double sisa = total - lama;
         if (sisa <= 0) return fail("piutang sudah lunas");
         if (jumlah > sisa) return fail(fmt::format("nominal melebihi sisa piutang {}", fmtRupiah(sisa)));

@@ -25,9 +25,7 @@ constexpr const char* kRowCols =
 
 // A product's state as its search keys see it, its row locked until the transaction ends.
 Result<std::optional<KeadaanProduk>> keadaanTerkunci(db::Tx& tx, const std::string& kode) {
-    KTRY_SET(auto row, tx.queryRow("SELECT kode, nama, aktif FROM produk WHERE kode = ? FOR UPDATE", {kode}));
-    if (!row) return std::optional<KeadaanProduk>{};
-    return std::optional<KeadaanProduk>{KeadaanProduk{row->str(0), row->str(1), row->i64(2) == 1}};
+    return tx.queryRow<KeadaanProduk>("SELECT kode, nama, aktif = 1 AS aktif FROM produk WHERE kode = ? FOR UPDATE", {kode});
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point and advances i, or -1 (and one byte)
@@ -204,8 +202,8 @@ Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru) {
     const std::string now = fmtDateTime(clock::now());
     // A form opened for a new product never replaces one that has the code already.
     if (baru) {
-        KTRY_SET(auto ada, db.queryRow("SELECT kode, nama FROM produk WHERE kode = ?", {p.Kode}));
-        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->str(0), ada->str(1)));
+        KTRY_SET(auto ada, db.queryRow<KodeNama>("SELECT kode, nama FROM produk WHERE kode = ?", {p.Kode}));
+        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->kode, ada->nama));
     }
     // Stock typed by hand is a whole count of what is on the shelf; a stock that sales took below
     // zero may be sent back unchanged with the rest of an edited product.
@@ -269,10 +267,10 @@ Result<void> SaveKategori(Store& s, const KategoriRow& k, bool baru) {
     auto& db = s.DB();
     if (baru) {
         // A new category takes neither a code nor a name that another one carries already.
-        KTRY_SET(auto kode, db.queryRow("SELECT kode, nama FROM kategori WHERE kode = ?", {k.Kode}));
-        if (kode) return fail(fmt::format("Kode {} sudah dipakai oleh {}", kode->str(0), kode->str(1)));
-        KTRY_SET(auto nama, db.queryRow("SELECT kode, nama FROM kategori WHERE nama = ?", {trim(k.Nama)}));
-        if (nama) return fail(fmt::format("Kategori {} sudah ada dengan kode {}", nama->str(1), nama->str(0)));
+        KTRY_SET(auto kode, db.queryRow<KodeNama>("SELECT kode, nama FROM kategori WHERE kode = ?", {k.Kode}));
+        if (kode) return fail(fmt::format("Kode {} sudah dipakai oleh {}", kode->kode, kode->nama));
+        KTRY_SET(auto nama, db.queryRow<KodeNama>("SELECT kode, nama FROM kategori WHERE nama = ?", {trim(k.Nama)}));
+        if (nama) return fail(fmt::format("Kategori {} sudah ada dengan kode {}", nama->nama, nama->kode));
     }
     KTRY(db.exec("INSERT INTO kategori (kode, nama, created_at) VALUES (?,?,?) "
                  "ON DUPLICATE KEY UPDATE nama = VALUES(nama)",

@@ -48,6 +48,30 @@ constexpr double kSelisihQty = 1e-9;
 
 std::string teksQty(double v) { return fmtAngka(3, v); }
 
+// One product of a document: its lines summed (their value after their own discounts).
+struct BarisDokumen {
+    std::string kode, nama;
+    double qty = 0, nilai = 0;
+    KEL_FIELDS(BarisDokumen, F("kode", &BarisDokumen::kode), F("nama", &BarisDokumen::nama),
+               F("qty", &BarisDokumen::qty), F("nilai", &BarisDokumen::nilai))
+};
+struct KepalaPenjualan {
+    std::string id;
+    double subtotal = 0, diskon = 0;
+    KEL_FIELDS(KepalaPenjualan, F("id", &KepalaPenjualan::id), F("subtotal", &KepalaPenjualan::subtotal),
+               F("diskon", &KepalaPenjualan::diskon))
+};
+struct KepalaPembelian {
+    std::string id, status;
+    KEL_FIELDS(KepalaPembelian, F("id", &KepalaPembelian::id), F("status", &KepalaPembelian::status))
+};
+// What the earlier returns of a document took of one product.
+struct Diretur {
+    std::string kode;
+    double qty = 0;
+    KEL_FIELDS(Diretur, F("kode", &Diretur::kode), F("qty", &Diretur::qty))
+};
+
 // The document a return names: its id as stored and its products with what may still come back.
 struct DokumenRetur {
     std::string id;
@@ -62,35 +86,37 @@ Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::strin
     const bool jual = isPenjualan(tipe);
     if (ref.empty()) return fail(jual ? "No. struk wajib diisi" : "No. PO wajib diisi");
     DokumenRetur d;
-    db::Rows lines;
+    std::vector<BarisDokumen> lines;
     // The value of a unit of a sold product: what its lines came to after their own discounts, less
     // the line's share of the sale's discount (promotions, the customer's level), without PPN.
     double bagian = 1;
     if (jual) {
-        KTRY_SET(auto head, q.queryRow("SELECT id, subtotal, diskon FROM penjualan WHERE id = ? AND status = 'SELESAI'",
-                                       {ref}));
+        KTRY_SET(auto head, q.template queryRow<KepalaPenjualan>(
+                                "SELECT id, subtotal, diskon FROM penjualan WHERE id = ? AND status = 'SELESAI'", {ref}));
         if (!head) return fail("No. struk tidak ditemukan");
-        d.id = head->str(0);
-        KTRY_SET(lines, q.query("SELECT MIN(kode), MAX(nama), SUM(qty), SUM(total) FROM penjualan_item "
-                                "WHERE penjualan_id = ? GROUP BY kode ORDER BY MIN(id)",
-                                {d.id}));
+        d.id = head->id;
+        KTRY_SET(lines, q.template query<BarisDokumen>("SELECT MIN(kode) AS kode, MAX(nama) AS nama, SUM(qty) AS qty, "
+                                                       "SUM(total) AS nilai FROM penjualan_item WHERE penjualan_id = ? "
+                                                       "GROUP BY kode ORDER BY MIN(id)",
+                                                       {d.id}));
         double nilaiBaris = 0;
-        for (const auto& l : lines) nilaiBaris += l.f64(3);
-        const double bersih = head->f64(1) - head->f64(2);
+        for (const auto& l : lines) nilaiBaris += l.nilai;
+        const double bersih = head->subtotal - head->diskon;
         if (nilaiBaris > 0 && bersih >= 0 && bersih < nilaiBaris) bagian = bersih / nilaiBaris;
     } else {
-        KTRY_SET(auto head, q.queryRow("SELECT id, status FROM pembelian WHERE id = ?", {ref}));
+        KTRY_SET(auto head, q.template queryRow<KepalaPembelian>("SELECT id, status FROM pembelian WHERE id = ?", {ref}));
         if (!head) return fail("No. PO tidak ditemukan");
-        d.id = head->str(0);
-        if (head->str(1) != "DITERIMA")
+        d.id = head->id;
+        if (head->status != "DITERIMA")
             return fail(fmt::format("PO {} belum diterima: belum ada barang yang bisa diretur", d.id));
-        KTRY_SET(lines, q.query("SELECT MIN(kode), MAX(nama), SUM(qty), SUM(qty * harga) FROM pembelian_item "
-                                "WHERE pembelian_id = ? GROUP BY kode ORDER BY MIN(id)",
-                                {d.id}));
+        KTRY_SET(lines, q.template query<BarisDokumen>("SELECT MIN(kode) AS kode, MAX(nama) AS nama, SUM(qty) AS qty, "
+                                                       "SUM(qty * harga) AS nilai FROM pembelian_item "
+                                                       "WHERE pembelian_id = ? GROUP BY kode ORDER BY MIN(id)",
+                                                       {d.id}));
     }
-    for (const auto& l : lines) {
-        ReturSisa b{l.str(0), l.str(1), 0, l.f64(2), 0, l.f64(2)};
-        if (b.Qty > 0) b.Harga = l.f64(3) / b.Qty * bagian;
+    for (auto& l : lines) {
+        ReturSisa b{std::move(l.kode), std::move(l.nama), 0, l.qty, 0, l.qty};
+        if (b.Qty > 0) b.Harga = l.nilai / b.Qty * bagian;
         d.baris.push_back(std::move(b));
     }
     return d;
@@ -101,14 +127,15 @@ Result<DokumenRetur> bacaDokumen(Q& q, const std::string& tipe, const std::strin
 // the same product from the same document recorded meanwhile is counted.
 template <class Q>
 Result<void> sudahDiretur(Q& q, const std::string& tipe, DokumenRetur& d, bool terkunci) {
-    KTRY_SET(auto diretur, q.query(std::string("SELECT ri.kode, SUM(ri.qty) FROM retur_item ri JOIN retur r ON "
-                                               "r.id = ri.retur_id WHERE r.tipe = ? AND r.ref_id = ? GROUP BY ri.kode") +
-                                       (terkunci ? " LOCK IN SHARE MODE" : ""),
-                                   {tipe, d.id}));
+    KTRY_SET(auto diretur,
+             q.template query<Diretur>(std::string("SELECT ri.kode, SUM(ri.qty) AS qty FROM retur_item ri JOIN retur r "
+                                                   "ON r.id = ri.retur_id WHERE r.tipe = ? AND r.ref_id = ? GROUP BY ri.kode") +
+                                           (terkunci ? " LOCK IN SHARE MODE" : ""),
+                                       {tipe, d.id}));
     for (auto& b : d.baris) {
         b.Diretur = 0;
         for (const auto& r : diretur)
-            if (lowerASCII(r.str(0)) == lowerASCII(b.Kode)) b.Diretur += r.f64(1);
+            if (lowerASCII(r.kode) == lowerASCII(b.Kode)) b.Diretur += r.qty;
         b.Sisa = b.Qty - b.Diretur > kSelisihQty ? b.Qty - b.Diretur : 0;
     }
     return {};

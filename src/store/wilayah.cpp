@@ -34,11 +34,9 @@ Result<std::vector<Wilayah>> ListWilayah(Store& s) {
 
 namespace {
 
-// The region that has the code, as (code, name); none when the code is free.
-Result<std::optional<std::pair<std::string, std::string>>> wilayahBerkode(db::Pool& db, const std::string& kode) {
-    KTRY_SET(auto row, db.queryRow("SELECT kode, nama FROM wilayah WHERE kode = ?", {kode}));
-    if (!row) return std::optional<std::pair<std::string, std::string>>{};
-    return std::optional<std::pair<std::string, std::string>>{std::make_pair(row->str(0), row->str(1))};
+// The region that has the code; none when the code is free.
+Result<std::optional<KodeNama>> wilayahBerkode(db::Pool& db, const std::string& kode) {
+    return db.queryRow<KodeNama>("SELECT kode, nama FROM wilayah WHERE kode = ?", {kode});
 }
 
 // A code for a new region: the one made from its name, or when another region has that one, the
@@ -67,7 +65,7 @@ Result<void> SaveWilayah(Store& s, const Wilayah& w, bool baru) {
     } else if (baru) {
         // A form opened for a new region never renames one that has the code already.
         KTRY_SET(auto ada, wilayahBerkode(db, kode));
-        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->first, ada->second));
+        if (ada) return fail(fmt::format("Kode {} sudah dipakai oleh {}", ada->kode, ada->nama));
     } else if (kode.empty()) {
         kode = buatKodeWilayah(nama);
     }
