@@ -42,7 +42,7 @@ SyncTrx sale(const std::string& no) {
     t.Total = 35000;
     t.Bayar = 50000;
     t.Dibayar = 50000;
-    t.Items = {syncItem{"001234", "Barang A", "Pcs", 35000, 1, 0, 35000, 20000}};
+    t.Items = {syncItem{{"001234", "Barang A", "Pcs", 35000, 1, 0, 35000}, 20000}};
     return t;
 }
 

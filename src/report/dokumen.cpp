@@ -276,11 +276,7 @@ PreviewLaporan previewDari(Dokumen& d) {
     auto pages = paginasikan(d);
     d.TotalHalaman = static_cast<int>(pages.size());
     PreviewLaporan p;
-    p.Jenis = d.Jenis;
-    p.Judul = d.Judul;
-    p.Periode = d.Periode;
-    p.Kop = d.Kop;
-    p.KPI_ = d.KPI_;
+    static_cast<KepalaDok&>(p) = d;
     p.Halaman = std::move(pages);
     p.TotalHalaman = d.TotalHalaman;
     return p;

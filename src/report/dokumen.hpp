@@ -54,16 +54,22 @@ struct BagianDok {
                FO("total", &BagianDok::Total), F("pakaiNomor", &BagianDok::PakaiNomor))
 };
 
-struct Dokumen {
-    std::string Jenis, Judul, Subjudul, Periode, Dicetak, DicetakOleh;
+// What a report and its preview share: its kind, title, period, letterhead and key figures.
+struct KepalaDok {
+    std::string Jenis, Judul, Periode;
     KopDok Kop;
     std::vector<KPI> KPI_;
+    KEL_FIELDS(KepalaDok, F("jenis", &KepalaDok::Jenis), F("judul", &KepalaDok::Judul),
+               F("periode", &KepalaDok::Periode), F("kop", &KepalaDok::Kop), F("kpi", &KepalaDok::KPI_))
+};
+
+struct Dokumen : KepalaDok {
+    std::string Subjudul, Dicetak, DicetakOleh;
     std::vector<BagianDok> Bagian;
     int TotalHalaman = 0;
-    KEL_FIELDS(Dokumen, F("jenis", &Dokumen::Jenis), F("judul", &Dokumen::Judul), F("subjudul", &Dokumen::Subjudul),
-               F("periode", &Dokumen::Periode), F("dicetak", &Dokumen::Dicetak),
-               F("dicetakOleh", &Dokumen::DicetakOleh), F("kop", &Dokumen::Kop), F("kpi", &Dokumen::KPI_),
-               F("bagian", &Dokumen::Bagian), F("totalHalaman", &Dokumen::TotalHalaman))
+    KEL_FIELDS_AFTER(Dokumen, KepalaDok, F("subjudul", &Dokumen::Subjudul), F("dicetak", &Dokumen::Dicetak),
+                     F("dicetakOleh", &Dokumen::DicetakOleh), F("bagian", &Dokumen::Bagian),
+                     F("totalHalaman", &Dokumen::TotalHalaman))
 };
 
 // The piece of one section that falls on one page.
@@ -89,15 +95,11 @@ struct HalamanDok {
     KEL_FIELDS(HalamanDok, F("nomor", &HalamanDok::Nomor), F("bagian", &HalamanDok::Bagian))
 };
 
-struct PreviewLaporan {
-    std::string Jenis, Judul, Periode;
-    KopDok Kop;
-    std::vector<KPI> KPI_;
+struct PreviewLaporan : KepalaDok {
     std::vector<HalamanDok> Halaman;
     int TotalHalaman = 0;
-    KEL_FIELDS(PreviewLaporan, F("jenis", &PreviewLaporan::Jenis), F("judul", &PreviewLaporan::Judul),
-               F("periode", &PreviewLaporan::Periode), F("kop", &PreviewLaporan::Kop), F("kpi", &PreviewLaporan::KPI_),
-               F("halaman", &PreviewLaporan::Halaman), F("totalHalaman", &PreviewLaporan::TotalHalaman))
+    KEL_FIELDS_AFTER(PreviewLaporan, KepalaDok, F("halaman", &PreviewLaporan::Halaman),
+                     F("totalHalaman", &PreviewLaporan::TotalHalaman))
 };
 
 // Period text of a request: "Semua periode", "<dari> s.d. hari ini", "S.d. <sampai>", "<dari>" or

@@ -49,8 +49,8 @@ SyncTrx buildSyncTrx(const Transaction& t, const std::vector<double>& hargaBeli)
     s.Items.reserve(t.Items.size());
     for (size_t i = 0; i < t.Items.size(); ++i) {
         const auto& it = t.Items[i];
-        s.Items.push_back(syncItem{it.Kode, it.Nama, it.Satuan, it.Harga, static_cast<double>(it.Qty), it.Disc,
-                                   it.Total, i < hargaBeli.size() ? hargaBeli[i] : 0.0});
+        s.Items.push_back(syncItem{{it.Kode, it.Nama, it.Satuan, it.Harga, static_cast<double>(it.Qty), it.Disc, it.Total},
+                                   i < hargaBeli.size() ? hargaBeli[i] : 0.0});
     }
     return s;
 }

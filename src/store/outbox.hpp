@@ -19,18 +19,10 @@
 
 namespace kel {
 
-struct syncItem {
-    std::string Kode;
-    std::string Nama;
-    std::string Satuan;
-    double Harga = 0;
-    double Qty = 0;
-    double Disc = 0;
-    double Total = 0;
-    double HargaBeli = 0;  // purchase price captured at checkout
-    KEL_FIELDS(syncItem, F("kode", &syncItem::Kode), F("nama", &syncItem::Nama), F("satuan", &syncItem::Satuan),
-               F("harga", &syncItem::Harga), F("qty", &syncItem::Qty), F("disc", &syncItem::Disc),
-               F("total", &syncItem::Total), F("hargaBeli", &syncItem::HargaBeli))
+// A line of a sale as the server reads it: the line, and the purchase price captured at checkout.
+struct syncItem : SaleItem {
+    double HargaBeli = 0;
+    KEL_FIELDS_AFTER(syncItem, SaleItem, F("hargaBeli", &syncItem::HargaBeli))
 };
 
 struct SyncTrx {
