@@ -329,6 +329,102 @@ TEST(Retry, RunsAgainOnlyWhatAnotherAttemptMayGetPast) {
     }
 }
 
+// What is run again, by the one rule every retry of the program follows.
+TEST(Retry, StatementsReconnectOnceTransactionsOnlyWhenTheServerRolledThemBack) {
+    const Error deadlock{"deadlock", dberr::Deadlock}, lockWait{"lock wait", dberr::LockWaitTimeout},
+        taken{"dup", dberr::DupEntry}, lost{"koneksi ke server database terputus", 2013}, other{"lain"};
+    const db::Retry statement = db::Retry::kStatement, transaction{},
+                    takenToo{.alsoRetry = [](const Error& e) { return e.code == dberr::DupEntry; }},
+                    everything{.alsoRetry = [](const Error&) { return true; }};
+    const db::Attempt answered{}, died{.connectionDied = true}, diedAfterRows{.connectionDied = true, .delivered = true};
+    struct Case {
+        const char* name;
+        const db::Retry& policy;
+        Error error;
+        db::Attempt how;
+        bool again;
+    };
+    const std::vector<Case> cases = {
+        {"a statement whose connection died", statement, lost, died, true},
+        {"a statement whose rows were handed on before it died", statement, lost, diedAfterRows, false},
+        {"a statement that met a deadlock", statement, deadlock, answered, false},
+        {"a statement's other error", statement, other, answered, false},
+        {"a transaction aborted by a deadlock", transaction, deadlock, answered, true},
+        {"a transaction aborted by a lock wait", transaction, lockWait, answered, true},
+        {"a taken number, not named by the caller", transaction, taken, answered, false},
+        {"a taken number the caller names", takenToo, taken, answered, true},
+        {"a transaction's other error", transaction, other, answered, false},
+        {"a transaction whose connection died", transaction, lost, died, false},
+        {"a transaction whose connection died, though the caller names every error", everything, lost, died, false},
+        {"a transaction whose connection died at a deadlock", transaction, deadlock, died, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.policy.again(c.error, c.how), c.again);
+    }
+
+    // How often: a statement runs once more at the most.
+    int attempts = 0;
+    auto r = db::retry(db::Retry::kStatement, [&](db::Attempt& how) -> Result<int> {
+        ++attempts;
+        how.connectionDied = true;
+        return fail(lost);
+    });
+    EXPECT_EQ(attempts, 2);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, 2013u);
+}
+
+// The same rule against the server: a connection it closed while the connection lay idle in the
+// pool is replaced, for a statement and for the start of a transaction; a transaction whose
+// connection dies under it is not run again, though its caller would retry any error.
+TEST_F(DbLayer, DeadIdleConnectionIsReplacedButADeadTransactionIsNotRunAgain) {
+    auto own = test::serverPool();
+    auto connectionId = [](auto& q) {
+        auto id = q.queryRow("SELECT CONNECTION_ID()");
+        return id && *id ? (*id)->i64(0) : int64_t{0};
+    };
+    // Kills the connection and waits until the server has let it go.
+    auto kill = [&](int64_t id) {
+        ASSERT_TRUE(pool().execText("KILL " + std::to_string(id)));
+        for (;;) {
+            auto n = pool().queryRow("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {id});
+            ASSERT_TRUE(n && *n);
+            if ((*n)->i64(0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+
+    const int64_t idle = connectionId(*own);
+    ASSERT_NE(idle, 0);
+    kill(idle);
+    const int64_t fresh = connectionId(*own);
+    EXPECT_NE(fresh, 0);
+    EXPECT_NE(fresh, idle);
+
+    kill(fresh);
+    auto tx = own->begin();
+    ASSERT_TRUE(tx) << tx.error().msg;
+    const int64_t inTx = connectionId(*tx);
+    EXPECT_NE(inTx, 0);
+    EXPECT_NE(inTx, fresh);
+    ASSERT_TRUE(tx->commit());
+
+    int attempts = 0;
+    auto r = db::inTransaction<int>(
+        *own,
+        [&](db::Tx& t) -> Result<int> {
+            ++attempts;
+            kill(connectionId(t));
+            KTRY(t.queryRow("SELECT 1"));
+            return 1;
+        },
+        {.alsoRetry = [](const Error&) { return true; }});
+    EXPECT_EQ(attempts, 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().msg, "koneksi ke server database terputus");
+}
+
 // A record read from rows by column name.
 struct Baris {
     std::string Kode;

@@ -737,50 +737,43 @@ void Pool::close() {
 }
 
 Result<ExecResult> Pool::exec(std::string_view sql, const Args& args) {
-    return withConn([&](Conn& c) { return c.exec(sql, args); });
+    return withConn([&](Lease& c) { return c->exec(sql, args); });
 }
 Result<Rows> Pool::query(std::string_view sql, const Args& args) {
-    return withConn([&](Conn& c) { return c.query(sql, args); });
+    return withConn([&](Lease& c) { return c->query(sql, args); });
 }
 Result<void> Pool::each(std::string_view sql, const Args& args, const std::function<Result<void>(const Row&)>& fn,
                         const OnColumns& onColumns) {
     // A connection lost before the first row is retried like any statement; once rows have been
     // handed over, reading again would hand them twice, so the loss is the answer.
     bool begun = false;
-    Result<void> first;
-    return withConn([&](Conn& c) -> Result<void> {
-        if (begun) return first;
-        first = c.each(
-            sql, args,
-            [&](const Row& r) {
-                begun = true;
-                return fn(r);
-            },
-            onColumns);
-        return first;
-    });
+    return withConn(
+        [&](Lease& c) {
+            return c->each(
+                sql, args,
+                [&](const Row& r) {
+                    begun = true;
+                    return fn(r);
+                },
+                onColumns);
+        },
+        &begun);
 }
 Result<std::optional<Row>> Pool::queryRow(std::string_view sql, const Args& args) {
-    return withConn([&](Conn& c) { return c.queryRow(sql, args); });
+    return withConn([&](Lease& c) { return c->queryRow(sql, args); });
 }
 Result<ExecResult> Pool::execText(std::string_view sql) {
-    return withConn([&](Conn& c) { return c.execText(sql); });
+    return withConn([&](Lease& c) { return c->execText(sql); });
 }
 Result<void> Pool::ping() {
-    return withConn([&](Conn& c) { return c.ping(); });
+    return withConn([&](Lease& c) { return c->ping(); });
 }
 
 Result<Tx> Pool::begin() {
-    for (int attempt = 0;; ++attempt) {
-        auto lease = acquire();
-        if (!lease) return fail(lease.error());
-        auto r = (*lease)->execText("START TRANSACTION");
-        if (!r) {
-            if ((*lease)->broken() && attempt == 0) continue;
-            return fail(r.error());
-        }
-        return Tx(std::move(*lease));
-    }
+    return withConn([&](Lease& c) -> Result<Tx> {
+        KTRY(c->execText("START TRANSACTION"));
+        return Tx(std::move(c));
+    });
 }
 
 void pauseBeforeAttempt(std::chrono::milliseconds pause, int n) {

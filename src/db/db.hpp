@@ -255,6 +255,8 @@ public:
         return lease_->queryRow<T>(sql, args);
     }
     bool mariadb() const { return lease_->mariadb(); }
+    // The connection died under the transaction (until it is committed or rolled back).
+    bool broken() const { return lease_ && lease_->broken(); }
     Result<void> commit();
     void rollback();
 
@@ -276,11 +278,11 @@ public:
                       const OnColumns& onColumns = {});
     template <Record T>
     Result<std::vector<T>> query(std::string_view sql, const Args& args = {}) {
-        return withConn([&](Conn& c) { return c.query<T>(sql, args); });
+        return withConn([&](Lease& c) { return c->query<T>(sql, args); });
     }
     template <Record T>
     Result<std::optional<T>> queryRow(std::string_view sql, const Args& args = {}) {
-        return withConn([&](Conn& c) { return c.queryRow<T>(sql, args); });
+        return withConn([&](Lease& c) { return c->queryRow<T>(sql, args); });
     }
     template <Record T>
     Result<void> each(std::string_view sql, const Args& args, const std::function<Result<void>(T&&)>& fn);
@@ -297,18 +299,11 @@ private:
     Pool(ConnParams params, PoolLimits limits);
     Result<std::unique_ptr<Conn>> connect();
     void release(std::unique_ptr<Conn> conn, bool bad);
-    // Runs fn on a borrowed connection. A connection that turns out to be dead (the server closed
-    // an idle connection) is dropped and the call is made once more on a fresh one.
+    // Runs fn on a borrowed connection, once more on a fresh one when the connection turns out
+    // dead (Retry::kStatement). `delivered`: set by fn once part of its answer has been handed on,
+    // after which it is not run again.
     template <class F>
-    auto withConn(F&& fn) -> decltype(fn(std::declval<Conn&>())) {
-        for (int attempt = 0;; ++attempt) {
-            auto lease = acquire();
-            if (!lease) return fail(lease.error());
-            auto r = fn(**lease);
-            if (!r && (*lease)->broken() && attempt == 0) continue;
-            return r;
-        }
-    }
+    auto withConn(F&& fn, const bool* delivered = nullptr) -> decltype(fn(std::declval<Lease&>()));
 
     ConnParams params_;
     PoolLimits limits_;
@@ -451,48 +446,98 @@ std::string columnPhrase(std::string_view column);
 // True for errors after which the same transaction may succeed when run again.
 inline bool isRetryable(const Error& e) { return e.code == dberr::Deadlock || e.code == dberr::LockWaitTimeout; }
 
-// How work that can collide with other tills is run again: how many attempts in all, the pause
-// before each further attempt, and which errors are worth one. A deadlock or a lock-wait time-out
-// always is (the server aborted the whole transaction, which may succeed when run again); so is any
-// error for which `alsoRetry` answers true (a document number drawn at the same moment by another
-// till, say).
+// How a failed attempt ended, beyond its error (told by the attempt itself).
+struct Attempt {
+    bool connectionDied = false;  // the connection it ran on died under it
+    bool delivered = false;       // part of its answer was handed on already (rows read out)
+};
+
+// When failed work on the database is run again, and how often; the rule for the whole program is
+// Retry::again:
+// - A statement on its own, or the START TRANSACTION that opens a transaction (kStatement), whose
+//   connection died (the server closed it while it lay idle in the pool, or restarted) runs once
+//   more on a fresh connection. Any other error is its answer.
+// - A whole transaction (the default) runs again when the server aborted it, a deadlock or a
+//   lock-wait time-out having rolled all of it back, or when it failed with an error `alsoRetry`
+//   names (a document number another till drew at the same moment).
+// - Nothing runs again once part of its answer was handed on, nor a transaction whose connection
+//   died under it: its COMMIT may have been applied with the answer lost (the checkout looks its
+//   sale up by the request key instead). A statement inside a transaction is never run again on
+//   its own (Tx runs each once).
 struct Retry {
-    int attempts = 5;
+    enum class Work { Transaction, Statement };
+    Work work = Work::Transaction;
+    int attempts = 5;  // in all, the first included
     // Before the n-th further attempt, a random pause of 1 ms up to n times this, so that the
     // transactions that collided do not meet again in lockstep; none when zero.
     std::chrono::milliseconds pause{0};
     std::function<bool(const Error&)> alsoRetry;
+
+    // Whether an attempt that failed with `e`, ending as `how` says, is worth another.
+    bool again(const Error& e, const Attempt& how) const {
+        if (how.delivered) return false;
+        if (work == Work::Statement) return how.connectionDied;
+        if (how.connectionDied) return false;
+        return isRetryable(e) || (alsoRetry && alsoRetry(e));
+    }
+    static const Retry kStatement;
 };
+inline const Retry Retry::kStatement{.work = Retry::Work::Statement, .attempts = 2};
 
 // Sleeps before further attempt `n` (1 for the second attempt) as `pause` says.
 void pauseBeforeAttempt(std::chrono::milliseconds pause, int n);
 
-// Runs `attempt` (which answers a Result) until it succeeds, fails with an error not worth another
-// attempt, or the attempts are spent; answers its last result.
+// Runs `attempt` (which answers a Result, and may take an Attempt& to say how it ended) until it
+// succeeds, fails in a way `policy` does not run again, or the attempts are spent; answers its last
+// result.
 template <class F>
-auto retry(const Retry& policy, F&& attempt) -> decltype(attempt()) {
+auto retry(const Retry& policy, F&& attempt) {
+    auto once = [&](Attempt& how) {
+        if constexpr (std::is_invocable_v<F&, Attempt&>)
+            return attempt(how);
+        else
+            return attempt();
+    };
+    using R = decltype(once(std::declval<Attempt&>()));
     Error last;
     for (int n = 0; n < policy.attempts; ++n) {
         if (n > 0 && policy.pause.count() > 0) pauseBeforeAttempt(policy.pause, n);
-        auto r = attempt();
+        Attempt how;
+        R r = once(how);
         if (r) return r;
+        if (!policy.again(r.error(), how)) return r;
         last = r.error();
-        if (!isRetryable(last) && !(policy.alsoRetry && policy.alsoRetry(last))) return r;
     }
-    return fail(last);
+    return R(fail(last));
 }
 
-// Runs fn inside one transaction and commits it; rolls back when fn or the commit fails.
+template <class F>
+auto Pool::withConn(F&& fn, const bool* delivered) -> decltype(fn(std::declval<Lease&>())) {
+    using R = decltype(fn(std::declval<Lease&>()));
+    return retry(Retry::kStatement, [&](Attempt& how) -> R {
+        auto lease = acquire();
+        if (!lease) return fail(lease.error());
+        R r = fn(*lease);
+        // fn may have taken the connection (a transaction begun on it).
+        if (!r && *lease) how.connectionDied = (*lease)->broken();
+        how.delivered = delivered && *delivered;
+        return r;
+    });
+}
+
+// Runs fn inside one transaction and commits it; rolls back when fn or the commit fails. `how`:
+// told whether the transaction's connection died under it.
 template <class T>
-Result<T> runTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn) {
+Result<T> runTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn, Attempt* how = nullptr) {
     auto tx = pool.begin();
     if (!tx) return fail(tx.error());
     auto r = fn(*tx);
     if (r) {
         auto c = tx->commit();
         if (c) return r;
-        return fail(c.error());
+        r = fail(c.error());
     }
+    if (how) how->connectionDied = tx->broken();
     tx->rollback();
     return r;
 }
@@ -500,7 +545,7 @@ Result<T> runTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn) {
 // One transaction run again from the start as `policy` says.
 template <class T>
 Result<T> inTransaction(Pool& pool, const std::function<Result<T>(Tx&)>& fn, const Retry& policy = {}) {
-    return retry(policy, [&] { return runTransaction<T>(pool, fn); });
+    return retry(policy, [&](Attempt& how) { return runTransaction<T>(pool, fn, &how); });
 }
 
 }  // namespace kel::db

@@ -80,14 +80,17 @@ constexpr Numbering kHoldNumbering{"SELECT id FROM hold ORDER BY id ASC LIMIT 1"
 Result<void> runNumbered(db::Pool& pool, const Numbering& n, const std::function<Result<void>(db::Tx&)>& body,
                          const bool& numberTaken, const std::function<Result<void>(db::Tx&)>& beforeLock = {}) {
     const db::Retry policy{.attempts = kAttempts, .alsoRetry = [&](const Error&) { return numberTaken; }};
-    return db::retry(policy, [&] {
+    return db::retry(policy, [&](db::Attempt& how) {
         std::optional<std::string> anchor;
         if (auto a = pool.queryRow(n.anchor); a && *a) anchor = (*a)->str(0);
-        return db::runTransaction<void>(pool, [&](db::Tx& tx) -> Result<void> {
-            if (beforeLock) KTRY(beforeLock(tx));
-            if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
-            return body(tx);
-        });
+        return db::runTransaction<void>(
+            pool,
+            [&](db::Tx& tx) -> Result<void> {
+                if (beforeLock) KTRY(beforeLock(tx));
+                if (anchor) KTRY(tx.queryRow(n.lock, {*anchor}));
+                return body(tx);
+            },
+            &how);
     });
 }
 
