@@ -11,11 +11,11 @@ namespace kel {
 
 namespace {
 
-// One figure of a best-effort statement: 0 when the statement or its row cannot be read.
-double bestEffortF64(db::Pool& pool, std::string_view sql, const db::Args& args, size_t col = 0) {
+// The one figure of a best-effort statement: 0 when the statement or its row cannot be read.
+double bestEffortF64(db::Pool& pool, std::string_view sql, const db::Args& args) {
     auto r = pool.queryRow(sql, args);
     if (!r || !*r) return 0;
-    return (*r)->f64(col);
+    return (*r)->f64(0);
 }
 
 int64_t bestEffortI64(db::Pool& pool, std::string_view sql, const db::Args& args = {}) {
