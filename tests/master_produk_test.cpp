@@ -1,6 +1,7 @@
 // Products and categories against the real database: search/find/list semantics, saving with
 // categories, upserts, deactivation, and the operations as the page calls them.
 #include <algorithm>
+#include <optional>
 
 #include "common/clock.hpp"
 #include "master_fixture.hpp"
@@ -289,6 +290,40 @@ TEST_F(Produk, SaveReplacesEverythingButCodeAndCreatedAt) {
     EXPECT_EQ((*t)->str(0), "2025-01-10 08:00:00");
     EXPECT_EQ((*t)->str(1), "2025-02-20 09:30:00");
     EXPECT_EQ(count("SELECT COUNT(*) FROM mutasi_stok"), ledger);  // setting stock writes no ledger row
+}
+
+// A till sells while the owner has the product's form open: saving the form with the stock it
+// showed keeps the sales' stock; a stock typed anew is written as typed.
+TEST_F(Produk, StockSoldWhileTheFormWasOpenIsKept) {
+    struct Case {
+        const char* name;
+        std::optional<double> stokSemula;  // the stock the form showed
+        double formStok;
+        double want;
+    };
+    const Case cases[] = {
+        {"stock untouched in the form", 10, 10, 7},
+        {"stock typed anew", 10, 25, 25},
+        {"a caller that sends no opening stock", std::nullopt, 10, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveProduct(*store, prod("T1", "Teh Celup")));
+        exec("UPDATE produk SET stok = stok - 3 WHERE kode = 'T1'");  // a till's sale meanwhile
+        ProductRow form = prod("T1", "Teh Celup Melati");
+        form.Stok = c.formStok;
+        ASSERT_TRUE(SaveProduct(*store, form, false, c.stokSemula));
+        auto r = GetProductRow(*store, "T1");
+        ASSERT_TRUE(r && *r);
+        EXPECT_EQ((*r)->Stok, c.want);
+        EXPECT_EQ((*r)->Nama, "Teh Celup Melati");
+    }
+    // A stock below zero that sales left is kept when the form did not touch it.
+    exec("UPDATE produk SET stok = -4 WHERE kode = 'T1'");
+    ProductRow form = prod("T1", "Teh Celup");
+    form.Stok = 10;
+    EXPECT_TRUE(SaveProduct(*store, form, false, 10));
+    EXPECT_EQ(count("SELECT stok FROM produk WHERE kode = 'T1'"), -4);
 }
 
 TEST_F(Produk, DeactivateHidesFromCashierOnly) {

@@ -220,7 +220,7 @@ TEST(TypeScript, ModuleOfTheOperationTable) {
              "  GetDBInfo(): Promise<DBInfo>;\n",
              "  SinkronkanSekarang(): Promise<[StatusSinkron, string]>;\n",
              "  PayAndPrint(transaksi: Transaction): Promise<Transaction>;\n",
-             "  SaveProduct(produk: ProductRow, baru: boolean): Promise<null>;\n",
+             "  SaveProduct(produk: ProductRow, baru: boolean, stokSemula: number | null): Promise<null>;\n",
              "  ListProducts(query: string, limit: number): Promise<ProductRow[]>;\n",
              // Closed sets of texts: their lists, their union types, and where they are taken.
              "export const CARA_BAYAR = [\"TUNAI\", \"KREDIT\"] as const;\n"

@@ -19,7 +19,7 @@ void registerMasterOps(Dispatcher& d) {
     // One product with its purchase price, for the document lines that are priced at it.
     d.op("GetProductRow", {"kode"}, fromStore(GetProductRow));
     d.op("ListProducts", {"query", "limit"}, fromStore(ListProductRows));
-    d.op("SaveProduct", {"produk", "baru"}, fromStore(SaveProduct));
+    d.op("SaveProduct", {"produk", "baru", "stokSemula"}, fromStore(SaveProduct));
     d.op("DeleteProduct", {"kode"}, fromStore(DeleteProduct));
     d.op("ListKategori", fromStore(ListKategori));
     d.op("SaveKategori", {"kategori", "baru"}, fromStore(SaveKategori));

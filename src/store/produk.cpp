@@ -196,9 +196,10 @@ Result<std::optional<int64_t>> kategoriBernama(db::Pool& db, const std::string& 
 
 }  // namespace
 
-Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru) {
+Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru, std::optional<double> stokSemula) {
     auto& db = s.DB();
     KTRY(periksaAngkaProduk(p));
+    const bool stokTetap = !baru && stokSemula && *stokSemula == p.Stok;
     const std::string now = fmtDateTime(clock::now());
     // A form opened for a new product never replaces one that has the code already.
     if (baru) {
@@ -207,7 +208,9 @@ Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru) {
     }
     // Stock typed by hand is a whole count of what is on the shelf; a stock that sales took below
     // zero may be sent back unchanged with the rest of an edited product.
-    if (p.Stok < 0 || !std::isfinite(p.Stok)) {
+    if (stokTetap) {
+        // The stock is not written: nothing to check.
+    } else if (p.Stok < 0 || !std::isfinite(p.Stok)) {
         KTRY_SET(auto lama, db.queryRow("SELECT stok FROM produk WHERE kode = ?", {p.Kode}));
         if (baru || !lama || lama->f64(0) != p.Stok) return fail("stok harus angka 0 atau lebih");
     } else {
@@ -235,10 +238,10 @@ Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru) {
             "INSERT INTO produk (kode, barcode, nama, kategori_id, satuan, harga_beli, harga_jual, stok, stok_min, aktif, "
             "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE barcode = VALUES(barcode), "
             "nama = VALUES(nama), kategori_id = VALUES(kategori_id), satuan = VALUES(satuan), "
-            "harga_beli = VALUES(harga_beli), harga_jual = VALUES(harga_jual), stok = VALUES(stok), "
+            "harga_beli = VALUES(harga_beli), harga_jual = VALUES(harga_jual), stok = IF(?, stok, VALUES(stok)), "
             "stok_min = VALUES(stok_min), aktif = VALUES(aktif), updated_at = VALUES(updated_at)",
             {p.Kode, p.Barcode, p.Nama, kategoriID, p.Satuan, p.HargaBeli, p.HargaJual, p.Stok, p.StokMin,
-             p.Aktif == 1 ? 1 : 0, now, now}));
+             p.Aktif == 1 ? 1 : 0, now, now, stokTetap ? 1 : 0}));
         // An existing product keeps its code as stored (the comparison ignores letter case).
         KTRY_SET(auto baruKeadaan, keadaanTerkunci(tx, p.Kode));
         if (!baruKeadaan) return {};

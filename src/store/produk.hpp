@@ -66,7 +66,12 @@ Result<std::vector<ProductRow>> ListProductRows(Store& s, const std::string& que
 // case aside) and created only when no category has that name. `baru`: the row comes from a form
 // opened for a new product, which never replaces an existing one. Prices up to Rp 1 000 000 000 000
 // and stock figures from 0 to 1 000 000 (a stock already below 0 may be saved back unchanged).
-Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru = false);
+// `stokSemula`: the stock the form showed when it was opened. When the row's stock is still that
+// figure, the stored stock is kept as it is: tills may have sold the product while the form was
+// open, and the form's old figure would put their sales back on the shelf. A stock typed anew is
+// written as typed.
+Result<void> SaveProduct(Store& s, const ProductRow& p, bool baru = false,
+                         std::optional<double> stokSemula = std::nullopt);
 // Deactivates the product (products are never removed).
 Result<void> DeleteProduct(Store& s, const std::string& kode);
 

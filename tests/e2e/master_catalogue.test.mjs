@@ -59,11 +59,14 @@ describe("catalogue and pricing", () => {
     assert.equal(await field("Kode *").isEditable(), false);
     await field("Harga Jual").fill("6500");
     await field("Stok Minimum").fill("40");
+    // A till sells 5 while the form is open: the form still shows 30, and saving it keeps the sale.
+    query("UPDATE produk SET stok = stok - 5 WHERE kode = 'BRG-900'");
+    assert.equal(await field("Stok").inputValue(), "30");
     await save.click();
     // The banner of the first save says the same: the form closing is what tells this save is done.
     await dialog().waitFor({ state: "detached" });
     await expectBanner("Tersimpan: Teh Celup Uji");
-    assert.deepEqual(product(), [["Teh Celup Uji", "Pcs", "4500", "6500", "30", "40", "1", "MINUMAN_DINGIN"]]);
+    assert.deepEqual(product(), [["Teh Celup Uji", "Pcs", "4500", "6500", "25", "40", "1", "MINUMAN_DINGIN"]]);
     // Stock at or below its minimum is red.
     await row("BRG-900").locator("td").nth(5).locator(".red").waitFor();
 

@@ -84,7 +84,7 @@ export function ProdukScreen() {
           ready={filledTrimmed(f.rec.kode, f.rec.nama)}
           busy={ed.busy}
           error={f.error}
-          onSave={() => ed.save((p, baru) => api.SaveProduct(p, baru), (p) => p.nama)}
+          onSave={() => ed.save((p, baru, opened) => api.SaveProduct(p, baru, baru ? null : opened.stok), (p) => p.nama)}
           onClose={ed.closeForm}
         >
           <TextField label="Kode *" num readOnly={!f.isNew} value={f.rec.kode} onInput={(kode) => ed.edit({ kode })} />

@@ -42,6 +42,8 @@ export function useChanges(reload: () => void) {
 
 export interface OpenForm<R> {
   rec: R;
+  // The record as it was when the form opened (a new record's starting values).
+  opened: R;
   // Set by the "new" button, for the form's whole life: the code stays editable, the title the
   // "add" title.
   isNew: boolean;
@@ -62,18 +64,19 @@ export function useRecordScreen<R>(reload: () => void, loadError?: string | null
     msg,
     busy,
     form,
-    openNew: (rec: R) => setForm({ rec, isNew: true, error: null }),
-    openEdit: (rec: R) => setForm({ rec: { ...rec }, isNew: false, error: null }),
+    openNew: (rec: R) => setForm({ rec, opened: rec, isNew: true, error: null }),
+    openEdit: (rec: R) => setForm({ rec: { ...rec }, opened: rec, isNew: false, error: null }),
     edit: (patch: Partial<R>) => setForm((f) => f && { ...f, rec: { ...f.rec, ...patch } }),
     closeForm: () => setForm(null),
     // Saves the form's record: "Tersimpan: " + its name and the form closes, or the refusal and the
     // form stays open with everything typed. `call` is told whether the form was opened for a new
-    // record, which the program refuses to let replace one that has its code.
-    save(call: (rec: R, isNew: boolean) => Promise<unknown>, name: (rec: R) => string) {
+    // record, which the program refuses to let replace one that has its code, and the record as the
+    // form opened.
+    save(call: (rec: R, isNew: boolean, opened: R) => Promise<unknown>, name: (rec: R) => string) {
       if (!form) return;
-      const { rec, isNew } = form;
+      const { rec, isNew, opened } = form;
       void change(
-        () => call(rec, isNew),
+        () => call(rec, isNew, opened),
         () => "Tersimpan: " + name(rec),
       ).then((failed) => {
         if (!alive.current) return;
