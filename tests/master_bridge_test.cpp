@@ -25,6 +25,9 @@ TEST(MasterBridge, RecordsTravelWithTheirKeys) {
     EXPECT_EQ(keys(p), (std::vector<std::string>{"kode", "nama", "harga", "satuan", "barcode", "stok"}));
     EXPECT_EQ(p["kode"], "001234");
     EXPECT_EQ(p["stok"], 500);
+    auto priced = ok("FindExactPriced", json::array({"8998866200011", "ECERAN"}));
+    EXPECT_EQ(keys(priced), (std::vector<std::string>{"kode", "nama", "harga", "satuan", "barcode", "stok", "hargaLevel"}));
+    EXPECT_EQ(priced["hargaLevel"], 3500);
 
     ok("SaveProduct", json::array({{{"kode", "JS1"}, {"nama", "Produk JSON"}, {"kategori", "Uji Coba"},
                                     {"satuan", "Pcs"}, {"hargaBeli", 100}, {"hargaJual", 150.5}, {"stok", 3},

@@ -46,6 +46,43 @@ TEST_F(Pricing, ResolvePriceWithAndWithoutLevelPrice) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM harga_level"), 0);
 }
 
+// The scan's lookup answers the product as FindExact finds it, with its price at the level as
+// ResolvePrice gives it.
+TEST_F(Pricing, FindExactPricedCarriesTheLevelPrice) {
+    ASSERT_TRUE(SetHargaLevel(*store, "001234", "GROSIR", 12000));
+    struct Case {
+        std::string text, level;
+        std::optional<std::string> kode;
+        double harga;
+    };
+    const Case cases[] = {
+        {"001234", "GROSIR", "001234", 12000},
+        {" 8998866200011 ", "grosir", "001234", 12000},  // a barcode with blanks; codes ignore letter case
+        {"001234", "ECERAN", "001234", 3500},           // no price at the level: the normal price
+        {"001234", "", "001234", 3500},
+        {"001234", "TIDAK-ADA", "001234", 3500},
+        {"001235", "GROSIR", "001235", 4000},
+        {"999999", "GROSIR", std::nullopt, 0},
+        {"", "GROSIR", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = FindExactPriced(*store, c.text, c.level);
+        ASSERT_TRUE(r) << r.error().msg;
+        ASSERT_EQ(r->has_value(), c.kode.has_value()) << "'" << c.text << "'";
+        if (!c.kode) continue;
+        EXPECT_EQ((*r)->Kode, *c.kode);
+        EXPECT_EQ((*r)->HargaLevel, c.harga) << c.text << " @ '" << c.level << "'";
+        auto plain = FindExact(*store, c.text);
+        ASSERT_TRUE(plain && *plain);
+        EXPECT_EQ(toJSON(static_cast<const Product&>(**r)), toJSON(**plain)) << "'" << c.text << "'";
+    }
+    // An inactive product is not found, whatever its prices.
+    exec("UPDATE produk SET aktif = 0 WHERE kode = '001234'");
+    auto gone = FindExactPriced(*store, "001234", "GROSIR");
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->has_value());
+}
+
 TEST_F(Pricing, SetHargaLevelReplacesAndIgnoresUnknownLevel) {
     ASSERT_TRUE(SetHargaLevel(*store, "001236", "GOLD", 3000));
     ASSERT_TRUE(SetHargaLevel(*store, "001236", "GOLD", 2900));

@@ -16,6 +16,8 @@ void registerMasterOps(Dispatcher& d) {
     d.op("GetProducts", fromStore(Products));
     d.op("SearchProducts", {"query"}, fromStore(SearchProducts));
     d.op("FindExact", {"text"}, fromStore(FindExact));
+    // The cashier's scan: the product with its price at the cart's price level in one answer.
+    d.op("FindExactPriced", {"text", "levelKode"}, fromStore(FindExactPriced));
     // One product with its purchase price, for the document lines that are priced at it.
     d.op("GetProductRow", {"kode"}, fromStore(GetProductRow));
     d.op("ListProducts", {"query", "limit"}, fromStore(ListProductRows));

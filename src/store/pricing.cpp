@@ -81,10 +81,8 @@ Result<void> DeleteHargaLevel(Store& s, const std::string& produkKode, const std
 }
 
 Result<double> ResolvePrice(Store& s, const std::string& produkKode, const std::string& levelKode) {
-    KTRY_SET(auto row, s.DB().queryRow("SELECT COALESCE((SELECT h.harga FROM harga_level h JOIN level_harga l "
-                                       "ON l.id = h.level_id WHERE h.produk_kode = ? AND l.kode = ?), p.harga_jual) "
-                                       "FROM produk p WHERE p.kode = ?",
-                                       {produkKode, levelKode, produkKode}));
+    KTRY_SET(auto row, s.DB().queryRow(std::string("SELECT ") + kHargaDiLevelSql + " FROM produk p WHERE p.kode = ?",
+                                       {levelKode, produkKode}));
     if (!row) return 0.0;
     return row->f64(0);
 }

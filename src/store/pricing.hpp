@@ -93,6 +93,12 @@ Result<void> DeleteLevelHarga(Store& s, const std::string& kode);
 Result<std::vector<HargaLevel>> ListHargaLevel(Store& s, const std::string& produkKode);
 Result<void> SetHargaLevel(Store& s, const std::string& produkKode, const std::string& levelKode, double harga);
 Result<void> DeleteHargaLevel(Store& s, const std::string& produkKode, const std::string& levelKode);
+// The price of the product `p` at a price level as one SQL expression, its one placeholder bound to
+// the level's code: the product's own price at that level, else its normal sale price.
+inline constexpr const char* kHargaDiLevelSql =
+    "COALESCE((SELECT h.harga FROM harga_level h JOIN level_harga l ON l.id = h.level_id "
+    "WHERE h.produk_kode = p.kode AND l.kode = ?), p.harga_jual)";
+
 // The product's price at the price level: its own price there, else its normal sale price; 0 for
 // an unknown product.
 Result<double> ResolvePrice(Store& s, const std::string& produkKode, const std::string& levelKode);

@@ -10,14 +10,16 @@
 #include "schema/ringkasan.hpp"
 #include "schema/trigram.hpp"
 #include "store/periksa.hpp"
+#include "store/pricing.hpp"
 
 namespace kel {
 
 namespace {
 
 // Receipts, counts and returns may leave a fraction of stock; the cashier sees whole units.
-constexpr const char* kProductCols =
-    "SELECT p.kode, p.nama, p.harga_jual AS harga, p.satuan, p.barcode, TRUNCATE(p.stok, 0) AS stok FROM produk p ";
+constexpr const char* kProductFields =
+    "SELECT p.kode, p.nama, p.harga_jual AS harga, p.satuan, p.barcode, TRUNCATE(p.stok, 0) AS stok";
+const std::string kProductCols = std::string(kProductFields) + " FROM produk p ";
 constexpr const char* kRowCols =
     "SELECT p.kode, p.barcode, p.nama, COALESCE(k.nama,'') AS kategori, p.satuan, p.harga_beli AS hargaBeli, "
     "p.harga_jual AS hargaJual, p.stok, p.stok_min AS stokMin, p.aktif FROM produk p "
@@ -110,7 +112,7 @@ std::string kodeKategori(const std::string& trimmedName) {
 }
 
 Result<std::vector<Product>> Products(Store& s) {
-    return s.DB().query<Product>(std::string(kProductCols) + "WHERE aktif = 1 ORDER BY nama");
+    return s.DB().query<Product>(kProductCols + "WHERE aktif = 1 ORDER BY nama");
 }
 
 Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) {
@@ -124,7 +126,7 @@ Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) 
     if (!keys) {
         // Too short, or not plain text: every product is looked at.
         return s.DB().query<Product>(
-            std::string(kProductCols) + "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama LIMIT 200", {p, p, t});
+            kProductCols + "WHERE p.aktif = 1 AND " + match + " ORDER BY p.nama LIMIT 200", {p, p, t});
     }
     // The products carrying the rarest piece of the text, read in name order until 200 match;
     // products whose text the pieces do not cover are always read, and a whole barcode too.
@@ -143,20 +145,37 @@ Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query) 
     const std::string bagian =
         "(SELECT t.kode FROM produk_trigram t WHERE t.tri = ? AND t.aktif = 1 AND (LOWER(t.kode) LIKE ? "
         "OR LOWER(t.nama) LIKE ?) ORDER BY t.nama, t.kode LIMIT 200)";
-    return s.DB().query<Product>(std::string(kProductCols) + "JOIN (" + bagian + " UNION " + bagian +
+    return s.DB().query<Product>(kProductCols + "JOIN (" + bagian + " UNION " + bagian +
                                      " UNION (SELECT kode FROM produk WHERE barcode = ? AND aktif = 1)) c "
                                      "ON c.kode = p.kode WHERE p.aktif = 1 AND " + match +
                                      " ORDER BY p.nama, p.kode LIMIT 200",
                                  {(*keys)[langka], p, p, trigramKhusus(), p, p, t, p, p, t});
 }
 
-Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
+namespace {
+
+// The active product whose code or barcode is the trimmed text, read by `select` (the statement up
+// to its FROM, over the product `p`) with its placeholders bound to `args`.
+template <Record T>
+Result<std::optional<T>> findExact(Store& s, const std::string& text, const std::string& select, db::Args args) {
     const std::string t = trim(text);
     // An empty text would match every product without a barcode (barcode = ''): nothing was
     // scanned, so nothing is found.
-    if (t.empty()) return std::optional<Product>{};
-    return s.DB().queryRow<Product>(std::string(kProductCols) + "WHERE aktif = 1 AND (kode = ? OR barcode = ?) LIMIT 1",
-                                    {t, t});
+    if (t.empty()) return std::optional<T>{};
+    args.insert(args.end(), {t, t});
+    return s.DB().queryRow<T>(select + " FROM produk p WHERE p.aktif = 1 AND (p.kode = ? OR p.barcode = ?) LIMIT 1",
+                              args);
+}
+
+}  // namespace
+
+Result<std::optional<Product>> FindExact(Store& s, const std::string& text) {
+    return findExact<Product>(s, text, kProductFields, {});
+}
+
+Result<std::optional<PricedProduct>> FindExactPriced(Store& s, const std::string& text, const std::string& levelKode) {
+    return findExact<PricedProduct>(s, text, std::string(kProductFields) + ", " + kHargaDiLevelSql + " AS hargaLevel",
+                                    {levelKode});
 }
 
 Result<std::optional<ProductRow>> GetProductRow(Store& s, const std::string& kode) {

@@ -24,6 +24,13 @@ struct Product {
                F("satuan", &Product::Satuan), F("barcode", &Product::Barcode), F("stok", &Product::Stok))
 };
 
+// An active product found for the cart, with its price at the cart's price level (`hargaLevel`, as
+// ResolvePrice answers it) beside its normal price.
+struct PricedProduct : Product {
+    double HargaLevel = 0;
+    KEL_FIELDS_AFTER(PricedProduct, Product, F("hargaLevel", &PricedProduct::HargaLevel))
+};
+
 // Any product, active or not, as the back office edits it.
 struct ProductRow {
     std::string Kode;
@@ -57,6 +64,9 @@ Result<std::vector<Product>> Products(Store& s);
 Result<std::vector<Product>> SearchProducts(Store& s, const std::string& query);
 // The active product whose code or barcode is the trimmed text; none when there is no such product.
 Result<std::optional<Product>> FindExact(Store& s, const std::string& text);
+// The same product with its price at the price level, in one statement: a scan at the till costs
+// one round trip.
+Result<std::optional<PricedProduct>> FindExactPriced(Store& s, const std::string& text, const std::string& levelKode);
 // One product, active or not; none when the code matches nothing.
 Result<std::optional<ProductRow>> GetProductRow(Store& s, const std::string& kode);
 // Products (inactive ones included) whose name, code or barcode contains the text; `limit` below 1

@@ -142,8 +142,7 @@ export function Kasir() {
     const entry = parseScan(text);
     if (!entry) return;
     try {
-      const found = await api.FindExact(entry.code);
-      if (found) return await data.add(found, entry.qty);
+      if (await data.addScanned(entry.code, entry.qty)) return;
       const list = (await api.SearchProducts(entry.code)) ?? [];
       if (!alive.current) return;
       const [only] = list;

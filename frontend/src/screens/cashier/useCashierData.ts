@@ -65,6 +65,23 @@ export function useCashierData(show: Show) {
   const cartRef = useRef(cart);
   cartRef.current = cart;
 
+  // n units of a product at a unit price into the cart, unless the cart's limits refuse them now
+  // (with the reason).
+  const put = useCallback(
+    (p: Product, harga: number, n: number) => {
+      const refused = addRefusal(cartRef.current, p.kode, n);
+      if (refused) {
+        show("error", refused);
+        return;
+      }
+      setPaid(false);
+      setCart((c) => addProduct(c, p, harga, n));
+      setStock((s) => (s[p.kode] === p.stok ? s : { ...s, [p.kode]: p.stok }));
+      show("success", `+ ${n} × ${p.nama}`);
+    },
+    [show],
+  );
+
   // A product with n units at the current level's price (the product's own price when the level
   // has none or the answer fails). Each addition waits for its own price. Units beyond the cart's
   // limits are refused with the reason.
@@ -83,17 +100,25 @@ export function useCashierData(show: Show) {
       } catch {
         // the product's own price stays
       }
-      if (!alive.current) return;
-      const late = addRefusal(cartRef.current, p.kode, n);
-      if (late) {
-        show("error", late);
-        return;
-      }
-      setCart((c) => addProduct(c, p, harga, n));
-      setStock((s) => (s[p.kode] === p.stok ? s : { ...s, [p.kode]: p.stok }));
-      show("success", `+ ${n} × ${p.nama}`);
+      if (alive.current) put(p, harga, n);
     },
-    [show, alive],
+    [show, alive, put],
+  );
+
+  // A scanned code: the product comes with its price at the current level in the same answer, so
+  // a scan costs one request. A level chosen while the answer was on its way prices it anew. False
+  // when no active product has the code.
+  const addScanned = useCallback(
+    async (code: string, n: number): Promise<boolean> => {
+      const level = levelRef.current;
+      const found = await api.FindExactPriced(code, level);
+      if (!found) return false;
+      if (!alive.current) return true;
+      if (level !== levelRef.current) await add(found, n);
+      else put(found, found.hargaLevel > 0 ? found.hargaLevel : found.harga, n);
+      return true;
+    },
+    [alive, add, put],
   );
 
   // The stock of lines that came back from a held cart, looked up one by one in the background.
@@ -172,6 +197,7 @@ export function useCashierData(show: Show) {
     setPaid,
     level,
     add,
+    addScanned,
     chooseLevel,
     onChooseCustomer,
   };
