@@ -69,7 +69,8 @@ function pressesFocused(e: KeyboardEvent): boolean {
 
 export function Kasir() {
   const { session, navigate } = useFrame();
-  const { toasts, show, dismiss } = useToasts();
+  const toasts = useToasts();
+  const { show } = toasts;
   const alive = useAlive();
   const data = useCashierData(show);
   const { cart, setCart, setPaid, customer, heldCarts, printer } = data;
@@ -619,7 +620,7 @@ export function Kasir() {
       {overlay.kind === "receipt" ? (
         <ReceiptOverlay sale={overlay.sale} shop={{ nama: session.namaToko, ...data.shop }} printer={printer} printing={checkout.printing} onNew={newTransaction} />
       ) : null}
-      <ToastStack toasts={toasts} onDismiss={dismiss} max={MAX_TOASTS} />
+      <ToastStack toasts={toasts} max={MAX_TOASTS} />
     </div>
   );
 }
