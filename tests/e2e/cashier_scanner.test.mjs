@@ -457,7 +457,7 @@ describe("cashier screen and a barcode scanner", () => {
     assert.deepEqual(Object.keys(await cart(page)), [B]);
   });
 
-  test("toasts stay clear of the cart's last rows and the key hints; points earned only for a registered customer", async () => {
+  test("toasts stay clear of the readout, the cart's last rows and the key hints; points earned only for a registered customer", async () => {
     await openKasir(page);
     const points = page.getByTestId("points");
     assert.equal(await points.count(), 0, "no points for a walk-in customer");
@@ -471,13 +471,19 @@ describe("cashier screen and a barcode scanner", () => {
     const overlaps = await page.evaluate(() => {
       const cut = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
       const hints = document.querySelector(".k-hints").getBoundingClientRect();
+      // The readout's caption, its counts and the amount.
+      const readout = [...document.querySelectorAll(".k-readout .caption, .k-readout .meta > span, .k-readout .amount")].map((e) => [e.textContent, e.getBoundingClientRect()]);
       const rows = [...document.querySelectorAll(".k-cart tbody tr")].map((tr) => tr.getBoundingClientRect());
       const box = document.querySelector(".k-cart").getBoundingClientRect();
       // The rows in sight: the last of them is the one a toast at the bottom would hide.
       const seen = rows.filter((r) => r.bottom > box.top && r.top < box.bottom);
       return [...document.querySelectorAll(".toast")].flatMap((t) => {
         const r = t.getBoundingClientRect();
-        return [...(cut(r, hints) ? [`${t.textContent} over the key hints`] : []), ...(seen.some((x) => cut(r, x)) ? [`${t.textContent} over a cart row`] : [])];
+        return [
+          ...(cut(r, hints) ? [`${t.textContent} over the key hints`] : []),
+          ...(seen.some((x) => cut(r, x)) ? [`${t.textContent} over a cart row`] : []),
+          ...readout.filter(([, x]) => cut(r, x)).map(([what]) => `${t.textContent} over "${what}"`),
+        ];
       });
     });
     assert.deepEqual(overlaps, []);

@@ -45,8 +45,8 @@ interface Editor {
   field: "qty" | "disc";
 }
 
-// The toasts shown at once: the newest; they sit over the readout's left, clear of the cart and the
-// key hints.
+// The toasts shown at once: the newest; they sit in the readout between its caption and the amount,
+// clear of both, of the cart and of the key hints.
 const MAX_TOASTS = 3;
 
 // A scan while a dialog or the receipt is open goes nowhere.
@@ -389,7 +389,7 @@ export function Kasir() {
 
   return (
     <div
-      class={`kasir ${overlay.kind !== "none" ? "covered" : ""}`}
+      class={`kasir ${overlay.kind !== "none" ? "covered" : ""} ${session.logoToko ? "with-logo" : ""}`}
       data-testid="kasir"
       onPointerDownCapture={() => {
         byPointer.current = true;
@@ -431,7 +431,7 @@ export function Kasir() {
 
       <section class={`k-readout ${data.paid ? "paid" : ""}`}>
         {session.logoToko ? <img class="logo" src={session.logoToko} alt="" /> : null}
-        <div>
+        <div class="what">
           <div class="caption label">{data.paid ? "Pembayaran Berhasil" : "Total Akhir"}</div>
           <div class="meta">
             <span>
