@@ -2,8 +2,9 @@
 // shop. Each of the scans is a keyboard-wedge scanner reading a product's barcode: its digits and
 // Enter as key presses 5–10 ms apart, each with the time it was pressed; the time runs from the
 // Enter key's event in the page to the first frame after the cart shows that line with its new
-// quantity. Baseline, in the same run and the same page: the bare FindExact call of the same barcode
-// over HTTP (fetch to the serving program), which every scan makes first.
+// quantity. Baseline, in the same run and the same page: the bare FindExactPriced call of the same
+// barcode at the screen's price level over HTTP (fetch to the serving program), the one request a
+// scan makes.
 //
 //   node bench/scan.mjs --port N --db NAME --kelantra PATH [--scans 200] [--out FILE]
 //
@@ -109,7 +110,7 @@ try {
     bare.push(
       await page.evaluate(async (code) => {
         const t0 = performance.now();
-        const r = await fetch("/api/FindExact", { method: "POST", credentials: "same-origin", body: JSON.stringify([code]) });
+        const r = await fetch("/api/FindExactPriced", { method: "POST", credentials: "same-origin", body: JSON.stringify([code, "ECERAN"]) });
         await r.json();
         return performance.now() - t0;
       }, codes[i]),
@@ -122,7 +123,7 @@ try {
   const p95 = quantile(screen, 0.95);
   const f50 = quantile(bare, 0.5);
   const f95 = quantile(bare, 0.95);
-  const row = `| Kasir | scan barcode sampai baris tampil (Chromium) | ${ms(p50)} | ${ms(p95)} | ${ms(f50)} | ${ms(f95)} | ${(p50 / f50).toFixed(2)}× | ${screen.length} | p95 <= ${TARGET_P95_MS} ms | ${p95 <= TARGET_P95_MS ? "ya" : "TIDAK"} | floor: FindExact lewat HTTP dari halaman yang sama; keranjang dimulai ulang tiap ${LINES_PER_CART} scan |`;
+  const row = `| Kasir | scan barcode sampai baris tampil (Chromium) | ${ms(p50)} | ${ms(p95)} | ${ms(f50)} | ${ms(f95)} | ${(p50 / f50).toFixed(2)}× | ${screen.length} | p95 <= ${TARGET_P95_MS} ms | ${p95 <= TARGET_P95_MS ? "ya" : "TIDAK"} | floor: FindExactPriced lewat HTTP dari halaman yang sama; keranjang dimulai ulang tiap ${LINES_PER_CART} scan |`;
   const table = [
     "",
     "## Kasir di Chromium (`bench/scan.mjs`)",
