@@ -159,9 +159,11 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsASafetyBackup) {
     EXPECT_EQ(file.parent_path(), backupFolder());
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(kasir-\d{8}-\d{6}\.\d{3}-\d+\.sql)")))
         << file.filename();
+#ifndef _WIN32  // Windows has no modes: there the file takes the permissions of its folder
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "a backup holds every row of the shop";
+#endif
     EXPECT_NE(readFile(file).find("Toko Sumber Rejeki"), std::string::npos);
 
     changeBusinessData();

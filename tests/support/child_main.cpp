@@ -23,6 +23,7 @@
 
 namespace {
 
+#ifdef KEL_TEST_OPENER
 int record(int argc, char** argv) {
     const char* log = std::getenv("KEL_OPENER_LOG");
     if (!log) return 2;
@@ -32,6 +33,7 @@ int record(int argc, char** argv) {
     std::fclose(f);
     return 0;
 }
+#endif
 
 }  // namespace
 
