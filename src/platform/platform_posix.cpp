@@ -1,10 +1,12 @@
 #include "platform/platform.hpp"
+#include "platform/letters.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -131,6 +133,19 @@ Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data)
         return fail(fmt::format("close {}: {}", path, errnoText(err)));
     }
     return {};
+}
+
+long upperLetter(long codePoint) {
+    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
+        try {
+            static const std::locale loc("C.UTF-8");
+            return &std::use_facet<std::ctype<wchar_t>>(loc);
+        } catch (const std::exception&) {
+            return nullptr;  // no UTF-8 locale: ASCII letters only
+        }
+    }();
+    if (codePoint < 0x80) return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint;
+    return facet ? static_cast<long>(facet->toupper(static_cast<wchar_t>(codePoint))) : codePoint;
 }
 
 }  // namespace kel::platform

@@ -2,6 +2,7 @@
 // Descriptors stay the C library's (_open_osfhandle), so the rest of the program handles files
 // the same way on both systems; the files themselves are opened with CreateFileW.
 #include "platform/platform.hpp"
+#include "platform/letters.hpp"
 #include "platform/wide.hpp"
 
 #include <windows.h>
@@ -200,6 +201,27 @@ Result<void> writeAndSync(Fd fd, const std::string& path, std::string_view data)
         return fail(fmt::format("close {}: {}", path, errnoText(err)));
     }
     return {};
+}
+
+long upperLetter(long codePoint) {
+    if (codePoint < 0 || codePoint > 0x10FFFF) return codePoint;
+    // As UTF-16: one unit, or a surrogate pair beyond the first 65 536.
+    wchar_t in[2];
+    int n = 1;
+    if (codePoint < 0x10000) {
+        in[0] = static_cast<wchar_t>(codePoint);
+    } else {
+        const long v = codePoint - 0x10000;
+        in[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
+        in[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        n = 2;
+    }
+    wchar_t out[2];
+    // Linguistic casing, as Unicode has it: the dotless i of Turkish is an I in capitals.
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, in, n, out, n, nullptr, nullptr, 0) != n)
+        return codePoint;
+    if (n == 1) return out[0];
+    return 0x10000 + ((static_cast<long>(out[0]) - 0xD800) << 10) + (static_cast<long>(out[1]) - 0xDC00);
 }
 
 }  // namespace kel::platform

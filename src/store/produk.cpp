@@ -1,12 +1,12 @@
 #include "store/produk.hpp"
 
 #include <cmath>
-#include <locale>
 
 #include <fmt/format.h>
 
 #include "common/clock.hpp"
 #include "common/text.hpp"
+#include "platform/letters.hpp"
 #include "schema/ringkasan.hpp"
 #include "schema/trigram.hpp"
 #include "store/periksa.hpp"
@@ -70,22 +70,9 @@ void encodeUTF8(long cp, std::string& out) {
     }
 }
 
-const std::ctype<wchar_t>* unicodeCtype() {
-    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
-        try {
-            static const std::locale loc("C.UTF-8");
-            return &std::use_facet<std::ctype<wchar_t>>(loc);
-        } catch (const std::exception&) {
-            return nullptr;  // no UTF-8 locale: ASCII letters only
-        }
-    }();
-    return facet;
-}
-
 }  // namespace
 
 std::string upperText(const std::string& s) {
-    const auto* ct = unicodeCtype();
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -98,7 +85,7 @@ std::string upperText(const std::string& s) {
         if (cp < 0x80) {
             out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
         } else {
-            encodeUTF8(ct ? static_cast<long>(ct->toupper(static_cast<wchar_t>(cp))) : cp, out);
+            encodeUTF8(platform::upperLetter(cp), out);
         }
     }
     return out;
