@@ -266,7 +266,12 @@ TEST_F(BackupTest, NoDumpToolAnywhere) {
     env.set("PATH", empty.str());
     auto r = BackupDB(app->storeSource());
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().msg, "mysqldump tidak ditemukan. Backup hanya bisa jalan kalau MySQL client terpasang");
+#ifdef _WIN32
+    const std::string tool = "mysqldump.exe";
+#else
+    const std::string tool = "mysqldump";
+#endif
+    EXPECT_EQ(r.error().msg, tool + " tidak ditemukan. Backup hanya bisa jalan kalau MySQL client terpasang");
     EXPECT_TRUE(filesIn(backupFolder()).empty());
 }
 

@@ -283,7 +283,14 @@ TEST(Fuzz, EveryOperationSurvivesHostileInput) {
                                          {"PATH", (box.path() / "bin").string() + pathSeparator + std::getenv("PATH")}}});
     ASSERT_TRUE(program.start());
 
-    Fuzzer fuzz(operations().names(), box.path(), seed);
+    std::vector<std::string> ops = operations().names();
+#ifdef _WIN32
+    // On Windows the program opens files and folders through the shell (ShellExecuteExW), which has
+    // no stand-in a test can put in its place: every call would open an Explorer window that outlives
+    // the test. Their confinement to the report folder is tested in-process (ReportFiles).
+    std::erase_if(ops, [](const std::string& op) { return op == "BukaFile" || op == "BukaFolderLaporan"; });
+#endif
+    Fuzzer fuzz(std::move(ops), box.path(), seed);
     std::atomic<int> tried{0}, refused{0}, answered{0}, failures{0};
     std::mutex reportMu;
     std::map<int, int> statuses;

@@ -38,12 +38,18 @@ unsigned modeOf(const fs::path& p) {
 }
 
 // Captures standard error written while alive.
+#ifdef _WIN32
+constexpr int kBinary = O_BINARY;  // the bytes as written, no line ends turned into CR LF
+#else
+constexpr int kBinary = 0;
+#endif
+
 class StderrCapture {
 public:
     StderrCapture() {
         std::fflush(stderr);
         saved_ = ::dup(2);
-        int fd = ::open(file_.path().string().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        int fd = ::open(file_.path().string().c_str(), O_CREAT | O_WRONLY | O_TRUNC | kBinary, 0600);
         ::dup2(fd, 2);
         ::close(fd);
     }

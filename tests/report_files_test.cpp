@@ -524,7 +524,9 @@ TEST_F(ReportFiles, OpeningIsConfinedToTheReportFolder) {
     spit(dir / "arsip" / "lama.pdf", "%PDF");
     const std::string odd = "Laporan $(touch pwned) 'x'.pdf";
     spit(dir / odd, "%PDF");
+#ifndef _WIN32  // Wine makes no symbolic links (and Windows only in developer mode)
     fs::create_symlink(data.path() / "config.json", dir / "tautan.pdf");
+#endif
     OpenerLog log(data.path(), env);
 
     const std::string luar = "file di luar folder laporan tidak boleh dibuka";
@@ -539,7 +541,9 @@ TEST_F(ReportFiles, OpeningIsConfinedToTheReportFolder) {
         {dir.string() + "\\..\\config.json", luar},
         {(dir / "arsip" / ".." / ".." / "config.json").string(), luar},
         {"/etc/passwd", luar},
+#ifndef _WIN32
         {(dir / "tautan.pdf").string(), luar},  // a link leading out of the folder
+#endif
         {(dir / "Hilang_2.pdf").string(), "file tidak ditemukan: Hilang_2.pdf"},
         {dir.string(), "file tidak ditemukan: laporan"},
         {(dir / "arsip").string(), "file tidak ditemukan: arsip"},

@@ -281,7 +281,11 @@ TEST(EveryOperation, WithoutADatabaseAnswersTheStartUpErrorUnchanged) {
     test::AppOn a(test::AppOn::Unreachable);
     ASSERT_TRUE(a.app->lastError());
     const std::string startError = a.app->lastError()->msg;
+#ifdef _WIN32
+    platform::setOpenerForTest(KEL_TEST_OPENER_EXE);  // BukaFolderLaporan starts the desktop's opener
+#else
     platform::setOpenerForTest("true");  // BukaFolderLaporan starts the desktop's opener
+#endif
     HttpBridge bridge(*a.app, ServeOptions{0, "uji"});
     auto port = bridge.bind();
     ASSERT_TRUE(port) << port.error().msg;

@@ -164,7 +164,11 @@ TEST(Config, SystemProgramFolderIsNeverTheDataFolder) {
     test::EnvGuard env;
     clearConfigEnv(env);
     env.set("kelantra_app_DIR", "/usr/bin");
+#ifdef _WIN32
+    env.set("LocalAppData", user.str());
+#else
     env.set("XDG_DATA_HOME", user.str());
+#endif
     const auto before = std::distance(fs::directory_iterator("/usr/bin"), fs::directory_iterator());
     EXPECT_EQ(dataDir(), (user.path() / "Kelantra" / "settings").string());
     EXPECT_EQ(std::distance(fs::directory_iterator("/usr/bin"), fs::directory_iterator()), before);

@@ -56,7 +56,11 @@ TEST_F(DbLayer, BindsEveryTypeAndReadsItBack) {
 
 TEST_F(DbLayer, DatesReadAsRfc3339InLocalTime) {
     test::EnvGuard env;
+#ifdef _WIN32
+    env.set("TZ", "WIB-7");  // Windows' C runtime reads TZ only as NAME and hours west of UTC
+#else
     env.set("TZ", "Asia/Jakarta");
+#endif
     tzset();
     auto row = pool().queryRow("SELECT CAST('2025-01-15' AS DATE), CAST('2024-05-01 10:20:30' AS DATETIME)");
     ASSERT_TRUE(row && *row);

@@ -30,8 +30,10 @@ target_link_libraries(test_print_spooler PRIVATE kel_testsupport kel_app GTest::
 target_compile_definitions(test_print_spooler PRIVATE KEL_CUPS_DIR="${KEL_CUPS_DIR}")
 target_precompile_headers(test_print_spooler REUSE_FROM kel_testsupport)
 add_dependencies(kel_cpp_tests test_print_spooler)
-gtest_discover_tests(test_print_spooler DISCOVERY_MODE PRE_TEST
-                     PROPERTIES LABELS cpp TIMEOUT 600 FIXTURES_REQUIRED "testdb;cupsd"
+# One test, added as it is: the test list gtest_discover_tests writes would split the two fixtures
+# apart (and with them the environment) into properties of their own.
+add_test(NAME SpoolerPrinting COMMAND test_print_spooler)
+set_tests_properties(SpoolerPrinting PROPERTIES LABELS cpp TIMEOUT 600 FIXTURES_REQUIRED "testdb;cupsd"
                      ENVIRONMENT "CUPS_SERVER=${KEL_CUPS_DIR}/cups.sock")
 
 # The program itself under Wine, driven in Chromium (Playwright, as the Linux end-to-end tests).

@@ -14,6 +14,9 @@
 // what the tests compare is what a program started by ours really receives.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,10 @@ int record(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The bytes as written, as a Linux program's: no line ends turned into CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #ifdef KEL_TEST_OPENER
     return record(argc, argv);
 #endif
