@@ -250,6 +250,16 @@ describe("home and report screens", () => {
     // Shown as the shop writes dates, day first.
     assert.equal(await page.getByLabel("Dari").inputValue(), `01/${pad2(now.getMonth() + 1)}/${now.getFullYear()}`);
     assert.equal(await page.getByLabel("Sampai").inputValue(), dmy(dayBefore(0)));
+
+    // A date that does not exist is named in place, and the report waits for a real one instead
+    // of loading the period with that end left open.
+    const muatReady = () => page.waitForFunction(() => !document.querySelector('[data-testid="muat"]').disabled);
+    await muatReady();
+    await page.getByLabel("Sampai").fill("31/02/2025");
+    await page.getByText("Tanggal 31/02/2025 tidak ada").waitFor();
+    assert.equal(await page.getByTestId("muat").isDisabled(), true);
+    await page.getByLabel("Sampai").fill(dmy(dayBefore(0)));
+    await muatReady();
   });
 
   test("with the database gone a load shows the red box; a screen that never loaded keeps Preview disabled", async () => {

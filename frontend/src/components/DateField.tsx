@@ -5,8 +5,9 @@ import "./forms.css";
 export interface DateFieldProps {
   // The date, YYYY-MM-DD, or empty.
   value: string;
-  // The date typed, or "" while the text is no (allowed) date.
-  onChange: (iso: string) => void;
+  // The date typed, or "" while the text is no (allowed) date; `whole`: the text is empty or a
+  // whole, allowed date (false while it is unfinished or impossible).
+  onChange: (iso: string, whole: boolean) => void;
   // The earliest date allowed, YYYY-MM-DD.
   min?: string;
   label: string;
@@ -51,7 +52,7 @@ export function DateField({ value, onChange, min, label, disabled, class: cls = 
           setText(shown);
           setLeft(false);
           const r = readTanggal(shown, min);
-          onChange(r.kind === "date" ? r.iso : "");
+          onChange(r.kind === "date" ? r.iso : "", r.kind === "date" || r.kind === "empty");
         }}
         onBlur={() => setLeft(true)}
       />

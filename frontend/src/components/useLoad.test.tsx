@@ -154,4 +154,34 @@ describe("useLoad", () => {
     });
     expect(be.calls).toHaveLength(0);
   });
+  test("paused, nothing loads and answers on their way are dropped; once no longer paused, the newest filter loads", async () => {
+    vi.useFakeTimers();
+    const be = backEnd();
+    const show = (q: string, paused: boolean) =>
+      act(() => render(<Screen q={q} load={be.load} opts={{ debounceMs: 300, paused }} />, root));
+    show("2025-01-01", false);
+    act(() => {
+      vi.advanceTimersByTime(300);
+    });
+    expect(be.calls.map((c) => c.q)).toEqual(["2025-01-01"]);
+    // A date being typed: the filter is no value yet, and neither the load waiting nor "Muat" asks.
+    show("", true);
+    be.call(0).resolve(["lama"]);
+    await settle();
+    act(() => last().reload());
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
+    expect(be.calls).toHaveLength(1);
+    expect(last()).toMatchObject({ data: undefined, loading: false });
+
+    show("2025-02-01", false);
+    act(() => {
+      vi.advanceTimersByTime(300);
+    });
+    expect(be.calls.map((c) => c.q)).toEqual(["2025-01-01", "2025-02-01"]);
+    be.call(1).resolve(["baru"]);
+    await settle();
+    expect(last().data).toEqual(["baru"]);
+  });
 });

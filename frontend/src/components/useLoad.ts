@@ -16,6 +16,9 @@ export interface LoadOptions {
   // Wait this long after opening and after the last change of the dependencies before loading
   // (250 ms on the master-data screens, 300 ms on the transaction and report screens).
   debounceMs?: number;
+  // Nothing is loaded while this holds (a filter is being typed and is no value yet): a pending
+  // load is called off and answers on their way are dropped; the load runs once it no longer holds.
+  paused?: boolean;
 }
 
 // Loads a screen's data through `load` when the screen opens and whenever `deps` change, like
@@ -25,7 +28,7 @@ export interface LoadOptions {
 //
 //   const sales = useLoad(() => api.ListSales(tanggal), [tanggal], { debounceMs: 300 });
 //   sales.data ?? []   sales.loading   sales.error   sales.reload()
-export function useLoad<T>(load: () => Promise<T>, deps: readonly unknown[], { debounceMs = 0 }: LoadOptions = {}): Loaded<T> {
+export function useLoad<T>(load: () => Promise<T>, deps: readonly unknown[], { debounceMs = 0, paused = false }: LoadOptions = {}): Loaded<T> {
   const [state, setState] = useState<{ data: T | undefined; loading: boolean; error: string | null }>({
     data: undefined,
     loading: false,
@@ -58,6 +61,11 @@ export function useLoad<T>(load: () => Promise<T>, deps: readonly unknown[], { d
   }, []);
 
   useEffect(() => {
+    if (paused) {
+      newest.current++;
+      setState((s) => (s.loading ? { ...s, loading: false } : s));
+      return;
+    }
     if (debounceMs <= 0) {
       run();
       return;
@@ -68,7 +76,7 @@ export function useLoad<T>(load: () => Promise<T>, deps: readonly unknown[], { d
     return () => clearTimeout(timer.current);
     // The caller's dependency list stands in for the loader's (the lint checks it at each call).
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [...deps, debounceMs, run]);
+  }, [...deps, debounceMs, paused, run]);
 
-  return { ...state, reload: run };
+  return { ...state, reload: paused ? () => {} : run };
 }

@@ -8,7 +8,7 @@ import { Banner } from "../../components/Banner";
 import { Money, Num } from "../../components/Num";
 import { itemFor } from "../../nav";
 import { ShareBars } from "./Charts";
-import { Cards, DateRange, Panel, RedBox, ReportToolbar } from "./parts";
+import { Cards, Panel, RedBox, ReportToolbar, usePeriode } from "./parts";
 import { pctLocal } from "./period";
 import { usePreview } from "./PreviewDialog";
 import { DEFAULT_LEVEL, LEVEL_OPTIONS, emptyText, rowCount, shares, tanpaWilayahNote } from "./wilayah";
@@ -41,11 +41,14 @@ function Row({ no, w, tanpa }: { no: string; w: WilayahStat; tanpa?: boolean }) 
 
 export function AnalisaWilayah() {
   const [level, setLevel] = useState(DEFAULT_LEVEL);
-  const [dari, setDari] = useState("");
-  const [sampai, setSampai] = useState("");
+  const periode = usePeriode();
+  const { dari, sampai } = periode;
   const filters = useRef({ dari, sampai, level });
   filters.current = { dari, sampai, level };
-  const report = useLoad(() => api.GetAnalisaWilayah(level, dari, sampai), [level, dari, sampai], { debounceMs: 300 });
+  const report = useLoad(() => api.GetAnalisaWilayah(level, dari, sampai), [level, dari, sampai], {
+    debounceMs: 300,
+    paused: !periode.whole,
+  });
   const preview = usePreview(report.loading);
   const error = preview.error ?? report.error;
   // A failed load clears what was shown.
@@ -59,6 +62,7 @@ export function AnalisaWilayah() {
         title="Analisa Wilayah"
         loading={report.loading}
         onLoad={report.reload}
+        ready={periode.whole}
         extra={
           <button class="btn primary" disabled={count === 0} onClick={() => void preview.open("wilayah", dari, sampai, level)}>
             <Eye size={14} /> Preview &amp; Unduh
@@ -70,7 +74,7 @@ export function AnalisaWilayah() {
             <option value={o.level}>{o.label}</option>
           ))}
         </select>
-        <DateRange dari={dari} sampai={sampai} onDari={setDari} onSampai={setSampai} />
+        {periode.fields}
       </ReportToolbar>
       <Banner msg={preview.msg} />
       <div class="report-content">

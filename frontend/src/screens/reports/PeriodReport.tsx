@@ -1,6 +1,6 @@
 // One screen for the sales, best-seller and profit-and-loss reports: a period, its figures, a
 // picture of them and the print preview of the report document.
-import { useRef, useState } from "preact/hooks";
+import { useRef } from "preact/hooks";
 import { Eye } from "lucide-preact";
 import { api, type LabaRugi, type LaporanPenjualan, type ProdukTerlarisRow } from "../../api";
 import { useLoad } from "../../components/useLoad";
@@ -9,7 +9,7 @@ import { Money, Num } from "../../components/Num";
 import { datePart } from "../../format";
 import { itemFor } from "../../nav";
 import { DailyChart, ProfitColumns } from "./Charts";
-import { Cards, DateRange, EmptyRow, GroupTable, Panel, ReportBody, ReportToolbar } from "./parts";
+import { Cards, EmptyRow, GroupTable, Panel, ReportBody, ReportToolbar, usePeriode } from "./parts";
 import { PERIOD_TITLES, pctLocal, perTrx, type PeriodKind } from "./period";
 import { usePreview } from "./PreviewDialog";
 
@@ -149,11 +149,11 @@ function Laba({ v }: { v: LabaRugi }) {
 }
 
 export function PeriodReport({ kind }: { kind: PeriodKind }) {
-  const [dari, setDari] = useState("");
-  const [sampai, setSampai] = useState("");
+  const periode = usePeriode();
+  const { dari, sampai } = periode;
   const filters = useRef({ dari, sampai });
   filters.current = { dari, sampai };
-  const report = useLoad(() => loadKind(kind, dari, sampai), [kind, dari, sampai], { debounceMs: 300 });
+  const report = useLoad(() => loadKind(kind, dari, sampai), [kind, dari, sampai], { debounceMs: 300, paused: !periode.whole });
   const preview = usePreview(report.loading);
 
   return (
@@ -163,13 +163,14 @@ export function PeriodReport({ kind }: { kind: PeriodKind }) {
         title={PERIOD_TITLES[kind]}
         loading={report.loading}
         onLoad={report.reload}
+        ready={periode.whole}
         extra={
           <button class="btn primary" disabled={report.data === undefined} onClick={() => void preview.open(kind, dari, sampai, 0)}>
             <Eye size={14} /> Preview &amp; Unduh
           </button>
         }
       >
-        <DateRange dari={dari} sampai={sampai} onDari={setDari} onSampai={setSampai} />
+        {periode.fields}
       </ReportToolbar>
       <Banner msg={preview.msg} />
       <div class="report-content">

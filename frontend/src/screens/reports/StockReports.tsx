@@ -8,7 +8,7 @@ import { useLoad, type Loaded } from "../../components/useLoad";
 import { Money, Num } from "../../components/Num";
 import { datePart, fmtNum as fmtQty } from "../../format";
 import { itemFor, type NavKey } from "../../nav";
-import { Cards, DateRange, EmptyRow, GroupTable, Panel, ReportBody, ReportToolbar } from "./parts";
+import { Cards, EmptyRow, GroupTable, Panel, ReportBody, ReportToolbar, usePeriode } from "./parts";
 import { monthToDate } from "./period";
 import { filterByProduct, filterPurchases, statusTone, supplierLabel, toggleOpen } from "./stock";
 
@@ -28,11 +28,12 @@ function OnScreenReport<T>(p: {
   report: Loaded<T>;
   idle: string;
   filters: ComponentChildren;
+  ready?: boolean;
   children: (data: T) => ComponentChildren;
 }) {
   return (
     <div class="report-screen" data-kind={p.view}>
-      <ReportToolbar icon={itemFor(p.view).icon} title={p.title} loading={p.report.loading} onLoad={p.report.reload}>
+      <ReportToolbar icon={itemFor(p.view).icon} title={p.title} loading={p.report.loading} onLoad={p.report.reload} ready={p.ready}>
         {p.filters}
       </ReportToolbar>
       <div class="report-content">
@@ -141,9 +142,7 @@ export function LaporanStokScreen() {
 // their fields.
 function useMonthToDate() {
   const [period] = useState(() => monthToDate(new Date()));
-  const [dari, setDari] = useState(period.dari);
-  const [sampai, setSampai] = useState(period.sampai);
-  return { dari, sampai, fields: <DateRange dari={dari} sampai={sampai} onDari={setDari} onSampai={setSampai} /> };
+  return usePeriode(period);
 }
 
 function PurchaseRow({ r, open, onToggle }: { r: LaporanPembelianRow; open: boolean; onToggle: () => void }) {
@@ -189,12 +188,12 @@ function PurchaseRow({ r, open, onToggle }: { r: LaporanPembelianRow; open: bool
 }
 
 export function LaporanPembelianScreen() {
-  const { dari, sampai, fields } = useMonthToDate();
+  const { dari, sampai, whole, fields } = useMonthToDate();
   const [q, setQ] = useState("");
   const [open, setOpen] = useState<Set<string>>(new Set());
-  const report = useLoad(() => api.GetLaporanPembelian(dari, sampai), [dari, sampai], { debounceMs: 300 });
+  const report = useLoad(() => api.GetLaporanPembelian(dari, sampai), [dari, sampai], { debounceMs: 300, paused: !whole });
   return (
-    <OnScreenReport view="laporan-pembelian" title="LAPORAN PEMBELIAN" report={report} idle="Pilih periode lalu tekan Muat." filters={fields}>
+    <OnScreenReport view="laporan-pembelian" title="LAPORAN PEMBELIAN" report={report} idle="Pilih periode lalu tekan Muat." filters={fields} ready={whole}>
       {(r) => {
         const rows = filterPurchases(r.baris, q);
         return (
@@ -247,11 +246,11 @@ export function LaporanPembelianScreen() {
 }
 
 export function LaporanMutasiScreen() {
-  const { dari, sampai, fields } = useMonthToDate();
+  const { dari, sampai, whole, fields } = useMonthToDate();
   const [q, setQ] = useState("");
-  const report = useLoad(() => api.GetLaporanMutasiStok(dari, sampai), [dari, sampai], { debounceMs: 300 });
+  const report = useLoad(() => api.GetLaporanMutasiStok(dari, sampai), [dari, sampai], { debounceMs: 300, paused: !whole });
   return (
-    <OnScreenReport view="laporan-mutasi" title="MUTASI STOK" report={report} idle="Pilih periode lalu tekan Muat." filters={fields}>
+    <OnScreenReport view="laporan-mutasi" title="MUTASI STOK" report={report} idle="Pilih periode lalu tekan Muat." filters={fields} ready={whole}>
       {(r) => {
         const rows = filterByProduct(r.baris, q);
         return (

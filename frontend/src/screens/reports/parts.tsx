@@ -2,6 +2,7 @@
 // the hint, the loading text, the red error box or the report, figure cards and titled panels.
 import type { ComponentChildren } from "preact";
 import "./reports.css";
+import { useState } from "preact/hooks";
 import { RefreshCw } from "lucide-preact";
 import { DateField as TanggalField } from "../../components/DateField";
 import { Money, Num } from "../../components/Num";
@@ -12,6 +13,8 @@ export function ReportToolbar(p: {
   title: string;
   loading: boolean;
   onLoad: () => void;
+  // False while a filter holds no value yet (a date being typed): "Muat" waits for it.
+  ready?: boolean;
   children?: ComponentChildren;
   extra?: ComponentChildren;
 }) {
@@ -22,7 +25,7 @@ export function ReportToolbar(p: {
         <Icon size={16} /> {p.title}
       </h2>
       <div class="report-filters">{p.children}</div>
-      <button class="btn" onClick={p.onLoad} disabled={p.loading} data-testid="muat">
+      <button class="btn" onClick={p.onLoad} disabled={p.loading || p.ready === false} data-testid="muat">
         <RefreshCw size={13} class={p.loading ? "spin" : ""} /> {p.loading ? "Memuat..." : "Muat"}
       </button>
       {p.extra}
@@ -30,7 +33,7 @@ export function ReportToolbar(p: {
   );
 }
 
-export function DateField({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
+function DateField({ label, value, onChange }: { label: string; value: string; onChange: (v: string, whole: boolean) => void }) {
   return (
     <label class="field">
       <span class="label">{label}</span>
@@ -39,14 +42,23 @@ export function DateField({ label, value, onChange }: { label: string; value: st
   );
 }
 
-// "Dari" and "Sampai" of a report period.
-export function DateRange(p: { dari: string; sampai: string; onDari: (v: string) => void; onSampai: (v: string) => void }) {
-  return (
-    <>
-      <DateField label="Dari" value={p.dari} onChange={p.onDari} />
-      <DateField label="Sampai" value={p.sampai} onChange={p.onSampai} />
-    </>
-  );
+// "Dari" and "Sampai" of a report period, empty or `awal` at first. `whole` is false while either
+// field holds an unfinished or impossible date: the report waits for it rather than load the
+// period with that end left open.
+export function usePeriode(awal: { dari: string; sampai: string } = { dari: "", sampai: "" }) {
+  const [dari, setDari] = useState({ iso: awal.dari, whole: true });
+  const [sampai, setSampai] = useState({ iso: awal.sampai, whole: true });
+  return {
+    dari: dari.iso,
+    sampai: sampai.iso,
+    whole: dari.whole && sampai.whole,
+    fields: (
+      <>
+        <DateField label="Dari" value={dari.iso} onChange={(iso, whole) => setDari({ iso, whole })} />
+        <DateField label="Sampai" value={sampai.iso} onChange={(iso, whole) => setSampai({ iso, whole })} />
+      </>
+    ),
+  };
 }
 
 export function RedBox({ text }: { text: string }) {
