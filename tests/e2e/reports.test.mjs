@@ -174,7 +174,13 @@ describe("home and report screens", () => {
     const preview = page.getByRole("button", { name: "Preview & Unduh" });
     const dari = dayBefore(6);
     const sampai = dayBefore(0);
+    // The whole history loads on opening; an unfinished date is then no period: neither the report
+    // nor its preview takes it.
+    await page.waitForFunction(() => [...document.querySelectorAll("button")].some((b) => b.textContent.includes("Preview") && !b.disabled));
     await page.getByLabel("Dari").fill(dmy(dari));
+    await page.getByLabel("Sampai").fill("01/0");
+    await page.waitForFunction(() => document.querySelector('[data-testid="muat"]').disabled);
+    assert.ok(await preview.isDisabled());
     await page.getByLabel("Sampai").fill(dmy(sampai));
     const lp = await call("GetLaporanPenjualan", [dari, sampai]);
     assert.equal(lp.harian.length, 3);

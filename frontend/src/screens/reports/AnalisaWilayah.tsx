@@ -64,7 +64,7 @@ export function AnalisaWilayah() {
         onLoad={report.reload}
         ready={periode.whole}
         extra={
-          <button class="btn primary" disabled={count === 0} onClick={() => void preview.open("wilayah", dari, sampai, level)}>
+          <button class="btn primary" disabled={count === 0 || !periode.whole} onClick={() => void preview.open("wilayah", dari, sampai, level)}>
             <Eye size={14} /> Preview &amp; Unduh
           </button>
         }

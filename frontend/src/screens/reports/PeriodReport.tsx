@@ -165,7 +165,7 @@ export function PeriodReport({ kind }: { kind: PeriodKind }) {
         onLoad={report.reload}
         ready={periode.whole}
         extra={
-          <button class="btn primary" disabled={report.data === undefined} onClick={() => void preview.open(kind, dari, sampai, 0)}>
+          <button class="btn primary" disabled={report.data === undefined || !periode.whole} onClick={() => void preview.open(kind, dari, sampai, 0)}>
             <Eye size={14} /> Preview &amp; Unduh
           </button>
         }
