@@ -114,7 +114,7 @@ wait_for '^\[probe\] reply ListPelanggan '
 xdotool key F1
 xdotool type --delay 20 001234
 xdotool key Return
-wait_for '^\[probe\] reply ResolvePrice '
+wait_for '^\[probe\] reply FindExactPriced '
 xdotool key F5
 sleep 0.5
 xdotool key F9
